@@ -1,0 +1,36 @@
+# Developer entry points; each wraps CMake. `make run` and `make test` are the quick start.
+JOBS ?= $(shell nproc)
+SCRIPT ?= examples/hello.zor
+FUZZ_SECONDS ?= 60
+CMAKE ?= cmake
+
+.PHONY: all build run test test-asan bench fuzz-compile fuzz-run format clean
+
+all: build
+
+build:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS)
+
+run: build
+	./build/zor2 $(SCRIPT)
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+bench:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DZOR2_BENCH=ON
+	$(CMAKE) --build build -j $(JOBS)
+	sh bench/run.sh build
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+clean:
+	rm -rf build build-asan build-fuzz

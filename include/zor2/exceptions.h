@@ -1,0 +1,93 @@
+// The engine's exception family and the operations that raise it.
+#pragma once
+
+#include <zor2/dispatch.h>
+#include <zor2/messages.h>
+#include <zor2/string_block.h>
+#include <zor2/variant.h>
+
+#include <initializer_list>
+#include <utility>
+
+class tZORScriptBlock;     // a compiled script text; counted
+class tZORInterCodeContext; // one compiled body
+
+// Reference counting of script blocks, for exceptions that hold one.
+void ZORAddRefScriptBlock(tZORScriptBlock* block);
+void ZORReleaseScriptBlock(tZORScriptBlock* block);
+
+class eZOR {
+public:
+    virtual ~eZOR() = default;
+    // "No-named exception" for the root class; the message for every class below it.
+    virtual const tZORStringRef& GetMessageText() const;
+};
+
+class eZORError : public eZOR {
+public:
+    explicit eZORError(tZORStringRef message) : Message(std::move(message)) {}
+    const tZORStringRef& GetMessageText() const override { return Message; }
+
+    tZORStringRef Message;
+};
+
+class eZORVariantError : public eZORError {
+public:
+    using eZORError::eZORError;
+};
+
+class eZORScriptError : public eZORError {
+public:
+    eZORScriptError(tZORStringRef message, tZORScriptBlock* block, int32_t position);
+    eZORScriptError(const eZORScriptError& other);
+    eZORScriptError& operator=(const eZORScriptError&) = delete;
+    ~eZORScriptError() override;
+
+    // Appends one frame's position description to the trace, " <-- " between frames.
+    // Does nothing and answers false once the trace is longer than 1499 characters.
+    bool AppendTrace(const tZORStringRef& description);
+
+    tZORScriptBlock* Block; // counted; may be null
+    int32_t Position;
+    tZORStringRef Trace;
+};
+
+class eZORCompileError : public eZORScriptError {
+public:
+    using eZORScriptError::eZORScriptError;
+};
+
+class eZORScriptException : public eZORScriptError {
+public:
+    eZORScriptException(tZORStringRef message, tZORScriptBlock* block, int32_t position,
+                        const tZORVariant& value)
+        : eZORScriptError(std::move(message), block, position), Value(value) {}
+
+    tZORVariant Value;
+};
+
+// A tag type outside the family; passed on untouched by the executor.
+class eZORSilent {};
+
+// A message's text with "%1".."%4" filled left to right from the arguments, each placeholder
+// replaced everywhere without rescanning inserted text.
+tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
+                               std::initializer_list<tZORStringRef> arguments = {});
+
+[[noreturn]] void ZORThrowError(const tZORStringRef& text);
+[[noreturn]] void ZORThrowError(const tZORMessageEntry& message,
+                                std::initializer_list<tZORStringRef> arguments = {});
+[[noreturn]] void ZORThrowVariantError(const tZORStringRef& text);
+[[noreturn]] void ZORThrowVariantError(const tZORMessageEntry& message,
+                                       std::initializer_list<tZORStringRef> arguments = {});
+[[noreturn]] void ZORThrowScriptError(const tZORStringRef& text, tZORScriptBlock* block,
+                                      int32_t position);
+[[noreturn]] void ZORThrowCompileError(const tZORStringRef& text, tZORScriptBlock* block,
+                                       int32_t position);
+
+// Converts a failing dispatch result into the matching eZORError; returns for codes >= 0.
+// `membername` names the member for ZOR_ERR_NO_MEMBER (null: the no-name message).
+[[noreturn]] void ZORThrowFromResultSlow(tZORResult result, const char16_t* membername);
+inline void ZORThrowFromResult(tZORResult result, const char16_t* membername = nullptr) {
+    if (result.Failed()) ZORThrowFromResultSlow(result, membername);
+}

@@ -1,0 +1,14 @@
+// Conversions between narrow text (UTF-8, the engine's narrow encoding) and wide UTF-16 text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Strict decoding: invalid UTF-8 (bad sequences, overlongs, surrogates, values past U+10FFFF)
+// fails. Answers false on failure; `out` then holds an unspecified prefix.
+bool ZORDecodeUtf8Strict(std::string_view narrow, std::u16string& out);
+// Lenient decoding for script files: every invalid byte becomes U+FFFD.
+std::u16string ZORDecodeUtf8Lenient(std::string_view narrow);
+// Encoding for output: lone surrogates become U+FFFD.
+std::string ZOREncodeUtf8(std::u16string_view wide);
