@@ -24,8 +24,8 @@ best_of_three() {
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1 || { echo "failed"; return; }
     end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    t=$(awk "BEGIN { print $end - $start }")
+    if [ -z "$best" ] || awk "BEGIN { exit !($t < $best) }"; then best=$t; fi
   done
   printf "%.3f" "$best"
 }
@@ -40,7 +40,7 @@ for script in "$here"/scripts/*.zor; do
     l="-"
   fi
   if [ "$z" != failed ] && [ "$l" != "-" ] && [ "$l" != failed ]; then
-    r=$(printf "%.2f" "$(echo "$z / $l" | bc -l)")
+    r=$(awk "BEGIN { printf \"%.2f\", $z / $l }")
   else
     r="-"
   fi
