@@ -35,7 +35,7 @@ protected:
     tZORObjectRef<tZORNC_Debug> Debug = tZORObjectRef<tZORNC_Debug>::Adopt(new tZORNC_Debug);
 };
 
-std::string Utf8(const tZORStringRef& text) {
+std::string AsciiText(const tZORStringRef& text) {
     std::string out;
     for (int32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Text()[i]);
     return out;
@@ -70,14 +70,14 @@ TEST_F(DebugClass, ObjectArgumentPrintsItsObjectText) {
     std::string printed;
     tZORVariant object(Debug.Get());
     EXPECT_EQ(Message({object}, &printed), ZOR_OK);
-    EXPECT_EQ(printed, Utf8(object.ToString()) + "\n");
+    EXPECT_EQ(printed, AsciiText(object.ToString()) + "\n");
     EXPECT_EQ(printed.rfind("(object 0x", 0), 0u);
 }
 
 TEST_F(DebugClass, OctetArgumentRaisesTheConversionError) {
     std::string printed;
     tZORVariant octet(reinterpret_cast<const uint8_t*>("x"), 1);
-    EXPECT_THROW(Message({tZORVariant(u"a"), octet}, &printed), eZORVariantError);
+    EXPECT_THROW((void)Message({tZORVariant(u"a"), octet}, &printed), eZORVariantError);
     EXPECT_EQ(printed, "");
 }
 

@@ -375,7 +375,9 @@ TEST(CustomObject, EnumerationCallbackMayDeleteMembers) {
             std::u16string name = Text(param[0]->ToString());
             seen.push_back(name);
             EXPECT_EQ(object->MemberDelete(0, name.c_str(), nullptr, nullptr), ZOR_OK);
-            if (name == u"d") EXPECT_EQ(object->MemberDelete(0, u"c", nullptr, nullptr), ZOR_OK);
+            if (name == u"d") {
+                EXPECT_EQ(object->MemberDelete(0, u"c", nullptr, nullptr), ZOR_OK);
+            }
             *result = int64_t{1};
             return ZOR_OK;
         });
