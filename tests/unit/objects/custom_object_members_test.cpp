@@ -90,6 +90,7 @@ TEST(CustomObject, PropertiesAreReadAndWrittenThroughUnlessDirect) {
     tZORVariant direct = Get(object.Get(), u"p", ZOR_MF_DIRECT);
     ASSERT_TRUE(direct.IsObject());
     EXPECT_EQ(direct.AsObjectClosure().Object, property.Get());
+    direct.Clear();
 
     EXPECT_EQ(object->MemberSet(ZOR_MF_DIRECT, u"p", nullptr, &four, nullptr), ZOR_OK);
     EXPECT_EQ(Get(object.Get(), u"p", ZOR_MF_DIRECT).AsInteger(), 4);
@@ -121,8 +122,8 @@ TEST(CustomObject, EveryWriteResetsTheHiddenAndStaticMarks) {
 }
 
 TEST(CustomObject, MissingMethodSuppliesReadsAndMayDeclineWrites) {
+    std::vector<std::u16string> asked; // outlives the object, whose finalize is offered too
     auto object = MakeObject();
-    std::vector<std::u16string> asked;
     auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t n,
                                                     tZORVariant** param, iZORDispatch2*) {
         EXPECT_EQ(n, 3);
@@ -146,8 +147,8 @@ TEST(CustomObject, MissingMethodSuppliesReadsAndMayDeclineWrites) {
 }
 
 TEST(CustomObject, MissingMethodIsNotReenteredForTheSameObject) {
-    auto object = MakeObject();
     tZORResult nested = ZOR_OK;
+    auto object = MakeObject();
     auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t,
                                                     tZORVariant**, iZORDispatch2* objthis) {
         tZORVariant value;
@@ -161,8 +162,8 @@ TEST(CustomObject, MissingMethodIsNotReenteredForTheSameObject) {
 }
 
 TEST(CustomObject, MissingWriteAcceptedLeavesTheTableAlone) {
-    auto object = MakeObject();
     tZORVariant offered;
+    auto object = MakeObject();
     auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t,
                                                     tZORVariant** param, iZORDispatch2*) {
         bool write = param[0]->AsInteger() == 1;
