@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
-
 #include <string>
 #include <vector>
 

@@ -77,6 +77,25 @@ TEST(CustomObject, HintsAreFilledAndCorrected) {
     EXPECT_EQ(object->MemberGet(0, u"beta", &missingHint, &value, nullptr), ZOR_ERR_NO_MEMBER);
 }
 
+TEST(CustomObject, SetByBlockKeepsTheCallersBlockAsTheName) {
+    auto object = MakeObject();
+    tZORStringRef name(u"shared");
+    tZORVariant value(int64_t{1});
+    EXPECT_EQ(object->MemberSetByBlock(ZOR_MF_CREATE, name.Block(), &value, nullptr), ZOR_OK);
+    EXPECT_EQ(name.Block()->Hint, BlockHash(u"shared"));
+    tZORStringBlock* seen = nullptr;
+    auto callback = tTestFunction::Make(
+        [&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
+            seen = param[0]->AsStringBlock();
+            *result = int64_t{1};
+            return ZOR_OK;
+        });
+    tZORObjectClosure closure{callback.Get(), nullptr};
+    EXPECT_EQ(object->EnumerateMembers(0, &closure, nullptr), ZOR_OK);
+    EXPECT_EQ(seen, name.Block());
+    EXPECT_EQ(object->MemberSetByBlock(0, nullptr, &value, nullptr), ZOR_ERR_WRONG_KIND);
+}
+
 TEST(CustomObject, PropertiesAreReadAndWrittenThroughUnlessDirect) {
     auto object = MakeObject();
     auto property = MakeProperty(tZORVariant(int64_t{3}));
