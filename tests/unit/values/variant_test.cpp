@@ -5,6 +5,8 @@
 
 #include "counted_object.h"
 
+#include "value_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -15,19 +17,6 @@
 #include <string>
 
 namespace {
-
-std::u16string Text(const tZORStringRef& s) {
-    return std::u16string(s.Text(), s.Length());
-}
-
-template <class Action> std::u16string VariantErrorOf(Action action) {
-    try {
-        action();
-    } catch (const eZORVariantError& e) {
-        return Text(e.GetMessageText());
-    }
-    return u"(nothing thrown)";
-}
 
 const uint8_t kBytes[] = {0x01, 0xAB};
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
