@@ -4,6 +4,7 @@
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
 
+#include <zor2/custom_object.h>
 #include <zor2/messages.h>
 #include <zor2/string_block.h>
 #include <zor2/variant.h>
@@ -36,7 +37,7 @@ struct tZORSourcePosition {
 // A compiled body. While its text is read the parser's actions build it through the operations
 // below (expression trees, statements, definitions); LeaveContext of the script block commits
 // it, after which only the run-time part (code, data area, frame sizes, positions, links) is used.
-class tZORInterCodeContext {
+class tZORInterCodeContext : public tZORCustomObject {
 public:
     // Appends itself to the block's contexts; a class emits its prologue at once. Every kind
     // other than the top level holds a use count of the block.
@@ -45,8 +46,35 @@ public:
     tZORInterCodeContext(const tZORInterCodeContext&) = delete;
     tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
 
-    void AddRef() { ++RefCount_; }
-    void Release();
+    ~tZORInterCodeContext() override;
+
+    // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    void Finalize() override;
+    // Copies the class body's non-static members into target, bound to it.
+    void RegisterObjectMember(iZORDispatch2* target);
 
     // ---- expression trees (nodes live until commit) ----
     // Folds to a constant node when every operand is a constant and the kind folds.
@@ -152,7 +180,11 @@ private:
         bool BindThis;
     };
 
-    ~tZORInterCodeContext();
+    // Releases the links and frees the run-time parts (idempotent); destructor and Finalize.
+    void ReleaseRunTimeParts();
+    // Runs operation(superClassObject, thisContext) over the super classes, last declared
+    // first, until one answers something other than ZOR_ERR_NO_MEMBER.
+    template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
 
     // Code emission; position -1 adds no source-position entry.
     void Emit(int32_t word, int32_t position);
@@ -171,8 +203,6 @@ private:
     void ApplyInsertions();
     void InsertCode(int32_t position, const std::vector<int32_t>& words);
     void ThreadJumps();
-
-    int32_t RefCount_ = 1;
 
     // build-time
     int32_t TempRegisterBase_ = 1;

@@ -75,6 +75,9 @@ public:
     const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
     int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
     tZORCompileVariables& CompileVariables() override { return Variables_; }
+    // The global object code from this block runs against (counted).
+    iZORDispatch2* GlobalObject() const { return GlobalObject_.Get(); }
+    void SetGlobalObject(iZORDispatch2* global) { GlobalObject_ = tZORObjectRef<>::Share(global); }
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 
@@ -85,6 +88,7 @@ private:
     void ReleaseContexts();
 
     tZORCompileVariables& Variables_;
+    tZORObjectRef<> GlobalObject_;
     int32_t UseCount_ = 1;
     std::u16string Text_;
     std::u16string Name_;
