@@ -1,0 +1,44 @@
+// The string heap: string blocks handed out from 4096-block chunks through a free stack.
+#pragma once
+
+#include <zor2/string_block.h>
+
+#include <cstdint>
+#include <mutex>
+
+inline constexpr int32_t ZOR_BLOCKS_PER_CHUNK = 4096;
+
+// A pool of string blocks. It exists while at least one block is live: the first allocation
+// sets it up and the free that brings the live count to 0 tears it down. Freed blocks are
+// reused last in, first out; a fresh chunk hands out its highest block first. Allocation and
+// freeing are guarded by one lock; nothing else about blocks is.
+class tZORStringHeap {
+public:
+    constexpr tZORStringHeap() = default;
+    tZORStringHeap(const tZORStringHeap&) = delete;
+    tZORStringHeap& operator=(const tZORStringHeap&) = delete;
+
+    // A fresh block: reference count 0, length 0, no long text, in use, hint 0.
+    tZORStringBlock* Allocate();
+    // Frees the block's long text and returns the block to the free stack.
+    void Free(tZORStringBlock* block);
+
+    int32_t LiveCount() const { return LiveCount_; }
+    int32_t ChunkCount() const { return ChunkCount_; }
+    // Entries the free stack has room for (4096 per chunk).
+    int32_t FreeStackCapacity() const { return ChunkCount_ * ZOR_BLOCKS_PER_CHUNK; }
+
+private:
+    void AddChunk();
+    void TearDown();
+
+    std::mutex Lock_;
+    tZORStringBlock** Chunks_ = nullptr;
+    int32_t ChunkCount_ = 0;
+    tZORStringBlock** FreeStack_ = nullptr;
+    int32_t FreeCount_ = 0;
+    int32_t LiveCount_ = 0;
+};
+
+// The process-wide heap behind ZORAllocateBlock and ZORFreeBlock.
+tZORStringHeap& ZORGlobalStringHeap();

@@ -1,0 +1,107 @@
+// Register pool: chunks of 1024 registers used as a stack; large requests and requests made
+// while the pool is compacting get separate arrays.
+#include "vm/register_pool.h"
+
+#include <vector>
+
+namespace {
+
+struct tZORRegisterChunk {
+    tZORVariant* Registers;
+    int32_t Used;
+};
+
+struct tZORRegisterPool {
+    std::vector<tZORRegisterChunk> Chunks; // every chunk ever needed, in order
+    int32_t ChunksInUse = 0;               // chunks 0 .. ChunksInUse-1 are occupied
+    int32_t LockDepth = 0;                 // non-zero while compacting or being destroyed
+
+    tZORRegisterChunk* Current() { return ChunksInUse ? &Chunks[ChunksInUse - 1] : nullptr; }
+
+    ~tZORRegisterPool() {
+        ++LockDepth;
+        // Values released here may run finalizers that allocate: they get separate arrays.
+        while (!Chunks.empty()) {
+            tZORVariant* registers = Chunks.back().Registers;
+            Chunks.pop_back();
+            delete[] registers;
+        }
+    }
+};
+
+tZORRegisterPool* Pool = nullptr;
+int32_t PoolUseCount = 0;
+
+} // namespace
+
+void AcquirePool() {
+    if (PoolUseCount++ == 0) Pool = new tZORRegisterPool;
+}
+
+void ReleasePool() {
+    if (--PoolUseCount == 0) {
+        tZORRegisterPool* pool = Pool;
+        Pool = nullptr;
+        delete pool;
+    }
+}
+
+bool PoolExists() { return Pool != nullptr; }
+
+tZORVariant* AllocateRegisters(int32_t n) {
+    if (!Pool || Pool->LockDepth || n >= ZOR_REGISTER_CHUNK_SIZE) return new tZORVariant[n];
+    tZORRegisterChunk* chunk = Pool->Current();
+    if (!chunk || chunk->Used + n > ZOR_REGISTER_CHUNK_SIZE) {
+        if (++Pool->ChunksInUse > static_cast<int32_t>(Pool->Chunks.size())) {
+            try {
+                Pool->Chunks.push_back({new tZORVariant[ZOR_REGISTER_CHUNK_SIZE], 0});
+            } catch (...) {
+                --Pool->ChunksInUse;
+                throw;
+            }
+        }
+        chunk = Pool->Current();
+        chunk->Used = 0;
+    }
+    tZORVariant* block = chunk->Registers + chunk->Used;
+    chunk->Used += n;
+    return block;
+}
+
+void FreeRegisters(int32_t n, tZORVariant* block) {
+    // A block is recognised by its address, so a separate array is never taken for a chunk's.
+    tZORRegisterChunk* chunk = Pool ? Pool->Current() : nullptr;
+    bool fromChunk = chunk && n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk->Registers &&
+                     block < chunk->Registers + ZOR_REGISTER_CHUNK_SIZE;
+    if (!fromChunk) {
+        delete[] block;
+        return;
+    }
+    chunk->Used -= n;
+    if (chunk->Used == 0) --Pool->ChunksInUse;
+}
+
+void CompactPool() {
+    if (!Pool) return;
+    ++Pool->LockDepth;
+    try {
+        while (static_cast<int32_t>(Pool->Chunks.size()) > Pool->ChunksInUse) {
+            tZORVariant* registers = Pool->Chunks.back().Registers;
+            Pool->Chunks.pop_back();
+            delete[] registers;
+        }
+        Pool->Chunks.shrink_to_fit();
+        if (tZORRegisterChunk* chunk = Pool->Current())
+            for (int32_t i = chunk->Used; i < ZOR_REGISTER_CHUNK_SIZE; ++i) chunk->Registers[i].Clear();
+    } catch (...) {
+        --Pool->LockDepth;
+        throw;
+    }
+    --Pool->LockDepth;
+}
+
+tZORRegisterPoolState RegisterPoolState() {
+    if (!Pool) return {0, 0, 0};
+    tZORRegisterChunk* chunk = Pool->Current();
+    return {Pool->ChunksInUse, static_cast<int32_t>(Pool->Chunks.size()), chunk ? chunk->Used : 0};
+}
