@@ -2,6 +2,7 @@
 #include "compiler/script_block.h"
 
 #include "compiler/lexer.h"
+#include "compiler/parser.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
@@ -64,6 +65,23 @@ void tZORScriptBlock::BuildLineTable() {
         LineStarts_.push_back(start);
         LineLengths_.push_back(length - start);
     }
+}
+
+void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool wantResult) {
+    Text_ = text;
+    BuildLineTable();
+    ErrorCount_ = 0;
+    FirstErrorMessage_ = tZORStringRef();
+    FirstErrorPosition_ = 0;
+    Lexer_ = std::make_unique<tZORLexer>(*this, Text_.c_str(), isExpression, wantResult);
+    try {
+        (void)ZORParse(*this, *Lexer_);
+    } catch (...) {
+        Lexer_.reset();
+        throw;
+    }
+    Lexer_.reset();
+    if (ErrorCount_ != 0) ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
 }
 
 int32_t tZORScriptBlock::GetLineNumber(int32_t position) const {
