@@ -1,0 +1,105 @@
+// tZORCustomObject: the general script object, a hashed member table with property semantics,
+// class names, native-data slots, invalidation with a finalize hook and a missing-member hook.
+#pragma once
+
+#include <zor2/dispatch_base.h>
+#include <zor2/member_table.h>
+#include <zor2/string_block.h>
+#include <zor2/variant.h>
+
+#include <vector>
+
+// A member holding an object is read and written through that object (a property) unless
+// ZOR_MF_DIRECT is given. An object value stored in a member with this object as its
+// this-context does not count as a reference to this object, so such self-bound methods do not
+// keep their holder alive. Every operation but MemberIsValid, NativeInstanceAccess and
+// ClassInfoQuery answers ZOR_ERR_DEAD_OBJECT once the object is invalidated.
+class tZORCustomObject : public tZORDispatch {
+public:
+    static constexpr int NativeSlotCount = 4;
+
+    // 2^hashbits buckets, fixed for the object's life.
+    explicit tZORCustomObject(int hashbits = 3);
+    ~tZORCustomObject() override;
+
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
+                           iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult EnumerateMembers(uint32_t flags, tZORObjectClosure* callback,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    tZORResult NativeInstanceAccess(int32_t request, int32_t classid,
+                                    iZORNativeInstance** pointer) override;
+    tZORResult ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) override;
+
+    void OnLastRelease() override;
+    // The invalidation action: calls the finalize method, invalidates the native data (last
+    // slot first) and clears the members. Derived classes that override it call this one.
+    virtual void Finalize();
+
+    // Removes every member, breaking cycles: objects held by members are released only after
+    // the table is empty, so their finalizers see this object without members.
+    void ClearMembers();
+
+    bool IsInvalidated() const { return Invalidated_; }
+
+protected:
+    // Whether invalidation calls the finalize method (on by default).
+    void SetCallFinalize(bool on) { CallFinalize_ = on; }
+
+private:
+    // Runs the guarded invalidation step once; Finalize may throw, leaving the object valid.
+    void Invalidate();
+    bool IsSelfBound(const tZORVariant& value) const {
+        return value.IsObject() && value.AsObjectClosure().ObjThis == this;
+    }
+    // Assigns a member's value under the self-reference rule.
+    void AssignMember(tZORVariant& slot, const tZORVariant& value);
+    // Reads a member value: through its object unless ZOR_MF_DIRECT, else the value itself.
+    tZORResult ReadValue(const tZORVariant& value, uint32_t flags, tZORVariant* result,
+                         iZORDispatch2* objthis);
+    // The member's value, or the value the missing method supplies (kept in `supplied`).
+    const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint,
+                                 tZORVariant& supplied);
+    // Offers a read (value receives what the method supplied) or a write (value is the value
+    // written) of a missing member to the missing method; true when the method accepts.
+    bool CallMissing(bool write, const char16_t* membername, tZORVariant& value);
+    tZORResult SetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORStringBlock* block, const tZORVariant* param, iZORDispatch2* objthis);
+    tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
+                              const tZORVariant* param);
+    bool HasClassName(const char16_t* classname) const;
+
+    tZORMemberTable Members_;
+    bool Invalidated_ = false;
+    bool Invalidating_ = false;
+    bool CallFinalize_ = true;
+    bool CallMissing_ = false;
+    bool InsideMissing_ = false;
+    iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};
+    int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};
+    tZORStringRef FinalizeName_;
+    tZORStringRef MissingName_;
+    std::vector<tZORStringRef> ClassNames_;
+};

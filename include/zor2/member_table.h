@@ -1,0 +1,100 @@
+// The hashed member table of custom objects: buckets with an inline entry and a chain each.
+#pragma once
+
+#include <zor2/string_block.h>
+#include <zor2/variant.h>
+
+#include <cstdint>
+#include <memory>
+
+// One member. The bucket array holds one entry per bucket inline; further entries of the
+// bucket hang off it in a singly linked chain of separately allocated entries.
+struct tZORMemberEntry {
+    static constexpr uint32_t InUse = 0x01;
+    static constexpr uint32_t Hidden = 0x08;
+    static constexpr uint32_t Static = 0x10;
+
+    tZORStringRef Name;
+    uint32_t Hash = 0;
+    uint32_t Flags = 0;
+    tZORVariant Value;
+    tZORMemberEntry* Next = nullptr;
+
+    bool IsInUse() const { return Flags & InUse; }
+    // ZOR_MF_STATIC and ZOR_MF_HIDDEN as they are marked on this entry.
+    uint32_t MemberFlags() const;
+    // Sets the hidden and static marks to what ZOR_MF_HIDDEN and ZOR_MF_STATIC in `flags` say.
+    void SetMarks(uint32_t flags);
+};
+
+// The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
+// within a bucket, chain order and then the inline entry; scripts observe it.
+//
+// While a walk is running (tPin alive), removed chain entries are emptied and unlinked only when
+// the last walk ends, so a walk can hold on to the next entry while members are deleted.
+class tZORMemberTable {
+public:
+    explicit tZORMemberTable(int hashbits);
+    ~tZORMemberTable();
+    tZORMemberTable(const tZORMemberTable&) = delete;
+    tZORMemberTable& operator=(const tZORMemberTable&) = delete;
+
+    // The entry named `name`, or null. `hint`, when given, caches the name's hash: a non-zero
+    // hint picks the bucket at once; on a miss the computed hash is stored into it. An entry
+    // found behind three or more chain entries moves to the front of its chain.
+    tZORMemberEntry* Find(const char16_t* name, uint32_t* hint) {
+        uint32_t hash;
+        return Lookup(name, hint, hash);
+    }
+    // The entry named `name`, added with a void value when it did not exist. `block`, when
+    // given, is the name's block and becomes the new entry's name. An empty name throws
+    // ZORIDExpected.
+    tZORMemberEntry* FindOrAdd(const char16_t* name, uint32_t* hint, tZORStringBlock* block);
+    // Removes the member; its value is moved out into `value`. False when there is none.
+    bool Remove(const char16_t* name, tZORVariant& value);
+    // Releases every name and value and empties every bucket.
+    void Clear();
+
+    int32_t Count() const { return Count_; }
+
+    // Keeps removed chain entries in place while alive (see above).
+    class tPin {
+    public:
+        explicit tPin(tZORMemberTable& table) : Table_(table) { ++Table_.Pins_; }
+        ~tPin() { Table_.Unpin(); }
+        tPin(const tPin&) = delete;
+        tPin& operator=(const tPin&) = delete;
+
+    private:
+        tZORMemberTable& Table_;
+    };
+
+    // Calls visit(entry) for each entry in use, in enumeration order, until it answers false.
+    // The next entry is taken before visit runs, so visit may remove the entry it is given.
+    template <class F> void Walk(F&& visit) {
+        tPin pin(*this);
+        for (uint32_t b = 0; b <= Mask_; ++b) {
+            tZORMemberEntry& head = Buckets_[b];
+            for (tZORMemberEntry* e = head.Next; e;) {
+                tZORMemberEntry* next = e->Next;
+                if (e->IsInUse() && !visit(*e)) return;
+                e = next;
+            }
+            if (head.IsInUse() && !visit(head)) return;
+        }
+    }
+
+private:
+    // As Find; `hash` receives the name's hash whenever the entry is not found.
+    tZORMemberEntry* Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash);
+    tZORMemberEntry* FindInBucket(uint32_t hash, const char16_t* name);
+    void Unpin();
+    void SweepRemovedEntries();
+    static void Empty(tZORMemberEntry& entry);
+
+    std::unique_ptr<tZORMemberEntry[]> Buckets_;
+    uint32_t Mask_;
+    int32_t Count_ = 0;
+    int32_t Pins_ = 0;
+    bool HasRemovedEntries_ = false;
+};

@@ -1,0 +1,331 @@
+// The custom object's member operations: calls, reads and writes through property objects,
+// the missing-member hook, operators, enumeration, deletion and the instance test.
+#include <zor2/custom_object.h>
+
+#include <zor2/exceptions.h>
+
+#include "objects/flag_scope.h"
+#include "objects/simple_property.h"
+#include "objects/text_equals.h"
+#include "values/variant_operators.h"
+
+namespace {
+
+// Answers of a member's object that mean "not a property": the stored value is used instead.
+bool IsNotAProperty(tZORResult result) {
+    return result == ZOR_ERR_DEAD_OBJECT || result == ZOR_ERR_WRONG_KIND ||
+           result == ZOR_ERR_UNSUPPORTED;
+}
+
+// The this-context an operation on a member's object runs on.
+iZORDispatch2* ChooseThis(const tZORObjectClosure& closure, iZORDispatch2* objthis) {
+    return closure.ObjThis ? closure.ObjThis : objthis;
+}
+
+bool HoldsObject(const tZORVariant& value) {
+    return value.IsObject() && value.AsObjectClosure().Object;
+}
+
+} // namespace
+
+const tZORVariant* tZORCustomObject::FindValue(const char16_t* membername, uint32_t* hint,
+                                               tZORVariant& supplied) {
+    if (tZORMemberEntry* entry = Members_.Find(membername, hint)) return &entry->Value;
+    if (CallMissing(false, membername, supplied)) return &supplied;
+    return nullptr;
+}
+
+bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORVariant& value) {
+    if (!CallMissing_ || InsideMissing_) return false;
+    tZORFlagScope inside(InsideMissing_);
+    auto holder = tZORObjectRef<tZORSimpleGetSetProperty>::Adopt(
+        new tZORSimpleGetSetProperty(write ? value : tZORVariant()));
+    tZORVariant mode(int32_t{write ? 1 : 0});
+    tZORVariant name{tZORStringRef(membername)};
+    tZORVariant holderValue(holder.Get());
+    tZORVariant* args[] = {&mode, &name, &holderValue};
+    tZORVariant answer;
+    tZORResult called =
+        FuncCall(0, MissingName_.Text(), MissingName_.HintSlot(), &answer, 3, args, this);
+    bool accepted = called.Succeeded() && static_cast<int32_t>(answer.ToInteger()) != 0;
+    if (accepted && !write) value = holder->Value();
+    return accepted;
+}
+
+tZORResult tZORCustomObject::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                      tZORVariant* result, int32_t numparams,
+                                      tZORVariant** param, iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_WRONG_KIND;
+    tZORVariant supplied;
+    const tZORVariant* found = FindValue(membername, hint, supplied);
+    if (!found) return ZOR_ERR_NO_MEMBER;
+    if (!HoldsObject(*found)) return ZOR_ERR_WRONG_KIND;
+    tZORVariant member(*found); // keeps the object alive during the call
+    const tZORObjectClosure& closure = member.AsObjectClosure();
+    iZORDispatch2* target = ChooseThis(closure, objthis);
+    tZORResult called =
+        closure.Object->FuncCall(flags, nullptr, nullptr, result, numparams, param, target);
+    if (called != ZOR_ERR_WRONG_KIND) return called;
+    // Not callable itself: call the object's own value (a property holding a function).
+    tZORVariant own;
+    tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, &own, target);
+    if (got.Failed()) return got;
+    const tZORObjectClosure& callee = own.ClosureValue();
+    return callee.FuncCall(flags, nullptr, nullptr, result, numparams, param,
+                           ChooseThis(callee, target));
+}
+
+tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
+                                       tZORVariant* result, iZORDispatch2* objthis) {
+    if (!(flags & ZOR_MF_DIRECT) && value.IsObject()) {
+        tZORVariant held(value); // keeps the object alive; also the answer when not a property
+        const tZORObjectClosure& closure = held.AsObjectClosure();
+        if (closure.Object) {
+            tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result,
+                                                       ChooseThis(closure, objthis));
+            if (got.Succeeded() || !IsNotAProperty(got)) return got;
+        }
+        if (!result) return ZOR_ERR_BAD_ARGUMENT;
+        *result = held;
+        return ZOR_OK;
+    }
+    if (!result) return ZOR_ERR_BAD_ARGUMENT;
+    *result = value;
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::MemberGet(uint32_t flags, const char16_t* membername,
+                                       uint32_t* hint, tZORVariant* result,
+                                       iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_WRONG_KIND;
+    tZORVariant supplied;
+    const tZORVariant* value = FindValue(membername, hint, supplied);
+    if (!value) {
+        if (!(flags & ZOR_MF_CREATE)) return ZOR_ERR_NO_MEMBER;
+        value = &Members_.FindOrAdd(membername, hint, nullptr)->Value;
+    }
+    return ReadValue(*value, flags, result, objthis);
+}
+
+void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value) {
+    bool newIsSelfBound = IsSelfBound(value);
+    if (IsSelfBound(slot)) AddRef();
+    slot = value; // cannot throw: releasing the old value happens in a noexcept destructor
+    if (newIsSelfBound) Release();
+}
+
+tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membername,
+                                       uint32_t* hint, tZORStringBlock* block,
+                                       const tZORVariant* param, iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_WRONG_KIND;
+    if (CallMissing_ && !InsideMissing_ && !Members_.Find(membername, hint)) {
+        tZORVariant written = param ? *param : tZORVariant();
+        if (CallMissing(true, membername, written)) return ZOR_OK;
+    }
+    auto locate = [&]() {
+        tZORMemberEntry* entry = (flags & ZOR_MF_CREATE)
+                                     ? Members_.FindOrAdd(membername, hint, block)
+                                     : Members_.Find(membername, hint);
+        if (entry) entry->SetMarks(flags);
+        return entry;
+    };
+    tZORMemberEntry* entry = locate();
+    if (!entry) return ZOR_ERR_NO_MEMBER;
+    if (!(flags & ZOR_MF_DIRECT) && HoldsObject(entry->Value)) {
+        tZORVariant held(entry->Value);
+        const tZORObjectClosure& closure = held.AsObjectClosure();
+        tZORResult set =
+            closure.Object->MemberSet(0, nullptr, nullptr, param, ChooseThis(closure, objthis));
+        if (set.Succeeded() || !IsNotAProperty(set)) return set;
+        entry = locate(); // the call may have changed the table
+        if (!entry) return ZOR_ERR_NO_MEMBER;
+    }
+    if (!param) return ZOR_ERR_BAD_ARGUMENT;
+    AssignMember(entry->Value, *param);
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::MemberSet(uint32_t flags, const char16_t* membername,
+                                       uint32_t* hint, const tZORVariant* param,
+                                       iZORDispatch2* objthis) {
+    return SetMember(flags, membername, hint, nullptr, param, objthis);
+}
+
+tZORResult tZORCustomObject::MemberSetByBlock(uint32_t flags, tZORStringBlock* name,
+                                              const tZORVariant* param, iZORDispatch2* objthis) {
+    if (!name) return SetMember(flags, nullptr, nullptr, nullptr, param, objthis);
+    return SetMember(flags, name->BlockText(), &name->Hint, name, param, objthis);
+}
+
+tZORResult tZORCustomObject::MemberCount(int32_t* result, const char16_t*, uint32_t*,
+                                         iZORDispatch2*) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!result) return ZOR_ERR_BAD_ARGUMENT;
+    *result = Members_.Count();
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure* callback,
+                                              iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!callback) return ZOR_ERR_BAD_ARGUMENT;
+    const bool withValue = !(flags & ZOR_MF_ENUM_NO_VALUE);
+    iZORDispatch2* callbackThis = callback->ObjThis ? callback->ObjThis : callback->Object;
+    Members_.Walk([&](tZORMemberEntry& entry) {
+        tZORVariant name(entry.Name);
+        tZORVariant memberFlags(int64_t{entry.MemberFlags()});
+        tZORVariant value;
+        if (withValue && ReadValue(entry.Value, flags, &value, objthis).Failed()) return false;
+        tZORVariant* args[] = {&name, &memberFlags, &value};
+        tZORVariant answer;
+        tZORResult called = callback->FuncCall(0, nullptr, nullptr, &answer, withValue ? 3 : 2,
+                                               args, callbackThis);
+        return called.Succeeded() && static_cast<int32_t>(answer.ToInteger()) != 0;
+    });
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::MemberDelete(uint32_t, const char16_t* membername, uint32_t*,
+                                          iZORDispatch2*) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_NO_MEMBER;
+    tZORVariant removed;
+    if (!Members_.Remove(membername, removed)) return ZOR_ERR_NO_MEMBER;
+    if (IsSelfBound(removed)) AddRef(); // balanced by the release of `removed`
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::MemberInvalidate(uint32_t flags, const char16_t* membername,
+                                              uint32_t* hint, iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) {
+        Invalidate();
+        return ZOR_TRUE;
+    }
+    tZORVariant supplied;
+    const tZORVariant* value = FindValue(membername, hint, supplied);
+    if (!value) return ZOR_ERR_NO_MEMBER;
+    if (!HoldsObject(*value)) return ZOR_FALSE;
+    tZORVariant held(*value);
+    const tZORObjectClosure& closure = held.AsObjectClosure();
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr,
+                                            ChooseThis(closure, objthis));
+}
+
+tZORResult tZORCustomObject::MemberIsValid(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, iZORDispatch2* objthis) {
+    if (!membername) return Invalidated_ ? ZOR_FALSE : ZOR_TRUE;
+    tZORVariant supplied;
+    const tZORVariant* value = FindValue(membername, hint, supplied);
+    if (!value) return ZOR_ERR_NO_MEMBER;
+    if (!HoldsObject(*value)) return ZOR_TRUE;
+    tZORVariant held(*value);
+    const tZORObjectClosure& closure = held.AsObjectClosure();
+    return closure.Object->MemberIsValid(flags, nullptr, nullptr, ChooseThis(closure, objthis));
+}
+
+tZORResult tZORCustomObject::CreateInstance(uint32_t flags, const char16_t* membername,
+                                            uint32_t* hint, iZORDispatch2** result,
+                                            int32_t numparams, tZORVariant** param,
+                                            iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_WRONG_KIND;
+    tZORVariant supplied;
+    const tZORVariant* value = FindValue(membername, hint, supplied);
+    if (!value) return ZOR_ERR_NO_MEMBER;
+    if (!HoldsObject(*value)) return ZOR_ERR_WRONG_KIND;
+    tZORVariant held(*value);
+    const tZORObjectClosure& closure = held.AsObjectClosure();
+    return closure.Object->CreateInstance(flags, nullptr, nullptr, result, numparams, param,
+                                          ChooseThis(closure, objthis));
+}
+
+bool tZORCustomObject::HasClassName(const char16_t* classname) const {
+    for (const tZORStringRef& name : ClassNames_) {
+        if (ZORTextEquals(name.Text(), classname)) return true;
+    }
+    return false;
+}
+
+tZORResult tZORCustomObject::InstanceOfTest(uint32_t flags, const char16_t* membername,
+                                            uint32_t* hint, const char16_t* classname,
+                                            iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) {
+        return ZORTextEquals(classname, u"Object") || HasClassName(classname) ? ZOR_TRUE
+                                                                               : ZOR_FALSE;
+    }
+    tZORVariant supplied;
+    const tZORVariant* value = FindValue(membername, hint, supplied);
+    if (!value) return ZOR_ERR_NO_MEMBER;
+    if (value->IsVoid()) return ZOR_FALSE;
+    if (ZORTextEquals(classname, u"Object")) return ZOR_TRUE;
+    const char16_t* kind = nullptr;
+    switch (value->Type()) {
+    case vtObject: {
+        if (!HoldsObject(*value)) return ZOR_FALSE;
+        tZORVariant held(*value);
+        const tZORObjectClosure& closure = held.AsObjectClosure();
+        return closure.Object->InstanceOfTest(flags, nullptr, nullptr, classname,
+                                              ChooseThis(closure, objthis));
+    }
+    case vtString: kind = u"String"; break;
+    case vtOctet: kind = u"Octet"; break;
+    case vtInteger:
+    case vtReal: kind = u"Number"; break;
+    default: return ZOR_FALSE;
+    }
+    return ZORTextEquals(classname, kind) ? ZOR_TRUE : ZOR_FALSE;
+}
+
+tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
+                                            tZORVariant* result, const tZORVariant* param) {
+    tZORMemberTable::tPin pin(Members_); // the entry survives code run by releasing the old value
+    if (IsSelfBound(entry.Value)) AddRef();
+    try {
+        ZORApplyOperator(entry.Value, op, param);
+    } catch (...) {
+        if (IsSelfBound(entry.Value)) Release();
+        throw;
+    }
+    if (IsSelfBound(entry.Value)) Release();
+    if (result) *result = entry.Value;
+    return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::MemberOperate(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, tZORVariant* result,
+                                           const tZORVariant* param, iZORDispatch2* objthis) {
+    if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
+    if (!membername) return ZOR_ERR_WRONG_KIND;
+    tZORResult checked = ZORCheckOperatorArguments(flags, param);
+    if (checked.Failed()) return checked;
+    tZORMemberEntry* entry = Members_.Find(membername, hint);
+    if (!entry) {
+        if (!CallMissing_) return ZOR_ERR_NO_MEMBER;
+        return tZORDispatch::MemberOperate(flags, membername, hint, result, param, objthis);
+    }
+    const uint32_t op = flags & ZOR_MF_OP_MASK;
+    if (HoldsObject(entry->Value)) {
+        // Try the member's object as a property: read, operate, write back.
+        tZORVariant held(entry->Value);
+        const tZORObjectClosure& closure = held.AsObjectClosure();
+        iZORDispatch2* target = ChooseThis(closure, objthis);
+        tZORVariant value;
+        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, &value, target);
+        if (got.Succeeded()) {
+            ZORApplyOperator(value, op, param);
+            tZORResult set = closure.Object->MemberSet(0, nullptr, nullptr, &value, target);
+            if (set.Failed()) return set;
+            if (result) *result = value;
+            return ZOR_OK;
+        }
+        if (!IsNotAProperty(got)) return got;
+        entry = Members_.Find(membername, hint);
+        if (!entry) return ZOR_ERR_NO_MEMBER;
+    }
+    return OperateInPlace(*entry, op, result, param);
+}

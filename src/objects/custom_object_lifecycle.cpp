@@ -1,0 +1,150 @@
+// The custom object's life: construction, invalidation and finalize, the cycle-breaking member
+// clear, destruction, native-data slots and class information.
+#include <zor2/custom_object.h>
+
+#include <zor2/native_instance.h>
+
+#include "objects/flag_scope.h"
+#include "values/string_map.h"
+
+#include <vector>
+
+namespace {
+
+const tZORStringRef& DefaultFinalizeName() {
+    static const tZORStringRef name = ZORInternString(tZORStringRef(u"finalize"));
+    return name;
+}
+
+const tZORStringRef& DefaultMissingName() {
+    static const tZORStringRef name = ZORInternString(tZORStringRef(u"missing"));
+    return name;
+}
+
+// References taken while members are cleared, released together afterwards in the order
+// taken. Up to LocalMembers members need no heap allocation.
+class tZORHeldReferences {
+public:
+    static constexpr int32_t LocalMembers = 10;
+
+    explicit tZORHeldReferences(int32_t members) : UseLocal_(members <= LocalMembers) {}
+    tZORHeldReferences(const tZORHeldReferences&) = delete;
+    tZORHeldReferences& operator=(const tZORHeldReferences&) = delete;
+    ~tZORHeldReferences() {
+        for (int32_t i = 0; i < LocalCount_; ++i) Local_[i]->Release();
+        for (iZORDispatch2* object : Spilled_) object->Release();
+    }
+
+    void Hold(iZORDispatch2* object) {
+        if (UseLocal_) {
+            Local_[LocalCount_++] = object;
+        } else {
+            Spilled_.push_back(object);
+        }
+        object->AddRef();
+    }
+
+private:
+    bool UseLocal_;
+    int32_t LocalCount_ = 0;
+    iZORDispatch2* Local_[2 * LocalMembers];
+    std::vector<iZORDispatch2*> Spilled_;
+};
+
+} // namespace
+
+tZORCustomObject::tZORCustomObject(int hashbits)
+    : Members_(hashbits), FinalizeName_(DefaultFinalizeName()),
+      MissingName_(DefaultMissingName()) {}
+
+tZORCustomObject::~tZORCustomObject() {
+    for (int i = NativeSlotCount - 1; i >= 0; --i) {
+        if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Destruct();
+    }
+}
+
+// The last release happens inside handle destructors, where no exception may pass; a
+// finalize method that throws leaves the object uninvalidated and it is destroyed all the same.
+void tZORCustomObject::OnLastRelease() {
+    try {
+        Invalidate();
+    } catch (...) {
+    }
+}
+
+void tZORCustomObject::Invalidate() {
+    if (Invalidating_) return;
+    tZORFlagScope invalidating(Invalidating_);
+    if (!Invalidated_) {
+        Finalize();
+        Invalidated_ = true;
+    }
+}
+
+void tZORCustomObject::Finalize() {
+    if (CallFinalize_) {
+        (void)FuncCall(0, FinalizeName_.Text(), FinalizeName_.HintSlot(), nullptr, 0, nullptr,
+                       this);
+    }
+    for (int i = NativeSlotCount - 1; i >= 0; --i) {
+        if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Invalidate();
+    }
+    ClearMembers();
+}
+
+// Object values are emptied first, holding their references; then the table is emptied; then
+// the held references go, running whatever finalizers that triggers.
+void tZORCustomObject::ClearMembers() {
+    tZORHeldReferences held(Members_.Count());
+    Members_.Walk([&](tZORMemberEntry& entry) {
+        if (!entry.Value.IsObject()) return true;
+        const tZORObjectClosure& closure = entry.Value.AsObjectClosure();
+        if (closure.ObjThis == this) AddRef(); // the self-bound reference was not counted
+        if (closure.ObjThis) held.Hold(closure.ObjThis);
+        if (closure.Object) held.Hold(closure.Object);
+        entry.Value.Clear();
+        return true;
+    });
+    Members_.Clear();
+}
+
+tZORResult tZORCustomObject::NativeInstanceAccess(int32_t request, int32_t classid,
+                                                  iZORNativeInstance** pointer) {
+    if (request != ZOR_NI_REGISTER && request != ZOR_NI_GET) return ZOR_ERR_UNSUPPORTED;
+    if (!pointer) return ZOR_ERR_BAD_ARGUMENT;
+    for (int i = 0; i < NativeSlotCount; ++i) {
+        if (request == ZOR_NI_REGISTER && NativeClassIDs_[i] == -1) {
+            NativeClassIDs_[i] = classid;
+            NativeInstances_[i] = *pointer;
+            return ZOR_OK;
+        }
+        if (request == ZOR_NI_GET && NativeClassIDs_[i] == classid) {
+            *pointer = NativeInstances_[i];
+            return ZOR_OK;
+        }
+    }
+    return ZOR_ERR_FAIL;
+}
+
+tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {
+    if (request < ZOR_CI_GET_CLASS_NAME || request > ZOR_CI_SET_MISSING_NAME) {
+        return ZOR_ERR_UNSUPPORTED;
+    }
+    if (!value) return ZOR_ERR_BAD_ARGUMENT;
+    switch (request) {
+    case ZOR_CI_GET_CLASS_NAME:
+        if (index < 0 || static_cast<size_t>(index) >= ClassNames_.size()) return ZOR_ERR_FAIL;
+        *value = ClassNames_[index];
+        break;
+    case ZOR_CI_ADD_CLASS_NAME: ClassNames_.push_back(value->ToString()); break;
+    case ZOR_CI_SET_FINALIZE_NAME:
+        FinalizeName_ = ZORInternString(value->ToString());
+        CallFinalize_ = !FinalizeName_.IsEmpty();
+        break;
+    case ZOR_CI_SET_MISSING_NAME:
+        MissingName_ = ZORInternString(value->ToString());
+        CallMissing_ = !MissingName_.IsEmpty();
+        break;
+    }
+    return ZOR_OK;
+}

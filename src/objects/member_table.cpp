@@ -1,0 +1,159 @@
+// The hashed member table: lookup with hints and move-to-front, adding, removing, clearing.
+#include <zor2/member_table.h>
+
+#include <zor2/exceptions.h>
+
+namespace {
+
+// Entries found behind this many live chain entries move to the front of the chain.
+constexpr int MoveToFrontDepth = 3;
+
+bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
+    const char16_t* text = entry.Name.Text();
+    if (text == name) return true;
+    while (*text && *text == *name) {
+        ++text;
+        ++name;
+    }
+    return *text == *name;
+}
+
+} // namespace
+
+uint32_t tZORMemberEntry::MemberFlags() const {
+    return ((Flags & Static) ? ZOR_MF_STATIC : 0) | ((Flags & Hidden) ? ZOR_MF_HIDDEN : 0);
+}
+
+void tZORMemberEntry::SetMarks(uint32_t flags) {
+    Flags = (Flags & ~(Hidden | Static)) | ((flags & ZOR_MF_HIDDEN) ? Hidden : 0) |
+            ((flags & ZOR_MF_STATIC) ? Static : 0);
+}
+
+tZORMemberTable::tZORMemberTable(int hashbits)
+    : Buckets_(std::make_unique<tZORMemberEntry[]>(size_t{1} << hashbits)),
+      Mask_((uint32_t{1} << hashbits) - 1) {}
+
+tZORMemberTable::~tZORMemberTable() {
+    for (uint32_t b = 0; b <= Mask_; ++b) {
+        for (tZORMemberEntry* e = Buckets_[b].Next; e;) {
+            tZORMemberEntry* next = e->Next;
+            delete e;
+            e = next;
+        }
+    }
+}
+
+tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
+    tZORMemberEntry& head = Buckets_[hash & Mask_];
+    if (!head.IsInUse() && !head.Next) return nullptr;
+    int passed = 0;
+    for (tZORMemberEntry *prev = &head, *e = head.Next; e; prev = e, e = e->Next) {
+        if (!e->IsInUse()) continue;
+        if (e->Hash == hash && NameEquals(*e, name)) {
+            if (passed >= MoveToFrontDepth) {
+                prev->Next = e->Next;
+                e->Next = head.Next;
+                head.Next = e;
+            }
+            return e;
+        }
+        ++passed;
+    }
+    if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) return &head;
+    return nullptr;
+}
+
+tZORMemberEntry* tZORMemberTable::Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash) {
+    if (hint && *hint) {
+        if (tZORMemberEntry* e = FindInBucket(*hint, name)) return e;
+    }
+    hash = BlockHash(name);
+    if (hint) {
+        if (*hint == hash) return nullptr; // the hint was right: there is no such member
+        *hint = hash;
+    }
+    return FindInBucket(hash, name);
+}
+
+tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint,
+                                            tZORStringBlock* block) {
+    uint32_t hash;
+    if (tZORMemberEntry* e = Lookup(name, hint, hash)) return e;
+    if (!name || !*name) ZORThrowError(ZORIDExpected);
+    tZORMemberEntry& head = Buckets_[hash & Mask_];
+    tZORMemberEntry* e = &head;
+    if (head.IsInUse()) {
+        e = new tZORMemberEntry;
+        e->Next = head.Next;
+        head.Next = e;
+    }
+    e->Name = block ? tZORStringRef::Share(block) : tZORStringRef(name);
+    e->Hash = hash;
+    e->Flags = tZORMemberEntry::InUse;
+    ++Count_;
+    return e;
+}
+
+bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
+    uint32_t hash = BlockHash(name);
+    tZORMemberEntry& head = Buckets_[hash & Mask_];
+    if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) {
+        value = std::move(head.Value);
+        Empty(head);
+        --Count_;
+        return true;
+    }
+    for (tZORMemberEntry *prev = &head, *e = head.Next; e; prev = e, e = e->Next) {
+        if (!e->IsInUse() || e->Hash != hash || !NameEquals(*e, name)) continue;
+        value = std::move(e->Value);
+        --Count_;
+        if (Pins_) {
+            Empty(*e);
+            HasRemovedEntries_ = true;
+        } else {
+            prev->Next = e->Next;
+            delete e;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Empties the entries under a pin, so releasing a value that runs code cannot free an entry
+// this loop still visits; the emptied chain entries are freed when the pin goes.
+void tZORMemberTable::Clear() {
+    tPin pin(*this);
+    for (uint32_t b = 0; b <= Mask_; ++b) {
+        for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
+            if (!e->IsInUse()) continue;
+            --Count_;
+            Empty(*e);
+        }
+    }
+    HasRemovedEntries_ = true;
+}
+
+void tZORMemberTable::Empty(tZORMemberEntry& entry) {
+    entry.Flags = 0;
+    entry.Name = tZORStringRef();
+    entry.Value.Clear();
+}
+
+void tZORMemberTable::Unpin() {
+    if (--Pins_ == 0 && HasRemovedEntries_) SweepRemovedEntries();
+}
+
+void tZORMemberTable::SweepRemovedEntries() {
+    HasRemovedEntries_ = false;
+    for (uint32_t b = 0; b <= Mask_; ++b) {
+        tZORMemberEntry* prev = &Buckets_[b];
+        while (tZORMemberEntry* e = prev->Next) {
+            if (e->IsInUse()) {
+                prev = e;
+            } else {
+                prev->Next = e->Next;
+                delete e;
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+// tZORObjectProxy: two objects seen as one, the first asked before the second.
+#pragma once
+
+#include <zor2/dispatch.h>
+
+// Every member operation goes to the first object and, when it answers ZOR_ERR_NO_MEMBER, to
+// the second (unless both are the same object). A caller that gives no this-context gets the
+// object asked as this-context. The proxy is not counted: its owner makes and destroys it;
+// it holds one reference to each of its objects.
+class tZORObjectProxy final : public iZORDispatch2 {
+public:
+    tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second);
+    virtual ~tZORObjectProxy();
+    tZORObjectProxy(const tZORObjectProxy&) = delete;
+    tZORObjectProxy& operator=(const tZORObjectProxy&) = delete;
+
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult FuncCallByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                               int32_t numparams, tZORVariant** param,
+                               iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberGetByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByIndex(uint32_t flags, int32_t num, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
+                           iZORDispatch2* objthis) override;
+    tZORResult MemberCountByIndex(int32_t* result, int32_t num, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult EnumerateMembers(uint32_t flags, tZORObjectClosure* callback,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberDeleteByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidateByIndex(uint32_t flags, int32_t num,
+                                       iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult MemberIsValidByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult CreateInstanceByIndex(uint32_t flags, int32_t num, iZORDispatch2** result,
+                                     int32_t numparams, tZORVariant** param,
+                                     iZORDispatch2* objthis) override;
+    tZORResult ReservedSlot20() override { return ZOR_ERR_UNSUPPORTED; }
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTestByIndex(uint32_t flags, int32_t num, const char16_t* classname,
+                                     iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    tZORResult MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                                    const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult NativeInstanceAccess(int32_t, int32_t, iZORNativeInstance**) override {
+        return ZOR_ERR_UNSUPPORTED;
+    }
+    tZORResult ClassInfoQuery(int32_t, int32_t, tZORVariant*) override {
+        return ZOR_ERR_UNSUPPORTED;
+    }
+    tZORResult ReservedSlot27() override { return ZOR_ERR_UNSUPPORTED; }
+    tZORResult ReservedSlot28() override { return ZOR_ERR_UNSUPPORTED; }
+
+private:
+    // Runs operation(object, this-context) on first, then on second after a missing member.
+    template <class F> tZORResult Forward(iZORDispatch2* objthis, F&& operation);
+
+    iZORDispatch2* First_;
+    iZORDispatch2* Second_;
+};
