@@ -37,10 +37,10 @@ void ZORApplyOperator(tZORVariant& a, uint32_t opcode, const tZORVariant* b);
 
 namespace zor_operator_detail {
 inline bool BothIntegers(const tZORVariant& a, const tZORVariant& b) {
-    return a.IsInteger() & b.IsInteger();
+    return a.IsInteger() && b.IsInteger();
 }
 inline bool BothReals(const tZORVariant& a, const tZORVariant& b) {
-    return a.IsReal() & b.IsReal();
+    return a.IsReal() && b.IsReal();
 }
 // Wrapping two's complement arithmetic.
 inline int64_t Wrap(uint64_t value) {

@@ -199,7 +199,7 @@ TEST(StringBlock, HandlesGiveEveryBlockBack) {
         tZORStringRef b = a;
         tZORStringRef c = std::move(b);
         c = a;
-        a = a;
+        a = static_cast<const tZORStringRef&>(a);
         tZORStringRef d = Repeat(u'z', 100) + a;
         d += c;
         EXPECT_EQ(ZORLiveBlockCount(), live + 2);
