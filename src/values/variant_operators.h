@@ -1,6 +1,5 @@
-// The language's operators on variants. Binary operators are compound assignments: the left
-// operand is replaced by the result. Integer (and real) operands take inline fast paths; all
-// other combinations go to the out-of-line rules.
+// The language's operators on variants, with inline fast paths for integers and reals.
+// Binary operators are compound assignments: the left operand is replaced by the result.
 #pragma once
 
 #include <zor2/variant.h>

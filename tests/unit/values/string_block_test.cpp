@@ -1,5 +1,4 @@
-// String blocks and handles: inline and long storage, capacities, appending, comparison,
-// truncation and the block hash.
+// String blocks and handles: storage, capacities, appending, comparison, truncation, hash.
 #include <zor2/exceptions.h>
 #include <zor2/string_block.h>
 
