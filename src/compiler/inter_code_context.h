@@ -9,6 +9,7 @@
 #include <zor2/string_block.h>
 #include <zor2/variant.h>
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -45,8 +46,6 @@ public:
                          int32_t kind);
     tZORInterCodeContext(const tZORInterCodeContext&) = delete;
     tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
-
-    ~tZORInterCodeContext() override;
 
     // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
@@ -140,6 +139,26 @@ public:
     // threading, data area; empties every build-time structure. Called by LeaveContext.
     void Commit();
 
+    // Releases the accessors, the super-class getter, the code, data area and position table,
+    // leaves the block's list of contexts and gives back the block's count. Runs once; the
+    // destructor and invalidation call it.
+    void ReleaseRunTimeParts();
+
+    // ---- generation internals shared by the generation files ----
+    // What GenerateExpression is asked to do with an lvalue-capable node.
+    enum class tRequestKind {
+        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
+        DirectAssign, Typeof,
+    };
+    struct tRequest {
+        tRequestKind Kind = tRequestKind::Read;
+        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
+        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
+    };
+    // GenerateExpression's answers when the value was left in the flag.
+    static constexpr int32_t ResultFlag = INT32_MIN;
+    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
     const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
@@ -171,20 +190,93 @@ public:
     tZORStringRef DescribePosition(int32_t codePosition);
 
 private:
-    struct tNest;
-    struct tCallFrame;
-    struct tCodePatch;
+    // One open statement.
+    enum tNestKind : int32_t {
+        nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
+        nestCatch, nestWith,
+    };
+    struct tNest {
+        tNestKind Kind;
+        bool Flag = false;       // for: own scope; switch: no case yet; catch: has a scope
+        int32_t Register = 0;    // switch: value; with: object
+        int32_t Start = 0;       // loop start
+        std::vector<int32_t> ExitJumps;
+        std::vector<int32_t> ContinueJumps;
+        int32_t JumpPosition = -1;
+        int32_t SkipPosition = -1;
+        tZORCodeNode* Step = nullptr;
+        int32_t VariableCount = 0;
+    };
+    struct tArgument {
+        int32_t Register;
+        int32_t Kind; // tZORArgumentKind
+    };
+    struct tCallFrame {
+        std::vector<tArgument> Arguments;
+        bool HasSpread = false;
+        bool Omit = false;
+    };
     struct tRegistration {
         int32_t ValueIndex;
         int32_t NameIndex;
         bool BindThis;
     };
 
-    // Releases the links and frees the run-time parts (idempotent); destructor and Finalize.
-    void ReleaseRunTimeParts();
     // Runs operation(superClassObject, thisContext) over the super classes, last declared
     // first, until one answers something other than ZOR_ERR_NO_MEMBER.
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
+
+    ~tZORInterCodeContext() override;
+
+    // Expression generation: answers the register holding the value (>= 1 a temporary that may
+    // be changed in place, <= 0 one that must not be), or a flag code in a boolean context;
+    // counter is the next free temporary.
+    int32_t GenerateExpression(tZORCodeNode* node, bool wanted, bool booleanContext,
+                               const tRequest& request, int32_t& counter);
+    int32_t GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
+                         const tRequest& request, int32_t& counter);
+    int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                int32_t& counter);
+    int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateComparison(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                           int32_t& counter);
+    int32_t GenerateThroughProperty(tZORCodeNode* node, bool wanted, const tRequest& request,
+                                    int32_t& counter);
+    int32_t GenerateIdentifier(tZORCodeNode* node, bool wanted, const tRequest& request,
+                               int32_t& counter);
+    int32_t GenerateSuper(bool wanted, bool booleanContext, const tRequest& request,
+                          int32_t& counter);
+    int32_t GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter);
+    void GenerateArguments(tZORCodeNode* arguments, int32_t& counter);
+    void EmitArgumentList(int32_t position);
+    int32_t GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter);
+    // Loads the global class object `className` into t + 1 and constructs it into t.
+    void EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position);
+    // Copies a register that must not be changed into a fresh temporary.
+    int32_t ToTemporary(int32_t r, int32_t& counter, int32_t position);
+    // Leaves a generated value's truth in the flag; answers ResultFlag or ResultNotFlag.
+    int32_t ToFlag(int32_t r, int32_t position);
+    // Emits the jump taken when the condition value r (register or flag code) is true / false.
+    int32_t EmitConditionJump(int32_t r, bool whenTrue, int32_t position);
+    void RaiseMaxRegisterCount(int32_t counter) {
+        if (counter - 1 > MaxRegisterCount_) MaxRegisterCount_ = counter - 1;
+    }
+    // Statement-level generation with the counter starting at tempRegisterBase.
+    int32_t GenerateStatementExpression(tZORCodeNode* node, bool wanted, bool booleanContext);
+    // A condition for a statement: answers the jump taken when it is true / false.
+    int32_t GenerateConditionJump(tZORCodeNode* condition, bool whenTrue);
+    int32_t WithRegister() const;
+    // Checks the innermost open statement; a wrong one is reported as a syntax error.
+    bool CheckTop(tNestKind kind);
+    void PushNest(tNestKind kind);
+    void FixJumps(const std::vector<int32_t>& jumps, int32_t target);
+    // The innermost for record (below its own scope record when it has one); a missing one is
+    // reported as a syntax error and answers null.
+    tNest* ForRecord();
+    int32_t VariableRegister(int32_t variable) const { return -(variable + VariableRegisterOffset_ + 1); }
 
     // Code emission; position -1 adds no source-position entry.
     void Emit(int32_t word, int32_t position);
@@ -224,6 +316,7 @@ private:
     tZORCodeNode* SuperClassExpr_ = nullptr;
     int32_t VariableRegisterOffset_;
     bool SuperMode_ = false;
+    int32_t ExpressionDepth_ = 0;
     int32_t MaxRegisterCount_ = 0;
     int32_t VariableReserveCount_ = 0;
     int32_t ParameterCount_ = 0;

@@ -81,11 +81,13 @@ public:
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 
+    // Releases the top level and every context left on the stack: after a run of a block with
+    // functions (they live on through their registrations), or when a compilation is abandoned.
+    void ReleaseContexts();
+
 private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
-    // Releases the top level and every context left on the stack.
-    void ReleaseContexts();
 
     tZORCompileVariables& Variables_;
     tZORObjectRef<> GlobalObject_;

@@ -1,5 +1,4 @@
-// The operators' rules for every combination of kinds: string and octet concatenation, numeric
-// promotion, integer division checks, equality across kinds, and the operator-code dispatcher.
+// Operator rules for every combination of kinds, and the operator-code dispatcher.
 #include "values/variant_operators.h"
 
 #include <zor2/exceptions.h>

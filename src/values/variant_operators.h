@@ -1,6 +1,5 @@
-// The language's operators on variants. Binary operators are compound assignments: the left
-// operand is replaced by the result. Integer (and real) operands take inline fast paths; all
-// other combinations go to the out-of-line rules.
+// The language's operators on variants, with inline fast paths for integers and reals.
+// Binary operators are compound assignments: the left operand is replaced by the result.
 #pragma once
 
 #include <zor2/variant.h>
@@ -37,10 +36,10 @@ void ZORApplyOperator(tZORVariant& a, uint32_t opcode, const tZORVariant* b);
 
 namespace zor_operator_detail {
 inline bool BothIntegers(const tZORVariant& a, const tZORVariant& b) {
-    return a.IsInteger() & b.IsInteger();
+    return a.IsInteger() && b.IsInteger();
 }
 inline bool BothReals(const tZORVariant& a, const tZORVariant& b) {
-    return a.IsReal() & b.IsReal();
+    return a.IsReal() && b.IsReal();
 }
 // Wrapping two's complement arithmetic.
 inline int64_t Wrap(uint64_t value) {

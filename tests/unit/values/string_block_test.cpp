@@ -1,5 +1,4 @@
-// String blocks and handles: inline and long storage, capacities, appending, comparison,
-// truncation and the block hash.
+// String blocks and handles: storage, capacities, appending, comparison, truncation, hash.
 #include <zor2/exceptions.h>
 #include <zor2/string_block.h>
 
@@ -199,7 +198,7 @@ TEST(StringBlock, HandlesGiveEveryBlockBack) {
         tZORStringRef b = a;
         tZORStringRef c = std::move(b);
         c = a;
-        a = a;
+        a = static_cast<const tZORStringRef&>(a);
         tZORStringRef d = Repeat(u'z', 100) + a;
         d += c;
         EXPECT_EQ(ZORLiveBlockCount(), live + 2);

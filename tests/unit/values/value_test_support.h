@@ -1,5 +1,4 @@
-// Helpers shared by the value tests: handle text as std::u16string, and the message of the
-// eZORVariantError an action throws.
+// Helpers shared by the value tests: handle text, and the message of a thrown variant error.
 #pragma once
 
 #include <zor2/exceptions.h>

@@ -1,5 +1,4 @@
-// Variants: reference handling, conversions between kinds and their error messages, object
-// references and the masked floating-point state.
+// Variants: references, conversions and their errors, object references, masked floating point.
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
 
