@@ -11,6 +11,8 @@ namespace {
 
 struct tLookupFixture {
     // An object of 2^hashbits buckets holding `members` integer members named "member<i>".
+    // Members are made through their name blocks, as compiled code and native classes do, so
+    // the table shares the blocks the reads pass.
     tLookupFixture(int hashbits, int members)
         : Object(tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(hashbits))) {
         for (int i = 0; i < members; ++i) {
@@ -18,7 +20,7 @@ struct tLookupFixture {
             for (char c : std::to_string(i)) text += char16_t(c);
             Names.emplace_back(text.c_str());
             tZORVariant value(int64_t{i});
-            if (Object->MemberSet(ZOR_MF_CREATE, Names.back().Text(), nullptr, &value, nullptr)
+            if (Object->MemberSetByBlock(ZOR_MF_CREATE, Names.back().Block(), &value, nullptr)
                     .Failed()) {
                 throw std::runtime_error("member set failed");
             }
