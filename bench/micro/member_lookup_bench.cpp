@@ -17,7 +17,8 @@ struct tLookupFixture {
         : Object(tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(hashbits))) {
         for (int i = 0; i < members; ++i) {
             std::u16string text = u"member";
-            for (char c : std::to_string(i)) text += char16_t(c);
+            for (char c : std::to_string(i))
+                text += char16_t(c);
             Names.emplace_back(text.c_str());
             tZORVariant value(int64_t{i});
             if (Object->MemberSetByBlock(ZOR_MF_CREATE, Names.back().Block(), &value, nullptr)
@@ -38,17 +39,21 @@ void ReadAll(benchmark::State& state, bool useHint) {
     tZORVariant result;
     for (auto _ : state) {
         for (size_t i = 0; i < fixture.Names.size(); ++i) {
-            tZORResult r = fixture.Object->MemberGet(0, fixture.Names[i].Text(),
-                                                     useHint ? &hints[i] : nullptr, &result,
-                                                     fixture.Object.Get());
+            tZORResult r =
+                fixture.Object->MemberGet(0, fixture.Names[i].Text(), useHint ? &hints[i] : nullptr,
+                                          &result, fixture.Object.Get());
             benchmark::DoNotOptimize(r);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.Names.size()));
 }
 
-void BM_MemberGetWithHint(benchmark::State& state) { ReadAll(state, true); }
-void BM_MemberGetWithoutHint(benchmark::State& state) { ReadAll(state, false); }
+void BM_MemberGetWithHint(benchmark::State& state) {
+    ReadAll(state, true);
+}
+void BM_MemberGetWithoutHint(benchmark::State& state) {
+    ReadAll(state, false);
+}
 
 // Arguments: hash bits, member count. An instance (8 buckets) with a handful and with a
 // crowded table; the global object (128 buckets) with a hundred names.
