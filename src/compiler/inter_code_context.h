@@ -1,0 +1,303 @@
+// A code context: one compiled body (script, function, property, accessor, class) and its builder.
+#pragma once
+
+#include "compiler/code_node.h"
+#include "compiler/local_scopes.h"
+
+#include <zor2/custom_object.h>
+#include <zor2/messages.h>
+#include <zor2/string_block.h>
+#include <zor2/variant.h>
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class tZORScriptBlock;
+
+enum tZORContextKind : int32_t {
+    kindTopLevel = 0,
+    kindFunction = 1,
+    kindFunctionExpression = 2,
+    kindProperty = 3,
+    kindPropertySetter = 4,
+    kindPropertyGetter = 5,
+    kindClass = 6,
+    kindSuperClassGetter = 7,
+};
+
+// One entry of the code-to-source table.
+struct tZORSourcePosition {
+    int32_t CodePosition;
+    int32_t SourcePosition;
+};
+
+// A compiled body. While its text is read the parser's actions build it through the operations
+// below (expression trees, statements, definitions); LeaveContext of the script block commits
+// it, after which only the run-time part (code, data area, frame sizes, positions, links) is used.
+class tZORInterCodeContext : public tZORCustomObject {
+public:
+    // Appends itself to the block's contexts; a class emits its prologue at once. Every kind
+    // other than the top level holds a use count of the block.
+    tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name, tZORScriptBlock* block,
+                         int32_t kind);
+    tZORInterCodeContext(const tZORInterCodeContext&) = delete;
+    tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
+
+    // ---- expression trees (nodes live until commit) ----
+    // Folds to a constant node when every operand is a constant and the kind folds.
+    tZORCodeNode* MakeNode(int32_t kind, tZORCodeNode* a, tZORCodeNode* b = nullptr);
+    // The conditional operator (274); never folded.
+    tZORCodeNode* MakeNode(int32_t kind, tZORCodeNode* a, tZORCodeNode* b, tZORCodeNode* c);
+    tZORCodeNode* MakeLeaf(int32_t kind);
+    // A leaf holding a value: identifier (386) and regular-expression (387) texts.
+    tZORCodeNode* MakeLeaf(int32_t kind, const tZORVariant& value);
+    tZORCodeNode* MakeConstant(const tZORVariant& value);
+    // Open array and dictionary literals of the parser.
+    void PushLiteral(tZORCodeNode* literal) { LiteralStack_.push_back(literal); }
+    tZORCodeNode* TopLiteral() const { return LiteralStack_.back(); }
+    tZORCodeNode* PopLiteral();
+
+    // ---- expressions as statements ----
+    // Generates the expression for its effect only.
+    void GenerateForEffect(tZORCodeNode* node);
+    // Generates the expression and answers the register holding its value (valid until the
+    // next statement starts).
+    int32_t GenerateValue(tZORCodeNode* node);
+
+    // ---- statements ----
+    void EnterBlock();
+    void ExitBlock();
+    void BeginLoop(bool isDoWhile);
+    void LoopCondition(tZORCodeNode* condition, bool isDoWhile);
+    void EndWhile();
+    void EndDoWhile();
+    void BeginIf();
+    void IfCondition(tZORCodeNode* condition);
+    void EndIf();
+    void BeginElse();
+    void EndElse();
+    void BeginFor(bool withScope);
+    void ForTest(tZORCodeNode* condition);  // null: no condition
+    void ForStep(tZORCodeNode* step);       // null: no step
+    void EndFor();
+    void BeginSwitch(tZORCodeNode* value);
+    void CaseLabel(tZORCodeNode* value);    // null: "default"
+    void EndSwitch();
+    void BeginWith(tZORCodeNode* object);
+    void EndWith();
+    void BeginTry();
+    void BeginCatch(const tZORStringRef* name); // null: no exception variable
+    void EndCatch();
+    void Break();
+    void Continue();
+    void Return(tZORCodeNode* value);       // null: "return;"
+    void Throw(tZORCodeNode* value);
+    void Debugger();
+
+    // ---- definitions ----
+    // "var"/"const": a member of this outside any scope, else a local variable; register 0
+    // stores void.
+    void DefineVariable(const tZORStringRef& name, int32_t valueRegister);
+    void AddParameter(const tZORStringRef& name, tZORCodeNode* defaultValue); // null: no default
+    void SetUnnamedRest();
+    void SetNamedRest(const tZORStringRef& name);
+    void AddSuperClass(tZORCodeNode* expression, bool sole);
+
+    // Finishes the context: registration in the parent, code insertions, jump fix-up and
+    // threading, data area; empties every build-time structure. Called by LeaveContext.
+    void Commit();
+
+    // Releases the accessors, the super-class getter, the code, data area and position table,
+    // leaves the block's list of contexts and gives back the block's count. Runs once; the
+    // destructor and invalidation call it.
+    void ReleaseRunTimeParts();
+
+    // ---- generation internals shared by the generation files ----
+    // What GenerateExpression is asked to do with an lvalue-capable node.
+    enum class tRequestKind {
+        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
+        DirectAssign, Typeof,
+    };
+    struct tRequest {
+        tRequestKind Kind = tRequestKind::Read;
+        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
+        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
+    };
+    // GenerateExpression's answers when the value was left in the flag.
+    static constexpr int32_t ResultFlag = INT32_MIN;
+    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+
+    // ---- run-time view ----
+    int32_t Kind() const { return Kind_; }
+    const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
+    tZORInterCodeContext* Parent() const { return Parent_; }
+    tZORScriptBlock* Block() const { return Block_; }
+    const int32_t* Code() const { return Code_.data(); }
+    int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
+    const tZORVariant* DataArea() const { return DataArea_.data(); }
+    int32_t DataCount() const { return static_cast<int32_t>(DataArea_.size()); }
+    int32_t MaxRegisterCount() const { return MaxRegisterCount_; }
+    int32_t MaxVariableCount() const { return LocalNamespace_.MaxVariableCount(); }
+    int32_t VariableReserveCount() const { return VariableReserveCount_; }
+    int32_t VariableRegisterOffset() const { return VariableRegisterOffset_; }
+    int32_t ParameterCount() const { return ParameterCount_; }
+    int32_t UnnamedRestCount() const { return UnnamedRestCount_; }
+    int32_t RestParameterIndex() const { return RestParameterIndex_; }
+    const std::vector<int32_t>& SuperClassGetterPositions() const { return SuperClassGetterPositions_; }
+    tZORInterCodeContext* PropertySetter() const { return PropertySetter_; }
+    tZORInterCodeContext* PropertyGetter() const { return PropertyGetter_; }
+    tZORInterCodeContext* SuperClassGetter() const { return SuperClassGetter_; }
+
+    // The display name of the kind: "function", "class", ...
+    const char16_t* GetDisplayName() const;
+    // Source position of a code position; -1 when the table is empty.
+    int32_t CodeToSourcePosition(int32_t codePosition);
+    // "(function) name"; accessors show their property's name.
+    tZORStringRef DescribeBriefly() const;
+    // "test code(3)[(function) f]"
+    tZORStringRef DescribePosition(int32_t codePosition);
+
+private:
+    // One open statement.
+    enum tNestKind : int32_t {
+        nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
+        nestCatch, nestWith,
+    };
+    struct tNest {
+        tNestKind Kind;
+        bool Flag = false;       // for: own scope; switch: no case yet; catch: has a scope
+        int32_t Register = 0;    // switch: value; with: object
+        int32_t Start = 0;       // loop start
+        std::vector<int32_t> ExitJumps;
+        std::vector<int32_t> ContinueJumps;
+        int32_t JumpPosition = -1;
+        int32_t SkipPosition = -1;
+        tZORCodeNode* Step = nullptr;
+        int32_t VariableCount = 0;
+    };
+    struct tArgument {
+        int32_t Register;
+        int32_t Kind; // tZORArgumentKind
+    };
+    struct tCallFrame {
+        std::vector<tArgument> Arguments;
+        bool HasSpread = false;
+        bool Omit = false;
+    };
+    struct tRegistration {
+        int32_t ValueIndex;
+        int32_t NameIndex;
+        bool BindThis;
+    };
+
+    ~tZORInterCodeContext() override;
+
+    // Expression generation: answers the register holding the value (>= 1 a temporary that may
+    // be changed in place, <= 0 one that must not be), or a flag code in a boolean context;
+    // counter is the next free temporary.
+    int32_t GenerateExpression(tZORCodeNode* node, bool wanted, bool booleanContext,
+                               const tRequest& request, int32_t& counter);
+    int32_t GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
+                         const tRequest& request, int32_t& counter);
+    int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                int32_t& counter);
+    int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateComparison(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                           int32_t& counter);
+    int32_t GenerateThroughProperty(tZORCodeNode* node, bool wanted, const tRequest& request,
+                                    int32_t& counter);
+    int32_t GenerateIdentifier(tZORCodeNode* node, bool wanted, const tRequest& request,
+                               int32_t& counter);
+    int32_t GenerateSuper(bool wanted, bool booleanContext, const tRequest& request,
+                          int32_t& counter);
+    int32_t GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter);
+    void GenerateArguments(tZORCodeNode* arguments, int32_t& counter);
+    void EmitArgumentList(int32_t position);
+    int32_t GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter);
+    // Loads the global class object `className` into t + 1 and constructs it into t.
+    void EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position);
+    // Copies a register that must not be changed into a fresh temporary.
+    int32_t ToTemporary(int32_t r, int32_t& counter, int32_t position);
+    // Leaves a generated value's truth in the flag; answers ResultFlag or ResultNotFlag.
+    int32_t ToFlag(int32_t r, int32_t position);
+    // Emits the jump taken when the condition value r (register or flag code) is true / false.
+    int32_t EmitConditionJump(int32_t r, bool whenTrue, int32_t position);
+    void RaiseMaxRegisterCount(int32_t counter) {
+        if (counter - 1 > MaxRegisterCount_) MaxRegisterCount_ = counter - 1;
+    }
+    // Statement-level generation with the counter starting at tempRegisterBase.
+    int32_t GenerateStatementExpression(tZORCodeNode* node, bool wanted, bool booleanContext);
+    // A condition for a statement: answers the jump taken when it is true / false.
+    int32_t GenerateConditionJump(tZORCodeNode* condition, bool whenTrue);
+    int32_t WithRegister() const;
+    // Checks the innermost open statement; a wrong one is reported as a syntax error.
+    bool CheckTop(tNestKind kind);
+    void PushNest(tNestKind kind);
+    void FixJumps(const std::vector<int32_t>& jumps, int32_t target);
+    // The innermost for record (below its own scope record when it has one); a missing one is
+    // reported as a syntax error and answers null.
+    tNest* ForRecord();
+    int32_t VariableRegister(int32_t variable) const { return -(variable + VariableRegisterOffset_ + 1); }
+
+    // Code emission; position -1 adds no source-position entry.
+    void Emit(int32_t word, int32_t position);
+    // Emits a whole instruction at the given source position.
+    void EmitInstruction(int32_t position, std::initializer_list<int32_t> words);
+    // Emits a jump with an empty offset and records it; answers its position.
+    int32_t EmitJump(int32_t opcode, int32_t position);
+    void FixJump(int32_t jumpPosition, int32_t target);
+    int32_t AddConstant(const tZORVariant& value);
+    int32_t CurrentPosition() const;
+    void ReportError(const tZORMessageEntry& message);
+    tZORCodeNode* AddNode(std::unique_ptr<tZORCodeNode> node);
+
+    // Registration in the parent, insertions and jump threading (commit steps).
+    void RegisterInParent();
+    void ApplyInsertions();
+    void InsertCode(int32_t position, const std::vector<int32_t>& words);
+    void ThreadJumps();
+
+    // build-time
+    int32_t TempRegisterBase_ = 1;
+    std::vector<int32_t> Code_;
+    std::vector<tZORVariant> BuildConstants_;
+    std::vector<tZORVariant> DataArea_;
+    tZORLocalScopes LocalNamespace_;
+    std::vector<std::unique_ptr<tZORCodeNode>> NodePool_;
+    std::vector<tZORCodeNode*> LiteralStack_;
+    std::vector<tCallFrame> CallFrames_;
+    int32_t LastIfJump_ = -1;
+    std::vector<tNest> NestStack_;
+    std::vector<int32_t> JumpList_;
+    std::vector<tRegistration> PendingRegistrations_;
+    int32_t PrologueEnd_ = 0;
+    int32_t LastSourcePosition_ = -1;
+    bool SourcePositionsSorted_ = true;
+    std::vector<tZORSourcePosition> SourcePositions_;
+    tZORCodeNode* SuperClassExpr_ = nullptr;
+    int32_t VariableRegisterOffset_;
+    bool SuperMode_ = false;
+    int32_t ExpressionDepth_ = 0;
+    int32_t MaxRegisterCount_ = 0;
+    int32_t VariableReserveCount_ = 0;
+    int32_t ParameterCount_ = 0;
+    int32_t UnnamedRestCount_ = 0;
+    int32_t RestParameterIndex_ = -1;
+    std::vector<int32_t> SuperClassGetterPositions_;
+
+    // identity and links
+    std::u16string Name_;
+    tZORInterCodeContext* Parent_;
+    tZORScriptBlock* Block_;
+    int32_t Kind_;
+    tZORInterCodeContext* PropertySetter_ = nullptr;
+    tZORInterCodeContext* PropertyGetter_ = nullptr;
+    tZORInterCodeContext* SuperClassGetter_ = nullptr;
+};
