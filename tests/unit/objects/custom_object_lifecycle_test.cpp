@@ -179,6 +179,28 @@ TEST(CustomObjectLife, MemberObjectsAreReleasedAfterTheTableIsEmpty) {
     }
 }
 
+TEST(CustomObjectLife, OperatorReplacingAnObjectSurvivesItsFinalizerDeletingTheMember) {
+    auto holder = MakeObject(0); // one bucket: "m" sits on the chain
+    Put(holder.Get(), u"first", tZORVariant());
+    auto finalize = tTestFunction::Make(
+        [&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
+            EXPECT_EQ(holder->MemberDelete(0, u"m", nullptr, nullptr), ZOR_OK);
+            return ZOR_OK;
+        });
+    {
+        auto child = MakeObject();
+        Put(child.Get(), u"finalize", tZORVariant(finalize.Get()));
+        Put(holder.Get(), u"m", tZORVariant(child.Get()));
+    }
+    tZORVariant zero(int64_t{0});
+    tZORVariant result;
+    EXPECT_EQ(holder->MemberOperate(ZOR_OP_LOR, u"m", nullptr, &result, &zero, nullptr), ZOR_OK);
+    EXPECT_EQ(finalize->Calls, 1);
+    tZORVariant value;
+    EXPECT_EQ(holder->MemberGet(0, u"m", nullptr, &value, nullptr), ZOR_ERR_NO_MEMBER);
+    EXPECT_EQ(Enumerate(holder.Get()).Names, std::vector<std::u16string>{u"first"});
+}
+
 TEST(CustomObjectLife, ClearMembersBreaksCycles) {
     bool aDestroyed = false, bDestroyed = false;
     auto* a = new tProbeObject(&aDestroyed);
