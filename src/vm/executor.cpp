@@ -92,6 +92,28 @@ public:
     tDepthGuard& operator=(const tDepthGuard&) = delete;
 };
 
+// The innermost running activation; each links to the one it runs inside.
+const tZORActivation* CurrentActivation = nullptr;
+
+// Makes an activation the innermost for its lifetime. A context invalidated while it ran frees
+// its code only when its last activation has ended.
+class tRunningScope {
+public:
+    explicit tRunningScope(const tZORActivation& activation) : Activation_(activation) {
+        CurrentActivation = &activation;
+    }
+    ~tRunningScope() {
+        CurrentActivation = Activation_.Caller;
+        tZORInterCodeContext& context = *Activation_.Context;
+        if (context.IsInvalidated() && !ZORIsRunning(context)) context.ReleaseRunTimeParts();
+    }
+    tRunningScope(const tRunningScope&) = delete;
+    tRunningScope& operator=(const tRunningScope&) = delete;
+
+private:
+    const tZORActivation& Activation_;
+};
+
 // ---- the execution budget ----
 
 // Steps left; far out of reach while the budget is off, so a step costs one decrement.
@@ -431,7 +453,8 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
     const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, proxy, args, argc);
-    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result};
+    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result, CurrentActivation};
+    const tRunningScope running(activation);
     RunInstructions(activation, start);
 }
 
@@ -442,6 +465,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     if (!StackIsLow()) return ExecuteBodyHere(context, objthis, args, argc, result, start);
     auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
     RunOnFreshStack(body);
+}
+
+bool ZORIsRunning(const tZORInterCodeContext& context) {
+    for (const tZORActivation* a = CurrentActivation; a; a = a->Caller)
+        if (a->Context == &context) return true;
+    return false;
 }
 
 int32_t ZORExecutionDepth() { return ExecutionDepth; }

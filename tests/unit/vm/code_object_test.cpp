@@ -39,3 +39,35 @@ TEST_F(tExecutorTest, KindInstanceTestsAreCaseSensitive) {
     EXPECT_EQ(Global(u"cls").AsInteger(), 1);
     EXPECT_EQ(Global(u"prop").AsInteger(), 1);
 }
+
+TEST_F(tExecutorTest, InvalidatedContextsAnswerDeadButFinishTheirRun) {
+    Run(u"function f() { invalidate f; var later = 2; return later; }"
+        u"var first = f(); var valid = isvalid f; var second = 0;"
+        u"try { f(); second = 1; } catch (e) { second = 2; }");
+    EXPECT_EQ(Global(u"first").AsInteger(), 2);
+    EXPECT_EQ(Global(u"valid").AsInteger(), 0);
+    EXPECT_EQ(Global(u"second").AsInteger(), 2);
+}
+
+TEST_F(tExecutorTest, PropertiesWithoutAnAccessorRefuseTheAccess) {
+    EXPECT_EQ(RunError(u"property ro { getter { return 1; } }\nro = 2;").Message, Text(ZORAccessDenyed));
+    const tError error = RunError(u"property wo { setter (v) {} }\n\nvar x = wo;");
+    EXPECT_EQ(error.Message, Text(ZORAccessDenyed));
+    EXPECT_EQ(error.Line, 3);
+}
+
+TEST_F(tExecutorTest, ClassWritesCreateInTheClassOnlyWhenAskedAndStaticsStayOnIt) {
+    Run(u"class B { var inB = 1; } class D extends B { }");
+    iZORDispatch2* d = Global(u"D").AsObjectClosure().Object;
+    iZORDispatch2* b = Global(u"B").AsObjectClosure().Object;
+    const tZORVariant one(int64_t{1});
+    EXPECT_EQ(d->MemberSet(0, u"fresh", nullptr, &one, d), ZOR_ERR_NO_MEMBER);
+    EXPECT_EQ(d->MemberSet(ZOR_MF_CREATE, u"fresh", nullptr, &one, d), ZOR_OK);
+    EXPECT_EQ(d->MemberSet(ZOR_MF_CREATE | ZOR_MF_STATIC, u"shared", nullptr, &one, d), ZOR_OK);
+    tZORVariant read;
+    EXPECT_EQ(b->MemberGet(0, u"fresh", nullptr, &read, b), ZOR_ERR_NO_MEMBER);
+    Run(u"var o = new D(); var fresh = typeof o.fresh; var shared = typeof o.shared; var classShared = D.shared;");
+    EXPECT_EQ(GlobalText(u"fresh"), "Integer");
+    EXPECT_EQ(GlobalText(u"shared"), "undefined");
+    EXPECT_EQ(Global(u"classShared").AsInteger(), 1);
+}
