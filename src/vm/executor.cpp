@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -415,6 +417,13 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 #undef FAST_THIS
 }
 
+// Replaces a register's stale content by building the new value in place; a plain assignment
+// would go through a temporary and a swap, which costs a store-forwarding stall per register.
+template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
+    r.Clear();
+    new (&r) tZORVariant(std::forward<A>(value)...);
+}
+
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array.
 void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch2* objthis,
@@ -422,17 +431,17 @@ void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch
     iZORDispatch2* global = context.Block()->GlobalObject();
     if (objthis) {
         proxy.emplace(objthis, global);
-        frame.Register(-2).SetObject(&*proxy);
+        Rebuild(frame.Register(-2), &*proxy);
     } else {
-        frame.Register(-2).SetObject(global, global);
+        Rebuild(frame.Register(-2), global, global);
     }
-    frame.Register(-1).SetObject(objthis, objthis);
+    Rebuild(frame.Register(-1), objthis, objthis);
     frame.Register(0).Clear();
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
         tZORVariant& parameter = frame.Register(-3 - i);
         if (i < argc)
-            parameter = *args[i];
+            Rebuild(parameter, *args[i]);
         else
             parameter.Clear();
     }

@@ -137,3 +137,17 @@ TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     Run(u"var j = 0; while (j < 200000) j++;");
     EXPECT_EQ(Global(u"j").AsInteger(), 200000);
 }
+
+TEST_F(tExecutorTest, MemberOperatorsAndKeysInRegisters) {
+    Run(u"class C { var x = 1; } var o = new C();"
+        u"o[1] = 5; var byName = o['1']; var key = 'x'; o[key] *= 6; o.x += 2; var post = o.x++;"
+        u"var x = o.x; var t = typeof o[key]; var u = typeof o['nothing']; var d = delete o[1];"
+        u"debugger; var afterDebugger = 1;");
+    EXPECT_EQ(Global(u"byName").AsInteger(), 5);
+    EXPECT_EQ(Global(u"post").AsInteger(), 8);
+    EXPECT_EQ(Global(u"x").AsInteger(), 9);
+    EXPECT_EQ(GlobalText(u"t"), "Integer");
+    EXPECT_EQ(GlobalText(u"u"), "undefined");
+    EXPECT_EQ(Global(u"d").AsInteger(), 1);
+    EXPECT_EQ(Global(u"afterDebugger").AsInteger(), 1);
+}
