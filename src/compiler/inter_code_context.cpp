@@ -13,21 +13,16 @@
 #include <bit>
 #include <cstring>
 
+// The code area, constant pool and position table grow geometrically (std::vector), so long
+// scripts compile in linear time.
 namespace {
-constexpr size_t CodeGrowth = 256;           // words
-constexpr size_t ConstantGrowth = 256;       // entries
-constexpr size_t PositionGrowth = 256;       // entries
-constexpr size_t ConstantLookBack = 20;      // recent constants searched for a duplicate
+constexpr size_t ConstantLookBack = 20; // recent constants searched for a duplicate
 
 // Member-table size by kind: functions and properties hold few members, classes many.
 int HashBitsOf(int32_t kind) {
     if (kind == kindFunction || kind == kindFunctionExpression || kind == kindProperty) return 1;
     if (kind == kindClass || kind > kindSuperClassGetter) return 3;
     return 0;
-}
-
-template <class T> void GrowBy(std::vector<T>& v, size_t step) {
-    if (v.size() == v.capacity()) v.reserve(v.capacity() + step);
 }
 
 bool SameConstant(const tZORVariant& a, const tZORVariant& b) {
@@ -85,12 +80,10 @@ void tZORInterCodeContext::ReportError(const tZORMessageEntry& message) { Block_
 
 void tZORInterCodeContext::Emit(int32_t word, int32_t position) {
     if (position != -1 && position != LastSourcePosition_) {
-        GrowBy(SourcePositions_, PositionGrowth);
         SourcePositions_.push_back({CodeSize(), position});
         LastSourcePosition_ = position;
         SourcePositionsSorted_ = false;
     }
-    GrowBy(Code_, CodeGrowth);
     Code_.push_back(word);
 }
 
@@ -114,7 +107,6 @@ int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
     const size_t first = count > ConstantLookBack ? count - ConstantLookBack : 0;
     for (size_t i = count; i > first; --i)
         if (SameConstant(BuildConstants_[i - 1], value)) return static_cast<int32_t>(i - 1);
-    GrowBy(BuildConstants_, ConstantGrowth);
     if (value.IsString())
         BuildConstants_.emplace_back(ZORInternString(value.ToString()));
     else

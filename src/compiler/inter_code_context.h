@@ -203,6 +203,9 @@ private:
                                const tRequest& request, int32_t& counter);
     int32_t GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
                          const tRequest& request, int32_t& counter);
+    int32_t GenerateBinaryChain(tZORCodeNode* node, int32_t& counter);
+    int32_t GenerateWithMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                               int32_t& counter);
     int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
                                 int32_t& counter);
     int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
