@@ -26,7 +26,8 @@ int HashBitsOf(int32_t kind) {
 }
 
 bool SameConstant(const tZORVariant& a, const tZORVariant& b) {
-    if (a.IsReal() && b.IsReal())
+    if (a.Type() != b.Type()) return false;
+    if (a.IsReal())
         return std::bit_cast<uint64_t>(a.AsReal()) == std::bit_cast<uint64_t>(b.AsReal());
     return ZORStrictEquals(a, b);
 }
@@ -37,7 +38,7 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
     : tZORCustomObject(HashBitsOf(kind)), VariableRegisterOffset_(kind == kindProperty ? 0 : 2), Parent_(parent), Block_(block),
       Kind_(kind) {
     if (name) Name_ = name;
-    Block_->AddContext(this);
+    BlockEntry_ = Block_->AddContext(this);
     if (Kind_ != kindTopLevel) Block_->AddRef();
     if (Kind_ == kindClass) {
         const int32_t position = CurrentPosition();
@@ -68,7 +69,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     std::vector<tZORSourcePosition>().swap(SourcePositions_);
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
-    block->RemoveContext(this);
+    block->RemoveContext(BlockEntry_);
     if (Kind_ != kindTopLevel) block->Release();
 }
 
@@ -116,13 +117,8 @@ int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
 
 // ---- nodes ----
 
-tZORCodeNode* tZORInterCodeContext::AddNode(std::unique_ptr<tZORCodeNode> node) {
-    NodePool_.push_back(std::move(node));
-    return NodePool_.back().get();
-}
-
 tZORCodeNode* tZORInterCodeContext::MakeLeaf(int32_t kind) {
-    return AddNode(std::make_unique<tZORCodeNode>(kind, CurrentPosition()));
+    return &NodePool_.emplace_back(kind, CurrentPosition());
 }
 
 tZORCodeNode* tZORInterCodeContext::MakeLeaf(int32_t kind, const tZORVariant& value) {
