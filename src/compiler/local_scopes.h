@@ -1,0 +1,39 @@
+// The local-variable namespace of a code context: nested scopes of names numbered in one sequence.
+#pragma once
+
+#include <zor2/string_block.h>
+
+#include <cstdint>
+#include <vector>
+
+// A stack of scopes. Variable number = the scope's base + the slot index; numbers of a closed
+// scope are reused by later scopes. The high-water mark is the frame size the code needs.
+class tZORLocalScopes {
+public:
+    void OpenScope();
+    // Raises the high-water mark to the slots of all open scopes, then drops the innermost scope.
+    void CloseScope();
+    // Adds the name to the innermost scope unless it already has it: first empty slot, else appended.
+    void AddName(const tZORStringRef& name);
+    // Variable number of the name, innermost scope outwards; -1 when not declared.
+    int32_t FindName(const tZORStringRef& name) const;
+    // Empties the slot of the name in the innermost scope that has it.
+    void RemoveName(const tZORStringRef& name);
+
+    int32_t ScopeCount() const { return static_cast<int32_t>(Scopes_.size()); }
+    // Slots of all open scopes together.
+    int32_t TotalCount() const;
+    int32_t MaxVariableCount() const { return MaxVariableCount_; }
+    void RaiseMaxVariableCount(int32_t count) {
+        if (count > MaxVariableCount_) MaxVariableCount_ = count;
+    }
+    void Clear();
+
+private:
+    struct tScope {
+        std::vector<tZORStringRef> Slots; // a null reference is an empty slot
+        int32_t Base;
+    };
+    std::vector<tScope> Scopes_;
+    int32_t MaxVariableCount_ = 0;
+};

@@ -1,0 +1,103 @@
+// A script block: one source text, its line table, the code contexts compiled from it, and the
+// compilation's error reporter.
+#pragma once
+
+#include "compiler/inter_code_context.h"
+#include "compiler/lexer_host.h"
+
+#include <zor2/messages.h>
+#include <zor2/string_block.h>
+#include <zor2/variant.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class tZORCompileVariables;
+class tZORLexer;
+
+// Counted: starts at 1 for its creator and is destroyed by the release that finds it at 1.
+// Every context other than the top level holds one count, so a block lives as long as any
+// function, property or class compiled from it.
+class tZORScriptBlock : public iZORLexerHost {
+public:
+    explicit tZORScriptBlock(tZORCompileVariables& variables);
+    tZORScriptBlock(const tZORScriptBlock&) = delete;
+    tZORScriptBlock& operator=(const tZORScriptBlock&) = delete;
+
+    void AddRef() { ++UseCount_; }
+    void Release();
+
+    // Replaces the name (null: none) and resets the line offset.
+    void SetName(const char16_t* name);
+    const char16_t* Name() const { return HasName_ ? Name_.c_str() : nullptr; }
+
+    // Compiles the text: builds the line table, runs the lexer and the parser. Afterwards the
+    // committed contexts are in Contexts() with TopLevel() first. Throws eZORCompileError with
+    // the first error's message and position when any error was reported.
+    void Compile(const char16_t* text, bool isExpression, bool wantResult);
+
+    // 0-based line of a source position (line offset included); shown as this + 1.
+    int32_t GetLineNumber(int32_t position) const;
+    // "name(line)", or "anonymous@0x..." for a block without a name.
+    tZORStringRef DescribeLine(int32_t position) const;
+    int32_t LineCount() const { return static_cast<int32_t>(LineStarts_.size()); }
+    const std::u16string& Text() const { return Text_; }
+
+    // ---- context stack ----
+    // Creates a context inside the current one (the top level when there is none) and makes
+    // it current. A second top level is an internal error.
+    tZORInterCodeContext* EnterContext(const char16_t* name, int32_t kind);
+    // Commits the current context, drops the stack's reference to it and pops it.
+    void LeaveContext();
+    // As LeaveContext, answering the committed context as an object value (function
+    // expressions); the value holds its own reference.
+    tZORVariant LeaveContextAsValue();
+    tZORInterCodeContext* CurrentContext() const {
+        return ContextStack_.empty() ? nullptr : ContextStack_.back();
+    }
+    tZORInterCodeContext* TopLevel() const { return TopLevel_; }
+    // Every context made from this block, in creation order (not counted).
+    const std::vector<tZORInterCodeContext*>& Contexts() const { return Contexts_; }
+    void AddContext(tZORInterCodeContext* context) { Contexts_.push_back(context); }
+    void RemoveContext(tZORInterCodeContext* context);
+
+    // ---- the compilation ----
+    tZORLexer* Lexer() const { return Lexer_.get(); }
+    // The lexer's position while compiling, else 0.
+    int32_t CurrentPosition() const;
+    // The error reporter: a text beginning with "syntax erro" becomes ZORSyntaxError; the first
+    // error's message and position (the lexer's) are kept, every error is counted.
+    void ReportError(const tZORStringRef& message) override;
+    void ReportError(const tZORMessageEntry& message);
+    int32_t ErrorCount() const { return ErrorCount_; }
+    const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
+    int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
+    tZORCompileVariables& CompileVariables() override { return Variables_; }
+    void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
+    bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
+
+private:
+    ~tZORScriptBlock() override;
+    void BuildLineTable();
+    // Releases the top level and every context left on the stack.
+    void ReleaseContexts();
+
+    tZORCompileVariables& Variables_;
+    int32_t UseCount_ = 1;
+    std::u16string Text_;
+    std::u16string Name_;
+    bool HasName_ = false;
+    int32_t LineOffset_ = 0;
+    std::vector<tZORInterCodeContext*> Contexts_;
+    std::vector<tZORInterCodeContext*> ContextStack_; // each entry holds a reference
+    std::unique_ptr<tZORLexer> Lexer_;
+    std::vector<int32_t> LineStarts_;
+    std::vector<int32_t> LineLengths_;
+    tZORInterCodeContext* TopLevel_ = nullptr; // counted
+    tZORStringRef FirstErrorMessage_;
+    int32_t FirstErrorPosition_ = 0;
+    int32_t ErrorCount_ = 0;
+    bool UsesConditionalCompilation_ = false;
+};
