@@ -4,10 +4,12 @@
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
 
+#include <zor2/custom_object.h>
 #include <zor2/messages.h>
 #include <zor2/string_block.h>
 #include <zor2/variant.h>
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -36,7 +38,7 @@ struct tZORSourcePosition {
 // A compiled body. While its text is read the parser's actions build it through the operations
 // below (expression trees, statements, definitions); LeaveContext of the script block commits
 // it, after which only the run-time part (code, data area, frame sizes, positions, links) is used.
-class tZORInterCodeContext {
+class tZORInterCodeContext : public tZORCustomObject {
 public:
     // Appends itself to the block's contexts; a class emits its prologue at once. Every kind
     // other than the top level holds a use count of the block.
@@ -45,8 +47,33 @@ public:
     tZORInterCodeContext(const tZORInterCodeContext&) = delete;
     tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
 
-    void AddRef() { ++RefCount_; }
-    void Release();
+    // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    void Finalize() override;
+    // Copies the class body's non-static members into target, bound to it.
+    void RegisterObjectMember(iZORDispatch2* target);
 
     // ---- expression trees (nodes live until commit) ----
     // Folds to a constant node when every operand is a constant and the kind folds.
@@ -112,6 +139,26 @@ public:
     // threading, data area; empties every build-time structure. Called by LeaveContext.
     void Commit();
 
+    // Releases the accessors, the super-class getter, the code, data area and position table,
+    // leaves the block's list of contexts and gives back the block's count. Runs once; the
+    // destructor and invalidation call it.
+    void ReleaseRunTimeParts();
+
+    // ---- generation internals shared by the generation files ----
+    // What GenerateExpression is asked to do with an lvalue-capable node.
+    enum class tRequestKind {
+        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
+        DirectAssign, Typeof,
+    };
+    struct tRequest {
+        tRequestKind Kind = tRequestKind::Read;
+        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
+        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
+    };
+    // GenerateExpression's answers when the value was left in the flag.
+    static constexpr int32_t ResultFlag = INT32_MIN;
+    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
     const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
@@ -143,16 +190,93 @@ public:
     tZORStringRef DescribePosition(int32_t codePosition);
 
 private:
-    struct tNest;
-    struct tCallFrame;
-    struct tCodePatch;
+    // One open statement.
+    enum tNestKind : int32_t {
+        nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
+        nestCatch, nestWith,
+    };
+    struct tNest {
+        tNestKind Kind;
+        bool Flag = false;       // for: own scope; switch: no case yet; catch: has a scope
+        int32_t Register = 0;    // switch: value; with: object
+        int32_t Start = 0;       // loop start
+        std::vector<int32_t> ExitJumps;
+        std::vector<int32_t> ContinueJumps;
+        int32_t JumpPosition = -1;
+        int32_t SkipPosition = -1;
+        tZORCodeNode* Step = nullptr;
+        int32_t VariableCount = 0;
+    };
+    struct tArgument {
+        int32_t Register;
+        int32_t Kind; // tZORArgumentKind
+    };
+    struct tCallFrame {
+        std::vector<tArgument> Arguments;
+        bool HasSpread = false;
+        bool Omit = false;
+    };
     struct tRegistration {
         int32_t ValueIndex;
         int32_t NameIndex;
         bool BindThis;
     };
 
-    ~tZORInterCodeContext();
+    // Runs operation(superClassObject, thisContext) over the super classes, last declared
+    // first, until one answers something other than ZOR_ERR_NO_MEMBER.
+    template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
+
+    ~tZORInterCodeContext() override;
+
+    // Expression generation: answers the register holding the value (>= 1 a temporary that may
+    // be changed in place, <= 0 one that must not be), or a flag code in a boolean context;
+    // counter is the next free temporary.
+    int32_t GenerateExpression(tZORCodeNode* node, bool wanted, bool booleanContext,
+                               const tRequest& request, int32_t& counter);
+    int32_t GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
+                         const tRequest& request, int32_t& counter);
+    int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                int32_t& counter);
+    int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateComparison(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                           int32_t& counter);
+    int32_t GenerateThroughProperty(tZORCodeNode* node, bool wanted, const tRequest& request,
+                                    int32_t& counter);
+    int32_t GenerateIdentifier(tZORCodeNode* node, bool wanted, const tRequest& request,
+                               int32_t& counter);
+    int32_t GenerateSuper(bool wanted, bool booleanContext, const tRequest& request,
+                          int32_t& counter);
+    int32_t GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter);
+    void GenerateArguments(tZORCodeNode* arguments, int32_t& counter);
+    void EmitArgumentList(int32_t position);
+    int32_t GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
+    int32_t GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter);
+    // Loads the global class object `className` into t + 1 and constructs it into t.
+    void EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position);
+    // Copies a register that must not be changed into a fresh temporary.
+    int32_t ToTemporary(int32_t r, int32_t& counter, int32_t position);
+    // Leaves a generated value's truth in the flag; answers ResultFlag or ResultNotFlag.
+    int32_t ToFlag(int32_t r, int32_t position);
+    // Emits the jump taken when the condition value r (register or flag code) is true / false.
+    int32_t EmitConditionJump(int32_t r, bool whenTrue, int32_t position);
+    void RaiseMaxRegisterCount(int32_t counter) {
+        if (counter - 1 > MaxRegisterCount_) MaxRegisterCount_ = counter - 1;
+    }
+    // Statement-level generation with the counter starting at tempRegisterBase.
+    int32_t GenerateStatementExpression(tZORCodeNode* node, bool wanted, bool booleanContext);
+    // A condition for a statement: answers the jump taken when it is true / false.
+    int32_t GenerateConditionJump(tZORCodeNode* condition, bool whenTrue);
+    int32_t WithRegister() const;
+    // Checks the innermost open statement; a wrong one is reported as a syntax error.
+    bool CheckTop(tNestKind kind);
+    void PushNest(tNestKind kind);
+    void FixJumps(const std::vector<int32_t>& jumps, int32_t target);
+    // The innermost for record (below its own scope record when it has one); a missing one is
+    // reported as a syntax error and answers null.
+    tNest* ForRecord();
+    int32_t VariableRegister(int32_t variable) const { return -(variable + VariableRegisterOffset_ + 1); }
 
     // Code emission; position -1 adds no source-position entry.
     void Emit(int32_t word, int32_t position);
@@ -171,8 +295,6 @@ private:
     void ApplyInsertions();
     void InsertCode(int32_t position, const std::vector<int32_t>& words);
     void ThreadJumps();
-
-    int32_t RefCount_ = 1;
 
     // build-time
     int32_t TempRegisterBase_ = 1;
@@ -194,6 +316,7 @@ private:
     tZORCodeNode* SuperClassExpr_ = nullptr;
     int32_t VariableRegisterOffset_;
     bool SuperMode_ = false;
+    int32_t ExpressionDepth_ = 0;
     int32_t MaxRegisterCount_ = 0;
     int32_t VariableReserveCount_ = 0;
     int32_t ParameterCount_ = 0;

@@ -45,6 +45,7 @@ void tZORPreprocessor::Tokenize(std::u16string_view text) {
     for (char16_t c : text)
         if (c != ZORLineMarker) copy += c;
     const char16_t* p = copy.c_str();
+    const char16_t* const end = p + copy.size();
     for (;;) {
         while (*p && *p < 0x100 && ZORIsBlank(*p)) ++p;
         if (!*p) break;
@@ -57,7 +58,7 @@ void tZORPreprocessor::Tokenize(std::u16string_view text) {
             while (ZORIsIdentifierPart(*p)) ++p;
             Tokens_.push_back({eTokenKind::Name, {}, 0, std::u16string(start, p)});
         } else {
-            const std::u16string_view rest(p);
+            const std::u16string_view rest(p, end - p);
             const std::u16string_view* op = nullptr;
             for (const std::u16string_view& candidate : Operators) {
                 if (rest.starts_with(candidate)) {

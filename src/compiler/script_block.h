@@ -75,16 +75,22 @@ public:
     const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
     int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
     tZORCompileVariables& CompileVariables() override { return Variables_; }
+    // The global object code from this block runs against (counted).
+    iZORDispatch2* GlobalObject() const { return GlobalObject_.Get(); }
+    void SetGlobalObject(iZORDispatch2* global) { GlobalObject_ = tZORObjectRef<>::Share(global); }
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
+
+    // Releases the top level and every context left on the stack: after a run of a block with
+    // functions (they live on through their registrations), or when a compilation is abandoned.
+    void ReleaseContexts();
 
 private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
-    // Releases the top level and every context left on the stack.
-    void ReleaseContexts();
 
     tZORCompileVariables& Variables_;
+    tZORObjectRef<> GlobalObject_;
     int32_t UseCount_ = 1;
     std::u16string Text_;
     std::u16string Name_;

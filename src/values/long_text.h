@@ -1,5 +1,5 @@
-// Long text buffers of string blocks: heap arrays of 16-bit characters whose capacity word
-// (characters that fit, NUL included) stands just before the first character.
+// Long text buffers of string blocks, each with its capacity word just before the text.
+// The capacity counts the characters that fit, NUL included.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The string map: 1024 hashed buckets, each with an inline entry and a chain, and a list of all
-// entries ordered by last use for evicting the oldest beyond the limit.
+// The string map: hashed buckets with chains, and a list in order of use for eviction.
+// Each of the 1024 buckets has an inline entry; further entries are chained behind it.
 #include "values/string_map.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The process-wide string map: interns strings so that equal names share one block whose hint
-// carries the name's hash. It holds at most 5000 strings, forgetting the least recently used.
+// The process-wide string map: interns strings so that equal names share one hinted block.
+// It holds at most 5000 strings, forgetting the least recently used.
 #pragma once
 
 #include <zor2/string_block.h>

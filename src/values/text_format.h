@@ -1,5 +1,4 @@
-// Text forms of values (numbers, octets, escaped, debug and literal forms), printf-style
-// formatting, placeholder filling, and the simple readers of decimal integers and narrow text.
+// Text forms of values, printf-style formatting, placeholder filling and simple text readers.
 #pragma once
 
 #include <zor2/string_block.h>

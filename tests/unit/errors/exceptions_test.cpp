@@ -48,9 +48,12 @@ TEST(ThrowFromResult, SuccessCodesThrowNothing) {
     EXPECT_NO_THROW(ZORThrowFromResult(tZORResult(5), u"x"));
 }
 
-TEST(FormatMessage, FillsPlaceholdersLeftToRightWithoutRescanning) {
-    EXPECT_EQ(Text(ZORFormatMessage(ZORVariantConvertError, {u"%2", u"int"})),
-              u"%2 から int へ型を変換できません");
+TEST(FormatMessage, FillsPlaceholdersInOrderWithoutRescanningTheirOwnText) {
+    EXPECT_EQ(Text(ZORFormatMessage(ZORVariantConvertError, {u"%1%1", u"int"})),
+              u"%1%1 から int へ型を変換できません");
+    // "%1" is filled before "%2", so a "%2" inside the first argument is filled too.
+    EXPECT_EQ(Text(ZORFormatMessage(ZORVariantConvertError, {u"[%2]", u"int"})),
+              u"[int] から int へ型を変換できません");
     EXPECT_EQ(Text(ZORFormatMessage(ZORIDExpected)), ZORIDExpected.Text);
 }
 

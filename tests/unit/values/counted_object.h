@@ -1,5 +1,5 @@
-// A dispatch object for tests: counts its references and records the this-context and member
-// of the last member access; every operation answers ZOR_OK.
+// A dispatch object for tests that counts references and records the last member access.
+// Every operation answers ZOR_OK.
 #pragma once
 
 #include <zor2/dispatch.h>

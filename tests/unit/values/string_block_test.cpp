@@ -1,7 +1,8 @@
-// String blocks and handles: inline and long storage, capacities, appending, comparison,
-// truncation and the block hash.
+// String blocks and handles: storage, capacities, appending, comparison, truncation, hash.
 #include <zor2/exceptions.h>
 #include <zor2/string_block.h>
+
+#include "value_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,9 @@
 
 namespace {
 
-std::u16string Text(const tZORStringRef& s) {
-    return std::u16string(s.Text(), s.Length());
-}
-
 tZORStringRef Repeat(char16_t c, int n) {
     std::u16string text(n, c);
     return tZORStringRef(text.c_str());
-}
-
-std::u16string MessageOf(void (*action)()) {
-    try {
-        action();
-    } catch (const eZORVariantError& e) {
-        return Text(e.GetMessageText());
-    }
-    return u"(nothing thrown)";
 }
 
 } // namespace
@@ -160,7 +148,7 @@ TEST(StringBlock, RecountLengthFreesAnEmptiedBlockAndRefusesSharedOnes) {
     s.RecountLength();
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(ZORLiveBlockCount(), live);
-    EXPECT_EQ(MessageOf([] {
+    EXPECT_EQ(VariantErrorOf([] {
                   tZORStringRef a(u"x");
                   tZORStringRef b = a;
                   a.RecountLength();
@@ -173,14 +161,14 @@ TEST(StringBlock, NarrowTextIsUtf8AndInvalidBytesAreAnError) {
     EXPECT_EQ(Text(tZORStringRef::FromNarrow("\xF0\x9F\x98\x80")), u"\U0001F600");
     std::string longer(30, 'n');
     EXPECT_EQ(tZORStringRef::FromNarrow(longer.c_str()).Block()->LongCapacity(), 47u);
-    EXPECT_EQ(MessageOf([] { tZORStringRef::FromNarrow("ab\xFF"); }),
+    EXPECT_EQ(VariantErrorOf([] { tZORStringRef::FromNarrow("ab\xFF"); }),
               ZORNarrowToWideConversionError.Text);
-    EXPECT_EQ(MessageOf([] { tZORStringRef::FromNarrow("\xC0\xAF"); }),
+    EXPECT_EQ(VariantErrorOf([] { tZORStringRef::FromNarrow("\xC0\xAF"); }),
               ZORNarrowToWideConversionError.Text);
 }
 
 TEST(StringBlock, HugeLengthsFailWithTheAllocationError) {
-    EXPECT_EQ(MessageOf([] {
+    EXPECT_EQ(VariantErrorOf([] {
                   tZORStringRef s(u"abc");
                   s.Block()->ExtendBlock(INT32_MAX - 1);
               }),
@@ -210,7 +198,7 @@ TEST(StringBlock, HandlesGiveEveryBlockBack) {
         tZORStringRef b = a;
         tZORStringRef c = std::move(b);
         c = a;
-        a = a;
+        a = static_cast<const tZORStringRef&>(a);
         tZORStringRef d = Repeat(u'z', 100) + a;
         d += c;
         EXPECT_EQ(ZORLiveBlockCount(), live + 2);

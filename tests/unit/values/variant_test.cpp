@@ -1,9 +1,10 @@
-// Variants: reference handling, conversions between kinds and their error messages, object
-// references and the masked floating-point state.
+// Variants: references, conversions and their errors, object references, masked floating point.
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
 
 #include "counted_object.h"
+
+#include "value_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@
 #include <string>
 
 namespace {
-
-std::u16string Text(const tZORStringRef& s) {
-    return std::u16string(s.Text(), s.Length());
-}
-
-template <class Action> std::u16string VariantErrorOf(Action action) {
-    try {
-        action();
-    } catch (const eZORVariantError& e) {
-        return Text(e.GetMessageText());
-    }
-    return u"(nothing thrown)";
-}
 
 const uint8_t kBytes[] = {0x01, 0xAB};
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

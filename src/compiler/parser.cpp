@@ -1,0 +1,440 @@
+// The parser: token handling, error recovery, statements and definitions.
+#include "compiler/parser.h"
+
+#include "compiler/inter_code_context.h"
+#include "compiler/lexer.h"
+#include "compiler/script_block.h"
+#include "compiler/tokens.h"
+
+namespace {
+
+// More reported errors than this end the parse at the next recovery.
+constexpr int32_t ErrorLimit = 20;
+
+} // namespace
+
+int32_t ZORParse(tZORScriptBlock& block, tZORLexer& lexer) {
+    return tZORParser(block, lexer).Parse();
+}
+
+tZORParser::tNestingGuard::tNestingGuard(tZORParser& parser) : Parser_(parser) {
+    if (Parser_.Nesting_ >= MaximumNesting) Parser_.OutOfStack();
+    ++Parser_.Nesting_;
+}
+
+// ---- tokens ----
+
+int32_t tZORParser::Peek() {
+    if (AheadCount_ == 0) {
+        int32_t value;
+        const int32_t code = Lexer_.NextToken(value);
+        Ahead_[0] = {code, value};
+        AheadCount_ = 1;
+    }
+    return Ahead_[0].Code;
+}
+
+tZORParser::tToken tZORParser::Take() {
+    Peek();
+    const tToken token = Ahead_[0];
+    for (int i = 1; i < AheadCount_; ++i) Ahead_[i - 1] = Ahead_[i];
+    --AheadCount_;
+    return token;
+}
+
+void tZORParser::PushBack(tToken token) {
+    for (int i = AheadCount_; i > 0; --i) Ahead_[i] = Ahead_[i - 1];
+    Ahead_[0] = token;
+    ++AheadCount_;
+}
+
+bool tZORParser::Accept(int32_t code) {
+    if (Peek() != code) return false;
+    Consume();
+    return true;
+}
+
+void tZORParser::Expect(int32_t code) {
+    if (!Accept(code)) SyntaxError();
+}
+
+const tZORVariant& tZORParser::ValueOf(const tToken& token) const {
+    return Lexer_.GetValue(token.Value);
+}
+
+tZORStringRef tZORParser::ExpectIdentifier() {
+    if (Peek() != tkIdentifier) SyntaxError();
+    return tZORStringRef::Share(ValueOf(Take()).AsStringBlock());
+}
+
+void tZORParser::SyntaxError() {
+    Block_.ReportError(tZORStringRef(u"syntax error"));
+    throw tSyntaxErrorUnwind{};
+}
+
+void tZORParser::OutOfStack() {
+    Block_.ReportError(tZORStringRef(u"memory exhausted"));
+    throw tParseEnd{2};
+}
+
+// ---- program and statements ----
+
+// Program: ProgramStart StatementList
+int32_t tZORParser::Parse() {
+    try {
+        Block_.EnterContext(u"global", kindTopLevel);
+        StatementList(false);
+        Block_.LeaveContext();
+        return 0;
+    } catch (const tParseEnd& end) {
+        return end.Result;
+    }
+}
+
+// StatementList: ε | StatementList Statement | StatementList error ";"
+// A block's list ends at "}", the program's at the end of the text.
+void tZORParser::StatementList(bool insideBlock) {
+    for (;;) {
+        try {
+            const int32_t next = Peek();
+            if (next == tkEndOfText && !insideBlock) return;
+            if (next == tkRightBrace && insideBlock) return;
+            if (next == tkEndOfText) SyntaxError();
+            Statement();
+        } catch (const tSyntaxErrorUnwind&) {
+            SkipToSemicolon();
+        }
+    }
+}
+
+// Recovery: tokens up to and including the next ";" are dropped; the end of the text, or too
+// many errors, ends the parse.
+void tZORParser::SkipToSemicolon() {
+    ArgumentStart_ = false;
+    for (;;) {
+        const int32_t code = Peek();
+        if (code == tkEndOfText) throw tParseEnd{1};
+        Consume();
+        if (code == tkSemicolon) break;
+    }
+    if (Block_.ErrorCount() > ErrorLimit) throw tParseEnd{1};
+}
+
+void tZORParser::Statement() {
+    tNestingGuard guard(*this);
+    switch (Peek()) {
+    case tkSemicolon: Consume(); return;
+    case tkLeftBrace: Block(); return;
+    case tkIf: IfStatement(); return;
+    case tkWhile: WhileStatement(); return;
+    case tkDo: DoWhileStatement(); return;
+    case tkFor: ForStatement(); return;
+    case tkVar:
+    case tkConst:
+        VariableDeclaration();
+        Expect(tkSemicolon);
+        return;
+    case tkFunction: {
+        // A name after "function" makes a definition; anything else a function expression.
+        const tToken function = Take();
+        if (Peek() == tkIdentifier) {
+            FunctionDefinition();
+            return;
+        }
+        PushBack(function);
+        ExpressionStatement();
+        return;
+    }
+    case tkProperty: PropertyDefinition(); return;
+    case tkClass: ClassDefinition(); return;
+    case tkReturn: {
+        Consume();
+        if (Accept(tkSemicolon)) {
+            Context().Return(nullptr);
+            return;
+        }
+        tZORCodeNode* value = Expression();
+        Expect(tkSemicolon);
+        Context().Return(value);
+        return;
+    }
+    case tkSwitch: SwitchStatement(); return;
+    case tkWith: WithStatement(); return;
+    case tkCase: {
+        Consume();
+        tZORCodeNode* value = Expression();
+        Expect(tkColon);
+        Context().CaseLabel(value);
+        return;
+    }
+    case tkDefault:
+        Consume();
+        Expect(tkColon);
+        Context().CaseLabel(nullptr);
+        return;
+    case tkTry: TryStatement(); return;
+    case tkThrow: {
+        Consume();
+        tZORCodeNode* value = Expression();
+        Expect(tkSemicolon);
+        Context().Throw(value);
+        return;
+    }
+    case tkBreak:
+        Consume();
+        Expect(tkSemicolon);
+        Context().Break();
+        return;
+    case tkContinue:
+        Consume();
+        Expect(tkSemicolon);
+        Context().Continue();
+        return;
+    case tkDebugger:
+        Consume();
+        Expect(tkSemicolon);
+        Context().Debugger();
+        return;
+    default: ExpressionStatement(); return;
+    }
+}
+
+// Block: "{" BlockStart StatementList "}"
+void tZORParser::Block() {
+    Expect(tkLeftBrace);
+    Context().EnterBlock();
+    StatementList(true);
+    Expect(tkRightBrace);
+    Context().ExitBlock();
+}
+
+// SimpleStatement: Expression ";"
+void tZORParser::ExpressionStatement() {
+    tZORCodeNode* expression = Expression();
+    Expect(tkSemicolon);
+    Context().GenerateForEffect(expression);
+}
+
+// IfStatement: "if" "(" IfStart Expression IfTest ")" Statement
+// IfElseStatement: IfStatement "else" ElseStart Statement
+void tZORParser::IfStatement() {
+    Expect(tkIf);
+    Expect(tkLeftParenthesis);
+    Context().BeginIf();
+    Context().IfCondition(Expression());
+    Expect(tkRightParenthesis);
+    Statement();
+    Context().EndIf();
+    if (!Accept(tkElse)) return;
+    Context().BeginElse();
+    Statement();
+    Context().EndElse();
+}
+
+// WhileStatement: "while" WhileStart "(" Expression ")" WhileTest Statement
+void tZORParser::WhileStatement() {
+    Expect(tkWhile);
+    Context().BeginLoop(false);
+    Expect(tkLeftParenthesis);
+    tZORCodeNode* condition = Expression();
+    Expect(tkRightParenthesis);
+    Context().LoopCondition(condition, false);
+    Statement();
+    Context().EndWhile();
+}
+
+// DoWhileStatement: "do" DoStart Statement "while" "(" Expression ")" DoTest ";"
+void tZORParser::DoWhileStatement() {
+    Expect(tkDo);
+    Context().BeginLoop(true);
+    Statement();
+    Expect(tkWhile);
+    Expect(tkLeftParenthesis);
+    tZORCodeNode* condition = Expression();
+    Expect(tkRightParenthesis);
+    Context().LoopCondition(condition, true);
+    Expect(tkSemicolon);
+    Context().EndDoWhile();
+}
+
+// ForStatement: "for" "(" ForInit ";" ForCondition ";" ForStep ")" Statement
+// ForInit: ε | ForScope VariableDeclaration | Expression
+void tZORParser::ForStatement() {
+    Expect(tkFor);
+    Expect(tkLeftParenthesis);
+    const int32_t first = Peek();
+    if (first == tkVar || first == tkConst) {
+        Context().BeginFor(true);
+        VariableDeclaration();
+    } else if (first == tkSemicolon) {
+        Context().BeginFor(false);
+    } else {
+        tZORCodeNode* initialiser = Expression();
+        Context().BeginFor(false);
+        Context().GenerateForEffect(initialiser);
+    }
+    Expect(tkSemicolon);
+    Context().ForTest(Peek() == tkSemicolon ? nullptr : Expression());
+    Expect(tkSemicolon);
+    Context().ForStep(Peek() == tkRightParenthesis ? nullptr : Expression());
+    Expect(tkRightParenthesis);
+    Statement();
+    Context().EndFor();
+}
+
+// VariableDeclaration: ("var" | "const") VariableItem ("," VariableItem)*
+// VariableItem: tkIdentifier | tkIdentifier "=" AssignExpression
+void tZORParser::VariableDeclaration() {
+    Consume();
+    do {
+        const tZORStringRef name = ExpectIdentifier();
+        int32_t valueRegister = 0;
+        if (Accept(tkAssign)) valueRegister = Context().GenerateValue(AssignExpression());
+        Context().DefineVariable(name, valueRegister);
+    } while (Accept(tkComma));
+}
+
+// SwitchStatement: "switch" "(" Expression ")" SwitchStart Block
+void tZORParser::SwitchStatement() {
+    Expect(tkSwitch);
+    Expect(tkLeftParenthesis);
+    tZORCodeNode* value = Expression();
+    Expect(tkRightParenthesis);
+    Context().BeginSwitch(value);
+    Block();
+    Context().EndSwitch();
+}
+
+// WithStatement: "with" "(" Expression ")" WithStart Statement
+void tZORParser::WithStatement() {
+    Expect(tkWith);
+    Expect(tkLeftParenthesis);
+    tZORCodeNode* object = Expression();
+    Expect(tkRightParenthesis);
+    Context().BeginWith(object);
+    Statement();
+    Context().EndWith();
+}
+
+// TryStatement: "try" TryStart Statement CatchHead Statement
+// CatchHead: "catch" | "catch" "(" ")" | "catch" "(" tkIdentifier ")"
+void tZORParser::TryStatement() {
+    Expect(tkTry);
+    Context().BeginTry();
+    Statement();
+    Expect(tkCatch);
+    tZORStringRef name;
+    bool named = false;
+    if (Accept(tkLeftParenthesis)) {
+        if (Peek() == tkIdentifier) {
+            name = ExpectIdentifier();
+            named = true;
+        }
+        Expect(tkRightParenthesis);
+    }
+    Context().BeginCatch(named ? &name : nullptr);
+    Statement();
+    Context().EndCatch();
+}
+
+// ---- definitions ----
+
+// FunctionDefinition: "function" tkIdentifier FunctionStart ParameterPart Block
+// ("function" is already taken.)
+void tZORParser::FunctionDefinition() {
+    const tZORStringRef name = ExpectIdentifier();
+    Block_.EnterContext(name.Text(), kindFunction);
+    Context().EnterBlock();
+    ParameterPart();
+    Block();
+    Context().ExitBlock();
+    Block_.LeaveContext();
+}
+
+// ParameterPart: ε | "(" RestParameter ")" | "(" ParameterListOpt ")"
+//              | "(" ParameterList "," RestParameter ")"
+// Parameter: tkIdentifier ["=" AssignExpression]; RestParameter: "*" | tkIdentifier "*"
+void tZORParser::ParameterPart() {
+    if (!Accept(tkLeftParenthesis) || Accept(tkRightParenthesis)) return;
+    for (;;) {
+        if (Accept(tkMultiply)) {
+            Context().SetUnnamedRest();
+            break;
+        }
+        const tZORStringRef name = ExpectIdentifier();
+        if (Accept(tkMultiply)) {
+            Context().SetNamedRest(name);
+            break;
+        }
+        tZORCodeNode* defaultValue = Accept(tkAssign) ? AssignExpression() : nullptr;
+        Context().AddParameter(name, defaultValue);
+        if (!Accept(tkComma)) break;
+    }
+    Expect(tkRightParenthesis);
+}
+
+// PropertyDefinition: "property" tkIdentifier "{" PropertyStart PropertyHandlers "}"
+// PropertyHandlers: Setter | Getter | Setter Getter | Getter Setter
+void tZORParser::PropertyDefinition() {
+    Expect(tkProperty);
+    const tZORStringRef name = ExpectIdentifier();
+    Expect(tkLeftBrace);
+    Block_.EnterContext(name.Text(), kindProperty);
+    if (Peek() == tkSetter) {
+        Setter();
+        if (Peek() == tkGetter) Getter();
+    } else if (Peek() == tkGetter) {
+        Getter();
+        if (Peek() == tkSetter) Setter();
+    } else {
+        SyntaxError();
+    }
+    Expect(tkRightBrace);
+    Block_.LeaveContext();
+}
+
+// Setter: "setter" "(" tkIdentifier ")" SetterStart Block
+void tZORParser::Setter() {
+    Expect(tkSetter);
+    Expect(tkLeftParenthesis);
+    const tZORStringRef parameter = ExpectIdentifier();
+    Expect(tkRightParenthesis);
+    Block_.EnterContext(u"(setter)", kindPropertySetter);
+    Context().EnterBlock();
+    Context().AddParameter(parameter, nullptr);
+    Block();
+    Context().ExitBlock();
+    Block_.LeaveContext();
+}
+
+// Getter: GetterHead GetterStart Block; GetterHead: "getter" "(" ")" | "getter"
+void tZORParser::Getter() {
+    Expect(tkGetter);
+    if (Accept(tkLeftParenthesis)) Expect(tkRightParenthesis);
+    Block_.EnterContext(u"(getter)", kindPropertyGetter);
+    Context().EnterBlock();
+    Block();
+    Context().ExitBlock();
+    Block_.LeaveContext();
+}
+
+// ClassDefinition: "class" tkIdentifier ClassStart ExtendsPart Block
+// ExtendsPart: ε | "extends" AssignExpression
+//            | "extends" AssignExpression "," ExtendsMark AssignExpression ("," AssignExpression)*
+void tZORParser::ClassDefinition() {
+    Expect(tkClass);
+    const tZORStringRef name = ExpectIdentifier();
+    Block_.EnterContext(name.Text(), kindClass);
+    if (Accept(tkExtends)) {
+        tZORCodeNode* first = AssignExpression();
+        if (Accept(tkComma)) {
+            Context().AddSuperClass(first, false);
+            do Context().AddSuperClass(AssignExpression(), false);
+            while (Accept(tkComma));
+        } else {
+            Context().AddSuperClass(first, true);
+        }
+    }
+    Block();
+    Block_.LeaveContext();
+}

@@ -1,0 +1,121 @@
+// Script blocks: counting, name, line table, position descriptions and the error reporter.
+#include "compiler/script_block.h"
+
+#include "compiler/lexer.h"
+#include "compiler/parser.h"
+#include "values/text_format.h"
+
+#include <zor2/exceptions.h>
+
+#include <algorithm>
+
+void ZORAddRefScriptBlock(tZORScriptBlock* block) { block->AddRef(); }
+void ZORReleaseScriptBlock(tZORScriptBlock* block) { block->Release(); }
+
+tZORScriptBlock::tZORScriptBlock(tZORCompileVariables& variables) : Variables_(variables) {}
+
+tZORScriptBlock::~tZORScriptBlock() { ReleaseContexts(); }
+
+void tZORScriptBlock::Release() {
+    if (UseCount_ == 1)
+        delete this;
+    else
+        --UseCount_;
+}
+
+void tZORScriptBlock::ReleaseContexts() {
+    if (tZORInterCodeContext* top = TopLevel_) {
+        TopLevel_ = nullptr;
+        top->Release();
+    }
+    while (!ContextStack_.empty()) {
+        tZORInterCodeContext* context = ContextStack_.back();
+        ContextStack_.pop_back();
+        context->Release();
+    }
+}
+
+void tZORScriptBlock::SetName(const char16_t* name) {
+    HasName_ = name != nullptr;
+    Name_ = name ? name : u"";
+    LineOffset_ = 0;
+}
+
+void tZORScriptBlock::RemoveContext(tZORInterCodeContext* context) {
+    auto found = std::find(Contexts_.begin(), Contexts_.end(), context);
+    if (found != Contexts_.end()) Contexts_.erase(found);
+}
+
+// Every "\r" or "\n" ends a line ("\r\n" ends one); a last line without a break counts unless
+// it is empty.
+void tZORScriptBlock::BuildLineTable() {
+    LineStarts_.clear();
+    LineLengths_.clear();
+    const int32_t length = static_cast<int32_t>(Text_.size());
+    int32_t start = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char16_t c = Text_[i];
+        if (c != u'\r' && c != u'\n') continue;
+        LineStarts_.push_back(start);
+        LineLengths_.push_back(i - start);
+        if (c == u'\r' && i + 1 < length && Text_[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < length) {
+        LineStarts_.push_back(start);
+        LineLengths_.push_back(length - start);
+    }
+}
+
+void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool wantResult) {
+    Text_ = text;
+    BuildLineTable();
+    ErrorCount_ = 0;
+    FirstErrorMessage_ = tZORStringRef();
+    FirstErrorPosition_ = 0;
+    Lexer_ = std::make_unique<tZORLexer>(*this, Text_.c_str(), isExpression, wantResult);
+    try {
+        (void)ZORParse(*this, *Lexer_);
+    } catch (...) {
+        Lexer_.reset();
+        throw;
+    }
+    Lexer_.reset();
+    if (ErrorCount_ != 0) ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
+}
+
+int32_t tZORScriptBlock::GetLineNumber(int32_t position) const {
+    auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), position);
+    const int32_t line = after == LineStarts_.begin() ? 0 : static_cast<int32_t>(after - LineStarts_.begin()) - 1;
+    return line + LineOffset_;
+}
+
+tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
+    tZORStringRef text;
+    if (HasName_)
+        text = tZORStringRef(Name_.c_str());
+    else
+        text = FormatString("anonymous@0x%016llX",
+                            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    text.Append(FormatString("(%d)", GetLineNumber(position) + 1).Text());
+    return text;
+}
+
+int32_t tZORScriptBlock::CurrentPosition() const { return Lexer_ ? Lexer_->CurrentPosition() : 0; }
+
+void tZORScriptBlock::ReportError(const tZORStringRef& message) {
+    static constexpr char16_t SyntaxErrorPrefix[] = u"syntax erro";
+    const int32_t prefixLength = static_cast<int32_t>(std::size(SyntaxErrorPrefix)) - 1;
+    const bool isSyntaxError =
+        message.Length() >= prefixLength &&
+        std::char_traits<char16_t>::compare(message.Text(), SyntaxErrorPrefix, prefixLength) == 0;
+    if (ErrorCount_ == 0) {
+        FirstErrorMessage_ = isSyntaxError ? ZORFormatMessage(ZORSyntaxError, {message}) : message;
+        FirstErrorPosition_ = CurrentPosition();
+    }
+    ++ErrorCount_;
+}
+
+void tZORScriptBlock::ReportError(const tZORMessageEntry& message) {
+    ReportError(ZORFormatMessage(message));
+}

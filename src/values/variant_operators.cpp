@@ -1,0 +1,250 @@
+// Operator rules for every combination of kinds, and the operator-code dispatcher.
+#include "values/variant_operators.h"
+
+#include <zor2/exceptions.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+using zor_operator_detail::Wrap;
+
+// The value as an integer or a real: void 0, strings as they read (0 when they do not), objects
+// and octets a conversion error naming "int/real".
+tZORVariant NumberOf(const tZORVariant& value) {
+    if (value.IsInteger() || value.IsReal()) return value;
+    tZORVariant number = value;
+    number.ToNumberInPlace();
+    return number;
+}
+
+double RealOf(const tZORVariant& number) {
+    return number.IsInteger() ? static_cast<double>(number.AsInteger()) : number.AsReal();
+}
+
+// Integer arithmetic when both operands are integers after ToNumber, else real arithmetic.
+template <class IntegerOp, class RealOp>
+void Arithmetic(tZORVariant& a, const tZORVariant& b, IntegerOp integerOp, RealOp realOp) {
+    tZORVariant x = NumberOf(a);
+    tZORVariant y = NumberOf(b);
+    if (x.IsInteger() && y.IsInteger())
+        a = integerOp(static_cast<uint64_t>(x.AsInteger()), static_cast<uint64_t>(y.AsInteger()));
+    else
+        a = realOp(RealOf(x), RealOf(y));
+}
+
+template <class IntegerOp>
+void IntegerOperation(tZORVariant& a, const tZORVariant& b, IntegerOp op) {
+    int64_t x = a.ToInteger();
+    int64_t y = b.ToInteger();
+    a = op(x, y);
+}
+
+std::u16string_view View(const tZORStringBlock* block) {
+    return block ? std::u16string_view(block->BlockText(), block->Length) : std::u16string_view();
+}
+
+// Appends text to a's string, in place when a is its block's only owner.
+void AppendToString(tZORVariant& a, const tZORStringRef& text) {
+    tZORStringBlock* block = a.AsStringBlock();
+    if (text.IsEmpty()) return;
+    if (!block) {
+        a = text;
+    } else if (block->RefCount == 0) {
+        block->AppendToBlock(text.Text(), text.Length());
+    } else {
+        a = ZORConcat(block->BlockText(), block->Length, text.Text(), text.Length());
+    }
+}
+
+bool OctetsEqual(const tZOROctetBlock* a, const tZOROctetBlock* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->Length == b->Length && std::memcmp(a->Data, b->Data, a->Length) == 0;
+}
+
+bool StringsEqual(const tZORStringBlock* a, const tZORStringBlock* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return View(a) == View(b);
+}
+
+} // namespace
+
+void ZORAddSlow(tZORVariant& a, const tZORVariant& b) {
+    bool aString = a.IsString(), bString = b.IsString();
+    if (aString && bString) {
+        AppendToString(a, tZORStringRef::Share(b.AsStringBlock()));
+    } else if (aString) {
+        AppendToString(a, b.ToString());
+    } else if (bString) {
+        a = a.ToString() + tZORStringRef::Share(b.AsStringBlock());
+    } else if (a.IsOctet() && b.IsOctet()) {
+        a = tZORVariant::AdoptOctet(tZOROctetBlock::Concat(a.AsOctet(), b.AsOctet()));
+    } else if (a.IsInteger() && b.IsInteger()) {
+        a.SetIntegerUnchecked(Wrap(static_cast<uint64_t>(a.AsInteger()) + b.AsInteger()));
+    } else if (a.IsVoid() && (b.IsInteger() || b.IsReal())) {
+        a = b;
+    } else if (!(b.IsVoid() && (a.IsInteger() || a.IsReal()))) {
+        double x = a.ToReal();
+        a = x + b.ToReal();
+    }
+}
+
+void ZORSubSlow(tZORVariant& a, const tZORVariant& b) {
+    Arithmetic(
+        a, b, [](uint64_t x, uint64_t y) { return Wrap(x - y); },
+        [](double x, double y) { return x - y; });
+}
+
+void ZORMulSlow(tZORVariant& a, const tZORVariant& b) {
+    Arithmetic(
+        a, b, [](uint64_t x, uint64_t y) { return Wrap(x * y); },
+        [](double x, double y) { return x * y; });
+}
+
+void ZORDiv(tZORVariant& a, const tZORVariant& b) {
+    double x = a.ToReal();
+    a = x / b.ToReal();
+}
+
+void ZORIntDiv(tZORVariant& a, const tZORVariant& b) {
+    int64_t x = a.ToInteger();
+    int64_t y = b.ToInteger();
+    if (y == 0) ZORThrowVariantError(ZORDivideByZero);
+    a = y == -1 ? Wrap(0 - static_cast<uint64_t>(x)) : x / y; // the minimum / -1 wraps
+}
+
+void ZORMod(tZORVariant& a, const tZORVariant& b) {
+    int64_t y = b.ToInteger();
+    if (y == 0) ZORThrowVariantError(ZORDivideByZero);
+    int64_t x = a.ToInteger();
+    a = y == -1 ? int64_t{0} : x % y;
+}
+
+void ZORBitAndSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, [](int64_t x, int64_t y) { return x & y; });
+}
+
+void ZORBitOrSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, [](int64_t x, int64_t y) { return x | y; });
+}
+
+void ZORBitXorSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, [](int64_t x, int64_t y) { return x ^ y; });
+}
+
+void ZORShiftLeftSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, ZORShiftedLeft);
+}
+
+void ZORShiftRightSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, ZORShiftedRight);
+}
+
+void ZORShiftRightLogicalSlow(tZORVariant& a, const tZORVariant& b) {
+    IntegerOperation(a, b, ZORShiftedRightLogical);
+}
+
+void ZORLogicalOr(tZORVariant& a, const tZORVariant& b) {
+    a = int64_t{a.ToBoolean() || b.ToBoolean()};
+}
+
+void ZORLogicalAnd(tZORVariant& a, const tZORVariant& b) {
+    a = int64_t{a.ToBoolean() && b.ToBoolean()};
+}
+
+void ZORStepSlow(tZORVariant& a, int64_t step) {
+    a.ToNumberInPlace(); // void and unreadable strings become 0
+    if (a.IsInteger())
+        a.SetIntegerUnchecked(Wrap(static_cast<uint64_t>(a.AsInteger()) + step));
+    else
+        a.SetRealUnchecked(a.AsReal() + static_cast<double>(step));
+}
+
+void ZORBitNot(tZORVariant& a) {
+    a = ~a.ToInteger();
+}
+
+void ZORNegate(tZORVariant& a) {
+    a.ToNumberInPlace();
+    if (a.IsInteger())
+        a.SetIntegerUnchecked(Wrap(0 - static_cast<uint64_t>(a.AsInteger())));
+    else
+        a.SetRealUnchecked(
+            -a.AsReal()); // flips the sign bit: 0.0 becomes -0.0, NaN keeps its payload
+}
+
+void ZORPlus(tZORVariant& a) {
+    a.ToNumberInPlace();
+}
+
+void ZORLogicalNot(tZORVariant& a) {
+    a = int64_t{!a.ToBoolean()};
+}
+
+bool ZOREqualsSlow(const tZORVariant& a, const tZORVariant& b) {
+    if (a.Type() == b.Type()) {
+        switch (a.Type()) {
+        case vtVoid: return true;
+        case vtObject: return a.AsObjectClosure().Object == b.AsObjectClosure().Object;
+        case vtString: return StringsEqual(a.AsStringBlock(), b.AsStringBlock());
+        case vtOctet: return OctetsEqual(a.AsOctet(), b.AsOctet());
+        case vtInteger: return a.AsInteger() == b.AsInteger();
+        case vtReal: return a.AsReal() == b.AsReal();
+        }
+    }
+    try {
+        if (a.IsString() || b.IsString()) return a.ToString() == b.ToString();
+        if (a.IsVoid() || b.IsVoid()) {
+            const tZORVariant& other = a.IsVoid() ? b : a;
+            return (other.IsInteger() && other.AsInteger() == 0) ||
+                   (other.IsReal() && other.AsReal() == 0.0);
+        }
+        double x = a.ToReal();
+        return x == b.ToReal(); // NaN equals nothing, an infinity only itself
+    } catch (const eZORVariantError&) {
+        return false; // an octet or object that cannot meet the other kind is simply unequal
+    }
+}
+
+bool ZORStrictEqualsSlow(const tZORVariant& a, const tZORVariant& b) {
+    if (a.Type() != b.Type()) return false;
+    switch (a.Type()) {
+    case vtObject:
+        return a.AsObjectClosure().Object == b.AsObjectClosure().Object &&
+               a.AsObjectClosure().ObjThis == b.AsObjectClosure().ObjThis;
+    case vtReal: return a.AsReal() == b.AsReal();
+    default: return ZOREqualsSlow(a, b);
+    }
+}
+
+bool ZORLessThanSlow(const tZORVariant& a, const tZORVariant& b) {
+    if (a.IsString() && b.IsString()) return View(a.AsStringBlock()) < View(b.AsStringBlock());
+    if (a.IsInteger() && b.IsInteger()) return a.AsInteger() < b.AsInteger();
+    double x = a.ToReal();
+    return x < b.ToReal();
+}
+
+void ZORApplyOperator(tZORVariant& a, uint32_t opcode, const tZORVariant* b) {
+    switch (opcode) {
+    case ZOR_OP_BAND: ZORBitAnd(a, *b); break;
+    case ZOR_OP_BOR: ZORBitOr(a, *b); break;
+    case ZOR_OP_BXOR: ZORBitXor(a, *b); break;
+    case ZOR_OP_SUB: ZORSub(a, *b); break;
+    case ZOR_OP_ADD: ZORAdd(a, *b); break;
+    case ZOR_OP_MOD: ZORMod(a, *b); break;
+    case ZOR_OP_DIV: ZORDiv(a, *b); break;
+    case ZOR_OP_IDIV: ZORIntDiv(a, *b); break;
+    case ZOR_OP_MUL: ZORMul(a, *b); break;
+    case ZOR_OP_LOR: ZORLogicalOr(a, *b); break;
+    case ZOR_OP_LAND: ZORLogicalAnd(a, *b); break;
+    case ZOR_OP_SAR: ZORShiftRight(a, *b); break;
+    case ZOR_OP_SAL: ZORShiftLeft(a, *b); break;
+    case ZOR_OP_SR: ZORShiftRightLogical(a, *b); break;
+    case ZOR_OP_INC: ZORIncrement(a); break;
+    case ZOR_OP_DEC: ZORDecrement(a); break;
+    default: ZORThrowError(ZORInvalidOpecode);
+    }
+}
