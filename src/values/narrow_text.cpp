@@ -44,7 +44,10 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 
 } // namespace
 
-bool ZORDecodeUtf8Strict(std::string_view narrow, std::u16string& out) {
+namespace {
+
+// Decodes the whole text; an invalid byte fails (strict) or becomes U+FFFD (lenient).
+bool Decode(std::string_view narrow, std::u16string& out, bool lenient) {
     out.clear();
     out.reserve(narrow.size());
     auto p = reinterpret_cast<const unsigned char*>(narrow.data());
@@ -52,25 +55,25 @@ bool ZORDecodeUtf8Strict(std::string_view narrow, std::u16string& out) {
     while (left) {
         char32_t code;
         size_t used = DecodeOne(p, left, code);
-        if (!used) return false;
+        if (!used) {
+            if (!lenient) return false;
+            code = kReplacement, used = 1;
+        }
         AppendUtf16(out, code);
         p += used, left -= used;
     }
     return true;
 }
 
+} // namespace
+
+bool ZORDecodeUtf8Strict(std::string_view narrow, std::u16string& out) {
+    return Decode(narrow, out, false);
+}
+
 std::u16string ZORDecodeUtf8Lenient(std::string_view narrow) {
     std::u16string out;
-    out.reserve(narrow.size());
-    auto p = reinterpret_cast<const unsigned char*>(narrow.data());
-    size_t left = narrow.size();
-    while (left) {
-        char32_t code;
-        size_t used = DecodeOne(p, left, code);
-        if (!used) code = kReplacement, used = 1;
-        AppendUtf16(out, code);
-        p += used, left -= used;
-    }
+    Decode(narrow, out, true);
     return out;
 }
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 #include "vm/disassembler.h"
 
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +15,10 @@
 
 class tCodegenTest : public ::testing::Test {
 protected:
-    void TearDown() override { Discard(); }
+    void TearDown() override {
+        Discard();
+        Engine_->Release();
+    }
 
     // Compiles a script; answers the written forms of its top-level code.
     std::vector<std::string> Compile(const char16_t* text) {
@@ -25,7 +28,7 @@ protected:
 
     void CompileBlock(const char16_t* text) {
         Discard();
-        Block_ = new tZORScriptBlock(Variables_);
+        Block_ = new tZORScriptBlock(Engine_);
         Block_->Compile(text, false, false);
     }
 
@@ -52,7 +55,7 @@ protected:
         return *Block_->TopLevel();
     }
 
-    tZORCompileVariables Variables_;
+    tZOR* Engine_ = new tZOR();
     tZORScriptBlock* Block_ = nullptr;
 
 private:
