@@ -1,9 +1,11 @@
 // Stand-ins for the parts the executor imports that are not built yet (Array, string and octet
-// members, Exception objects) and expression evaluation through a fresh, uncached script block.
+// members, Exception objects), and expression evaluation through the engine.
 // Each stand-in is replaced by a forward to the real part when it lands.
 #include "vm/executor_imports.h"
 
 #include "compiler/script_block.h"
+
+#include <zor2/engine.h>
 
 #include <zor2/exceptions.h>
 
@@ -40,13 +42,5 @@ void ZORExecutorMakeException(tZORVariant& destination, const tZORStringRef&,
 
 void ZORExecutorEvaluate(tZORScriptBlock& from, const tZORStringRef& text, tZORVariant* result,
                          iZORDispatch2* context) {
-    tZORScriptBlock* block = new tZORScriptBlock(from.CompileVariables());
-    struct tRelease {
-        tZORScriptBlock* Block;
-        ~tRelease() { Block->Release(); }
-    } release{block};
-    block->SetGlobalObject(from.GlobalObject());
-    block->Compile(text.Text(), true, result != nullptr);
-    ZORThrowFromResult(
-        block->TopLevel()->FuncCall(0, nullptr, nullptr, result, 0, nullptr, context));
+    from.Engine()->EvaluateExpression(text.Text(), result, context);
 }

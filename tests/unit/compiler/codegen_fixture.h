@@ -2,10 +2,10 @@
 #pragma once
 
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 #include "vm/disassembler.h"
 
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
@@ -15,20 +15,27 @@
 
 class tCodegenTest : public ::testing::Test {
 protected:
-    void TearDown() override { Discard(); }
+    void TearDown() override {
+        Discard();
+        Engine_->Release();
+    }
 
     // Compiles a script; answers the written forms of its top-level code.
     std::vector<std::string> Compile(const char16_t* text) {
-        Discard();
-        Block_ = new tZORScriptBlock(Variables_);
-        Block_->Compile(text, false, false);
+        CompileBlock(text);
         return Forms(*Block_->TopLevel());
+    }
+
+    void CompileBlock(const char16_t* text) {
+        Discard();
+        Block_ = new tZORScriptBlock(Engine_);
+        Block_->Compile(text, false, false);
     }
 
     // The message text of the error a script fails to compile with ("" when it compiles).
     std::u16string CompileError(const char16_t* text) {
         try {
-            Compile(text);
+            CompileBlock(text);
         } catch (const eZOR& error) {
             return error.GetMessageText().Text();
         }
@@ -48,7 +55,7 @@ protected:
         return *Block_->TopLevel();
     }
 
-    tZORCompileVariables Variables_;
+    tZOR* Engine_ = new tZOR();
     tZORScriptBlock* Block_ = nullptr;
 
 private:

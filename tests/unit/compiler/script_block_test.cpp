@@ -37,7 +37,7 @@ TEST_F(tCodegenTest, CompileErrorsKeepTheFirstMessageAndPosition) {
 }
 
 TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
-    Block_ = new tZORScriptBlock(Variables_);
+    Block_ = new tZORScriptBlock(Engine_);
     Block_->SetName(u"test code");
     Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false, false);
     tZORInterCodeContext& f = const_cast<tZORInterCodeContext&>(Context(kindFunction, u"f"));
