@@ -131,8 +131,8 @@ TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
     };
     // Arithmetic and comma chains of any length compile, into one temporary.
     EXPECT_EQ(Compile(chain(3, u" - ").c_str()),
-              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %2, %-2.*0",
-                      "sub %1, %2", "spd %-2.*1, %1", "srv %0", "ret"}));
+              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %3, %-2.*0",
+                      "sub %1, %3", "spd %-2.*1, %1", "srv %0", "ret"}));
     EXPECT_EQ(CompileError(chain(300000, u"+").c_str()), u"");
     EXPECT_EQ(CompileError(chain(100000, u",").c_str()), u"");
     // Other left-deep trees stop at the generator's bound with the parser's report instead of
