@@ -1,11 +1,11 @@
-// A fixture compiling script texts and running them on a global object of its own.
+// A fixture compiling script texts and running them on the global object of an engine of its own.
 #pragma once
 
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 
 #include <zor2/custom_object.h>
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
@@ -16,15 +16,15 @@ class tExecutorTest : public ::testing::Test {
 protected:
     void TearDown() override {
         Discard();
-        Global_->ClearMembers();
+        Engine_->GetGlobal()->ClearMembers();
+        Engine_->Release();
     }
 
     // Compiles the text as the top-level script "test code" and runs it on the global object.
     void Run(const char16_t* text) {
         Discard();
-        Block_ = new tZORScriptBlock(Variables_);
+        Block_ = new tZORScriptBlock(Engine_);
         Block_->SetName(u"test code");
-        Block_->SetGlobalObject(Global_.Get());
         Block_->Compile(text, false, false);
         ZORThrowFromResult(Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
     }
@@ -32,7 +32,8 @@ protected:
     // The value of a global variable.
     tZORVariant Global(const char16_t* name) {
         tZORVariant value;
-        EXPECT_TRUE(Global_->MemberGet(0, name, nullptr, &value, Global_.Get()).Succeeded()) << "no global";
+        tZORCustomObject* global = Engine_->GetGlobal();
+        EXPECT_TRUE(global->MemberGet(0, name, nullptr, &value, global).Succeeded()) << "no global";
         return value;
     }
     // Its string form, narrow, for readable comparisons.
@@ -59,8 +60,7 @@ protected:
         return ZOREncodeUtf8(ZORFormatMessage(message, arguments).Text());
     }
 
-    tZORCompileVariables Variables_;
-    tZORObjectRef<tZORCustomObject> Global_ = tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(7));
+    tZOR* Engine_ = new tZOR();
     tZORScriptBlock* Block_ = nullptr;
 
 private:
