@@ -330,8 +330,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 }
 
 // "a op b op c ...": the operands of a left-deep chain are generated in a loop into the
-// temporary of the leftmost one; each right operand's temporaries are free again after its
-// operation.
+// temporary of the leftmost one, with the registers a recursive generation would use.
 int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
     std::vector<tZORCodeNode*> spine; // outermost first
     tZORCodeNode* leftmost = node;
@@ -341,8 +340,6 @@ int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& c
     for (auto operation = spine.rbegin(); operation != spine.rend(); ++operation) {
         const int32_t g = GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
         EmitInstruction((*operation)->Position(), {BinaryOpcode((*operation)->Kind()), R(r), R(g)});
-        RaiseMaxRegisterCount(counter);
-        counter = r + 1; // the right operand's temporaries are consumed
     }
     return r;
 }
