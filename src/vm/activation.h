@@ -30,6 +30,22 @@ struct tZORActivation {
     }
 };
 
+namespace zor_detail {
+struct tZORFamilyOperatorCodes {
+    uint32_t Code[ZOROpcodeCount] = {};
+    constexpr tZORFamilyOperatorCodes() {
+#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode)                                \
+    for (int32_t form = 0; form < 4; ++form) Code[familyBase + form] = operatorCode;
+        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_CODES)
+#undef ZOR_FAMILY_CODES
+    }
+};
+inline constexpr tZORFamilyOperatorCodes ZORFamilyOperatorCodes{};
+} // namespace zor_detail
+
+// The member-operator code of any of the four opcodes of an operator family.
+inline uint32_t ZORFamilyOperatorCode(int32_t opcode) { return zor_detail::ZORFamilyOperatorCodes.Code[opcode]; }
+
 // Out-of-line instructions of the interpreter loop; `ip` points at the instruction's opcode.
 // Member access, member operators, typeof and delete of the d, i and p forms.
 void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip);

@@ -238,6 +238,18 @@ int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPositio
     }
 }
 
+// The fast form of a d-form member instruction: an object target with a non-null object and a
+// non-empty name constant, whose cached hint the lookup uses. Anything else takes the general
+// path, which raises the errors.
+inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectClosure*& closure,
+                       tZORStringBlock*& block) {
+    if (!target.IsObject() || !name.IsString() || !name.AsStringBlock() || !target.AsObjectClosure().Object)
+        return false;
+    closure = &target.AsObjectClosure();
+    block = name.AsStringBlock();
+    return true;
+}
+
 // The interpreter loop: runs from `start` until a ret or extry, answering the position after it.
 // Dispatch is computed goto where the compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
 int32_t RunInstructions(const tZORActivation& a, int32_t start) {
@@ -336,9 +348,26 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         IN_PLACE(Sr, ZORShiftRightLogical)
         IN_PLACE(Add, ZORAdd)
         IN_PLACE(Sub, ZORSub)
-        IN_PLACE(Mod, ZORMod)
+        CASE(Mod) {
+            // Integers with a divisor other than 0 and -1 need no checks.
+            tZORVariant& x = R(1);
+            const tZORVariant& y = R(2);
+            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                x.SetIntegerUnchecked(x.AsInteger() % y.AsInteger());
+            else
+                ZORMod(x, y);
+            NEXT(3);
+        }
         IN_PLACE(Div, ZORDiv)
-        IN_PLACE(Idiv, ZORIntDiv)
+        CASE(Idiv) {
+            tZORVariant& x = R(1);
+            const tZORVariant& y = R(2);
+            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                x.SetIntegerUnchecked(x.AsInteger() / y.AsInteger());
+            else
+                ZORIntDiv(x, y);
+            NEXT(3);
+        }
         IN_PLACE(Mul, ZORMul)
         CASE(Bnot) ZORBitNot(R(1)); NEXT(2);
         CASE(Chs) {
@@ -355,24 +384,56 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         CASE(Str) R(1).ToStringInPlace(); NEXT(2);
         CASE(Octet) R(1).ToOctetInPlace(); NEXT(2);
         CASE(GPD) {
-            // An object target and a non-empty name: the lookup with the name's cached hint.
-            const tZORVariant& target = R(2);
-            const tZORVariant& name = K(3);
-            if (target.IsObject() && name.IsString() && name.AsStringBlock() && target.AsObjectClosure().Object) {
-                const tZORObjectClosure& closure = target.AsObjectClosure();
-                tZORStringBlock* block = name.AsStringBlock();
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name)) {
                 const tZORResult answer =
-                    closure.Object->MemberGet(0, block->BlockText(), &block->Hint, &R(1), FAST_THIS(closure));
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, block->BlockText());
+                    target->Object->MemberGet(0, name->BlockText(), &name->Hint, &R(1), FAST_THIS(*target));
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
             } else {
                 ZORRunMemberInstruction(a, ip);
             }
             NEXT(4);
         }
-        CASE(IncPD) CASE(IncPI) CASE(IncP) CASE(DecPD) CASE(DecPI) CASE(DecP)
-        CASE(TypeofD) CASE(TypeofI) CASE(SPD) CASE(SPDE) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
-        CASE(GPDS) CASE(SPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
-#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD) CASE(Name##PI) CASE(Name##P)
+        CASE(SPD) CASE(SPDE) CASE(SPDS) {
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(1), K(2), target, name)) {
+                const uint32_t flags = *ip == opSPD ? 0 : *ip == opSPDE ? ZOR_MF_CREATE : ZOR_MF_CREATE | ZOR_MF_DIRECT;
+                iZORDispatch2* const chosen = FAST_THIS(*target);
+                tZORResult answer = target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
+                if (answer == ZOR_ERR_UNSUPPORTED)
+                    answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint, &R(3), chosen);
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+            } else {
+                ZORRunMemberInstruction(a, ip);
+            }
+            NEXT(4);
+        }
+        CASE(IncPD) CASE(DecPD)
+#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD)
+        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_D_CASES)
+#undef ZOR_FAMILY_MEMBER_D_CASES
+        {
+            // obj.name op= b through the object, the operator code from the opcode.
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name)) {
+                const bool step = *ip == opIncPD || *ip == opDecPD;
+                const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
+                const tZORResult answer =
+                    target->Object->MemberOperate(code, name->BlockText(), &name->Hint, ip[1] ? &R(1) : nullptr,
+                                                  step ? nullptr : &R(4), FAST_THIS(*target));
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+            } else {
+                ZORRunMemberInstruction(a, ip);
+            }
+            NEXT(ZOROpcodeInfo(*ip).Words);
+        }
+        CASE(IncPI) CASE(IncP) CASE(DecPI) CASE(DecP)
+        CASE(TypeofD) CASE(TypeofI) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
+        CASE(GPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI) CASE(Name##P)
         ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
 #undef ZOR_FAMILY_MEMBER_CASES
         {
