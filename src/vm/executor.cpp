@@ -445,7 +445,17 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             ZORRunValueInstruction(a, ip);
             NEXT(ZOROpcodeInfo(*ip).Words);
         }
-        CASE(Call) CASE(CallD) CASE(CallI) CASE(New) {
+        CASE(CallD) {
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name) && static_cast<uint32_t>(ip[4]) <= ZORLocalArgumentCount) {
+                ZORRunMethodCall(a, ip, *target, name, self);
+                NEXT(5 + ip[4]);
+            }
+            ZORRunCallInstruction(a, ip);
+            NEXT(ZORInstructionLength(ip));
+        }
+        CASE(Call) CASE(CallI) CASE(New) {
             ZORRunCallInstruction(a, ip);
             NEXT(ZORInstructionLength(ip));
         }

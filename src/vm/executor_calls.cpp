@@ -15,7 +15,7 @@ namespace {
 // spread arrays into one temporary array. Up to LocalCapacity pointers need no heap.
 class tArgumentList {
 public:
-    static constexpr int32_t LocalCapacity = 20;
+    static constexpr int32_t LocalCapacity = ZORLocalArgumentCount;
 
     // countWord points at the instruction's count word.
     tArgumentList(const tZORActivation& activation, const int32_t* countWord);
@@ -144,4 +144,15 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
         return CallMember(a, ip, key, ZORRegisterKey(key, false));
     }
     }
+}
+
+void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
+                      tZORStringBlock* name, iZORDispatch2* self) {
+    const int32_t count = ip[4];
+    tZORVariant* args[ZORLocalArgumentCount];
+    for (int32_t i = 0; i < count; ++i) args[i] = &a.Register(ip[5 + i]);
+    iZORDispatch2* objthis = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
+    const tZORResult answer =
+        target.Object->FuncCall(0, name->BlockText(), &name->Hint, a.ResultPlace(ip[1]), count, args, objthis);
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }
