@@ -17,6 +17,8 @@ struct tZORActivation {
     int32_t Argc;
     tZORVariant* Result; // the caller's result place, or null
     const tZORActivation* Caller; // the activation this one runs inside, or null
+    iZORDispatch2* Lookup; // the frame's name-lookup proxy (in %-2), or null
+    iZORDispatch2* Global; // the global object
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
@@ -29,6 +31,19 @@ struct tZORActivation {
         return Register(ZOREncodeRegister(-1)).ClosureValue().Object;
     }
 };
+
+// Runs operation(object, thisContext) for a member access on the object of a target closure,
+// offering the this-context chosen as for every member access (self is the object in `this`).
+// The frame's own name-lookup proxy is looked through as the proxy itself does it: `this`
+// first, then the global object when `this` has no such member.
+template <class F>
+tZORResult ZORForTarget(const tZORActivation& a, const tZORObjectClosure& target, iZORDispatch2* self, F&& operation) {
+    iZORDispatch2* const chosen = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
+    if (target.Object != a.Lookup) return operation(target.Object, chosen);
+    const tZORResult first = operation(self, chosen);
+    if (first != ZOR_ERR_NO_MEMBER || a.Global == self || !a.Global) return first;
+    return operation(a.Global, chosen);
+}
 
 namespace zor_detail {
 struct tZORFamilyOperatorCodes {

@@ -387,8 +387,10 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             tZORObjectClosure* target;
             tZORStringBlock* name;
             if (FastMember(R(2), K(3), target, name)) {
-                const tZORResult answer =
-                    target->Object->MemberGet(0, name->BlockText(), &name->Hint, &R(1), FAST_THIS(*target));
+                tZORVariant* const result = &R(1);
+                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                    return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
+                });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
             } else {
                 ZORRunMemberInstruction(a, ip);
@@ -421,9 +423,11 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             if (FastMember(R(2), K(3), target, name)) {
                 const bool step = *ip == opIncPD || *ip == opDecPD;
                 const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
-                const tZORResult answer =
-                    target->Object->MemberOperate(code, name->BlockText(), &name->Hint, ip[1] ? &R(1) : nullptr,
-                                                  step ? nullptr : &R(4), FAST_THIS(*target));
+                tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                const tZORVariant* const operand = step ? nullptr : &R(4);
+                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                    return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
+                });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
             } else {
                 ZORRunMemberInstruction(a, ip);
@@ -506,7 +510,12 @@ void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch
     } else {
         Rebuild(frame.Register(-2), global, global);
     }
-    Rebuild(frame.Register(-1), objthis, objthis);
+    // A register left by an earlier activation on the same object already holds the right
+    // references (common in recursion).
+    tZORVariant& thisRegister = frame.Register(-1);
+    if (!thisRegister.IsObject() || thisRegister.AsObjectClosure().Object != objthis ||
+        thisRegister.AsObjectClosure().ObjThis != objthis)
+        Rebuild(thisRegister, objthis, objthis);
     frame.Register(0).Clear();
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
@@ -533,7 +542,9 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
     const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, proxy, args, argc);
-    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result, CurrentActivation};
+    const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
+                                    args,              argc,         result,
+                                    CurrentActivation, proxy ? &*proxy : nullptr, context.Block()->GlobalObject()};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }

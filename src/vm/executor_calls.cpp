@@ -151,8 +151,9 @@ void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObje
     const int32_t count = ip[4];
     tZORVariant* args[ZORLocalArgumentCount];
     for (int32_t i = 0; i < count; ++i) args[i] = &a.Register(ip[5 + i]);
-    iZORDispatch2* objthis = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
-    const tZORResult answer =
-        target.Object->FuncCall(0, name->BlockText(), &name->Hint, a.ResultPlace(ip[1]), count, args, objthis);
+    tZORVariant* const result = a.ResultPlace(ip[1]);
+    const tZORResult answer = ZORForTarget(a, target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+        return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+    });
     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }
