@@ -4,9 +4,14 @@
 
 #include <zor2/native_instance.h>
 
+#include <zor2/exceptions.h>
+
 #include "objects/flag_scope.h"
+#include "values/narrow_text.h"
 #include "values/string_map.h"
 
+#include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -67,9 +72,21 @@ tZORCustomObject::~tZORCustomObject() {
 
 // The last release happens inside handle destructors, where no exception may pass; a
 // finalize method that throws leaves the object uninvalidated and it is destroyed all the same.
+// Its error is reported as one line on standard error (an explicit invalidation passes it on),
+// and the members are cleared as invalidation would have: a method bound to this object would
+// otherwise release it again while the destructor empties the table.
 void tZORCustomObject::OnLastRelease() {
     try {
         Invalidate();
+        return;
+    } catch (const eZOR& error) {
+        std::fprintf(stderr, "%s\n", ZOREncodeUtf8(error.GetMessageText().Text()).c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (...) {
+    }
+    try {
+        ClearMembers();
     } catch (...) {
     }
 }
