@@ -294,6 +294,8 @@ private:
     int32_t EmitJump(int32_t opcode, int32_t position);
     void FixJump(int32_t jumpPosition, int32_t target);
     int32_t AddConstant(const tZORVariant& value);
+    // Running out of memory while building is a script error at the current position.
+    [[noreturn]] void ThrowOutOfMemory() const;
     int32_t CurrentPosition() const;
     void ReportError(const tZORMessageEntry& message);
 

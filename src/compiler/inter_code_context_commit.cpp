@@ -8,6 +8,7 @@
 #include <zor2/exceptions.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
@@ -39,8 +40,12 @@ void tZORInterCodeContext::Commit() {
     VariableReserveCount_ = Kind_ == kindSuperClassGetter ? 2 : LocalNamespace_.MaxVariableCount();
     SuperClassExpr_ = nullptr;
     Discard(NodePool_);
-    Code_.shrink_to_fit();
-    SourcePositions_.shrink_to_fit();
+    try {
+        Code_.shrink_to_fit();
+        SourcePositions_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory();
+    }
     LocalNamespace_.Clear();
     Discard(LiteralStack_);
     Discard(CallFrames_);
