@@ -58,3 +58,13 @@ TEST_F(tCodegenTest, ListingShowsPositionsAndConstantValues) {
               "11: srv %0\n"
               "13: ret\n");
 }
+
+TEST_F(tCodegenTest, ASecondTopLevelIsAnInternalError) {
+    CompileBlock(u"x;");
+    try {
+        Block_->Compile(u"y;", false, false);
+        FAIL() << "compiled twice";
+    } catch (const eZORError& error) {
+        EXPECT_EQ(std::u16string(error.GetMessageText().Text()), ZORInternalError.Text);
+    }
+}
