@@ -11,14 +11,17 @@ namespace {
 
 struct tLookupFixture {
     // An object of 2^hashbits buckets holding `members` integer members named "member<i>".
+    // Members are made through their name blocks, as compiled code and native classes do, so
+    // the table shares the blocks the reads pass.
     tLookupFixture(int hashbits, int members)
         : Object(tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(hashbits))) {
         for (int i = 0; i < members; ++i) {
             std::u16string text = u"member";
-            for (char c : std::to_string(i)) text += char16_t(c);
+            for (char c : std::to_string(i))
+                text += char16_t(c);
             Names.emplace_back(text.c_str());
             tZORVariant value(int64_t{i});
-            if (Object->MemberSet(ZOR_MF_CREATE, Names.back().Text(), nullptr, &value, nullptr)
+            if (Object->MemberSetByBlock(ZOR_MF_CREATE, Names.back().Block(), &value, nullptr)
                     .Failed()) {
                 throw std::runtime_error("member set failed");
             }
@@ -36,17 +39,21 @@ void ReadAll(benchmark::State& state, bool useHint) {
     tZORVariant result;
     for (auto _ : state) {
         for (size_t i = 0; i < fixture.Names.size(); ++i) {
-            tZORResult r = fixture.Object->MemberGet(0, fixture.Names[i].Text(),
-                                                     useHint ? &hints[i] : nullptr, &result,
-                                                     fixture.Object.Get());
+            tZORResult r =
+                fixture.Object->MemberGet(0, fixture.Names[i].Text(), useHint ? &hints[i] : nullptr,
+                                          &result, fixture.Object.Get());
             benchmark::DoNotOptimize(r);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.Names.size()));
 }
 
-void BM_MemberGetWithHint(benchmark::State& state) { ReadAll(state, true); }
-void BM_MemberGetWithoutHint(benchmark::State& state) { ReadAll(state, false); }
+void BM_MemberGetWithHint(benchmark::State& state) {
+    ReadAll(state, true);
+}
+void BM_MemberGetWithoutHint(benchmark::State& state) {
+    ReadAll(state, false);
+}
 
 // Arguments: hash bits, member count. An instance (8 buckets) with a handful and with a
 // crowded table; the global object (128 buckets) with a hundred names.

@@ -80,8 +80,7 @@ private:
     tZORResult ReadValue(const tZORVariant& value, uint32_t flags, tZORVariant* result,
                          iZORDispatch2* objthis);
     // The member's value, or the value the missing method supplies (kept in `supplied`).
-    const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint,
-                                 tZORVariant& supplied);
+    const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint, tZORVariant& supplied);
     // Offers a read (value receives what the method supplied) or a write (value is the value
     // written) of a missing member to the missing method; true when the method accepts.
     bool CallMissing(bool write, const char16_t* membername, tZORVariant& value);

@@ -47,6 +47,34 @@ public:
     tZORInterCodeContext(const tZORInterCodeContext&) = delete;
     tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
 
+    // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    void Finalize() override;
+    // Copies the class body's non-static members into target, bound to it.
+    void RegisterObjectMember(iZORDispatch2* target);
+
     // ---- expression trees (nodes live until commit) ----
     // Folds to a constant node when every operand is a constant and the kind folds.
     tZORCodeNode* MakeNode(int32_t kind, tZORCodeNode* a, tZORCodeNode* b = nullptr);
@@ -193,6 +221,10 @@ private:
         int32_t NameIndex;
         bool BindThis;
     };
+
+    // Runs operation(superClassObject, thisContext) over the super classes, last declared
+    // first, until one answers something other than ZOR_ERR_NO_MEMBER.
+    template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
 
     ~tZORInterCodeContext() override;
 

@@ -1,6 +1,9 @@
 // Script blocks: counting, name, line table, position descriptions and the error reporter.
 #include "compiler/script_block.h"
 
+#include <zor2/custom_object.h>
+#include <zor2/engine.h>
+
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
 #include "values/text_format.h"
@@ -12,9 +15,20 @@
 void ZORAddRefScriptBlock(tZORScriptBlock* block) { block->AddRef(); }
 void ZORReleaseScriptBlock(tZORScriptBlock* block) { block->Release(); }
 
-tZORScriptBlock::tZORScriptBlock(tZORCompileVariables& variables) : Variables_(variables) {}
+tZORScriptBlock::tZORScriptBlock(tZOR* engine) : Engine_(engine) {
+    Engine_->AddRef();
+    Engine_->AddScriptBlock(this);
+}
 
-tZORScriptBlock::~tZORScriptBlock() { ReleaseContexts(); }
+tZORScriptBlock::~tZORScriptBlock() {
+    ReleaseContexts();
+    Engine_->RemoveScriptBlock(this);
+    Engine_->Release();
+}
+
+tZORCompileVariables& tZORScriptBlock::CompileVariables() { return Engine_->CompileVariables(); }
+
+iZORDispatch2* tZORScriptBlock::GlobalObject() const { return Engine_->GetGlobal(); }
 
 void tZORScriptBlock::Release() {
     if (UseCount_ == 1)

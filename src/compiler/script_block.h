@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class tZOR;
 class tZORCompileVariables;
 class tZORLexer;
 
@@ -22,7 +23,8 @@ class tZORLexer;
 // function, property or class compiled from it.
 class tZORScriptBlock : public iZORLexerHost {
 public:
-    explicit tZORScriptBlock(tZORCompileVariables& variables);
+    // Holds a reference to the engine and is listed in it while it lives.
+    explicit tZORScriptBlock(tZOR* engine);
     tZORScriptBlock(const tZORScriptBlock&) = delete;
     tZORScriptBlock& operator=(const tZORScriptBlock&) = delete;
 
@@ -37,6 +39,12 @@ public:
     // committed contexts are in Contexts() with TopLevel() first. Throws eZORCompileError with
     // the first error's message and position when any error was reported.
     void Compile(const char16_t* text, bool isExpression, bool wantResult);
+    // Compiles the text and runs it; a block that defined functions, properties or classes
+    // then lets go of its contexts (their registrations keep them alive).
+    void CompileAndRun(tZORVariant* result, const char16_t* text, iZORDispatch2* context,
+                       bool isExpression);
+    // Calls the compiled top level with `context` as this.
+    void Run(tZORVariant* result, iZORDispatch2* context);
 
     // 0-based line of a source position (line offset included); shown as this + 1.
     int32_t GetLineNumber(int32_t position) const;
@@ -74,7 +82,10 @@ public:
     int32_t ErrorCount() const { return ErrorCount_; }
     const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
     int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
-    tZORCompileVariables& CompileVariables() override { return Variables_; }
+    tZORCompileVariables& CompileVariables() override;
+    tZOR* Engine() const { return Engine_; }
+    // The engine's global object, which code from this block runs against.
+    iZORDispatch2* GlobalObject() const;
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 
@@ -86,7 +97,7 @@ private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
 
-    tZORCompileVariables& Variables_;
+    tZOR* Engine_; // counted
     int32_t UseCount_ = 1;
     std::u16string Text_;
     std::u16string Name_;

@@ -30,8 +30,7 @@ tZORResult Message(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDis
 
 tZORNC_Debug::tZORNC_Debug() : tZORNativeClass(u"Debug", DebugClassID()) {
     RegisterFinalize();
-    RegisterConstructor([](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
-        return ZOR_OK;
-    });
+    RegisterConstructor(
+        [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) { return ZOR_OK; });
     RegisterMethod(u"message", Message, ZOR_MF_STATIC);
 }

@@ -53,8 +53,8 @@ bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORV
 }
 
 tZORResult tZORCustomObject::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                      tZORVariant* result, int32_t numparams,
-                                      tZORVariant** param, iZORDispatch2* objthis) {
+                                      tZORVariant* result, int32_t numparams, tZORVariant** param,
+                                      iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
@@ -95,9 +95,8 @@ tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
     return ZOR_OK;
 }
 
-tZORResult tZORCustomObject::MemberGet(uint32_t flags, const char16_t* membername,
-                                       uint32_t* hint, tZORVariant* result,
-                                       iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                       tZORVariant* result, iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
@@ -116,9 +115,9 @@ void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value)
     if (newIsSelfBound) Release();
 }
 
-tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membername,
-                                       uint32_t* hint, tZORStringBlock* block,
-                                       const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                       tZORStringBlock* block, const tZORVariant* param,
+                                       iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     if (CallMissing_ && !InsideMissing_ && !Members_.Find(membername, hint)) {
@@ -148,9 +147,8 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
     return ZOR_OK;
 }
 
-tZORResult tZORCustomObject::MemberSet(uint32_t flags, const char16_t* membername,
-                                       uint32_t* hint, const tZORVariant* param,
-                                       iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                       const tZORVariant* param, iZORDispatch2* objthis) {
     return SetMember(flags, membername, hint, nullptr, param, objthis);
 }
 
@@ -181,8 +179,8 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
         if (withValue && ReadValue(entry.Value, flags, &value, objthis).Failed()) return false;
         tZORVariant* args[] = {&name, &memberFlags, &value};
         tZORVariant answer;
-        tZORResult called = callback->FuncCall(0, nullptr, nullptr, &answer, withValue ? 3 : 2,
-                                               args, callbackThis);
+        tZORResult called =
+            callback->FuncCall(0, nullptr, nullptr, &answer, withValue ? 3 : 2, args, callbackThis);
         return called.Succeeded() && static_cast<int32_t>(answer.ToInteger()) != 0;
     });
     return ZOR_OK;
@@ -211,8 +209,7 @@ tZORResult tZORCustomObject::MemberInvalidate(uint32_t flags, const char16_t* me
     if (!HoldsObject(*value)) return ZOR_FALSE;
     tZORVariant held(*value);
     const tZORObjectClosure& closure = held.AsObjectClosure();
-    return closure.Object->MemberInvalidate(flags, nullptr, nullptr,
-                                            ChooseThis(closure, objthis));
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ChooseThis(closure, objthis));
 }
 
 tZORResult tZORCustomObject::MemberIsValid(uint32_t flags, const char16_t* membername,
@@ -256,7 +253,7 @@ tZORResult tZORCustomObject::InstanceOfTest(uint32_t flags, const char16_t* memb
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) {
         return ZORTextEquals(classname, u"Object") || HasClassName(classname) ? ZOR_TRUE
-                                                                               : ZOR_FALSE;
+                                                                              : ZOR_FALSE;
     }
     tZORVariant supplied;
     const tZORVariant* value = FindValue(membername, hint, supplied);

@@ -31,8 +31,10 @@ public:
     tZORHeldReferences(const tZORHeldReferences&) = delete;
     tZORHeldReferences& operator=(const tZORHeldReferences&) = delete;
     ~tZORHeldReferences() {
-        for (int32_t i = 0; i < LocalCount_; ++i) Local_[i]->Release();
-        for (iZORDispatch2* object : Spilled_) object->Release();
+        for (int32_t i = 0; i < LocalCount_; ++i)
+            Local_[i]->Release();
+        for (iZORDispatch2* object : Spilled_)
+            object->Release();
     }
 
     void Hold(iZORDispatch2* object) {
@@ -54,8 +56,8 @@ private:
 } // namespace
 
 tZORCustomObject::tZORCustomObject(int hashbits)
-    : Members_(hashbits), FinalizeName_(DefaultFinalizeName()),
-      MissingName_(DefaultMissingName()) {}
+    : Members_(hashbits), FinalizeName_(DefaultFinalizeName()), MissingName_(DefaultMissingName()) {
+}
 
 tZORCustomObject::~tZORCustomObject() {
     for (int i = NativeSlotCount - 1; i >= 0; --i) {

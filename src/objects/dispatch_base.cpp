@@ -74,8 +74,7 @@ tZORResult tZORDispatch::MemberCount(int32_t*, const char16_t*, uint32_t*, iZORD
     return ZOR_ERR_UNSUPPORTED;
 }
 
-tZORResult tZORDispatch::MemberCountByIndex(int32_t* result, int32_t num,
-                                            iZORDispatch2* objthis) {
+tZORResult tZORDispatch::MemberCountByIndex(int32_t* result, int32_t num, iZORDispatch2* objthis) {
     tZORStringRef name = Integer64ToText(num);
     return MemberCount(result, name.Text(), nullptr, objthis);
 }
@@ -94,8 +93,7 @@ tZORResult tZORDispatch::MemberDelete(uint32_t, const char16_t* membername, uint
     return NoMemberOrUnsupported(membername);
 }
 
-tZORResult tZORDispatch::MemberDeleteByIndex(uint32_t flags, int32_t num,
-                                             iZORDispatch2* objthis) {
+tZORResult tZORDispatch::MemberDeleteByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) {
     tZORStringRef name = Integer64ToText(num);
     return MemberDelete(flags, name.Text(), nullptr, objthis);
 }
@@ -116,8 +114,7 @@ tZORResult tZORDispatch::MemberIsValid(uint32_t, const char16_t* membername, uin
     return NoMemberOrUnsupported(membername);
 }
 
-tZORResult tZORDispatch::MemberIsValidByIndex(uint32_t flags, int32_t num,
-                                              iZORDispatch2* objthis) {
+tZORResult tZORDispatch::MemberIsValidByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) {
     tZORStringRef name = Integer64ToText(num);
     return MemberIsValid(flags, name.Text(), nullptr, objthis);
 }
@@ -127,14 +124,16 @@ tZORResult tZORDispatch::CreateInstance(uint32_t, const char16_t* membername, ui
     return NoMemberOrUnsupported(membername);
 }
 
-tZORResult tZORDispatch::CreateInstanceByIndex(uint32_t flags, int32_t num,
-                                               iZORDispatch2** result, int32_t numparams,
-                                               tZORVariant** param, iZORDispatch2* objthis) {
+tZORResult tZORDispatch::CreateInstanceByIndex(uint32_t flags, int32_t num, iZORDispatch2** result,
+                                               int32_t numparams, tZORVariant** param,
+                                               iZORDispatch2* objthis) {
     tZORStringRef name = Integer64ToText(num);
     return CreateInstance(flags, name.Text(), nullptr, result, numparams, param, objthis);
 }
 
-tZORResult tZORDispatch::ReservedSlot20() { return ZOR_ERR_UNSUPPORTED; }
+tZORResult tZORDispatch::ReservedSlot20() {
+    return ZOR_ERR_UNSUPPORTED;
+}
 
 tZORResult tZORDispatch::InstanceOfTest(uint32_t, const char16_t* membername, uint32_t*,
                                         const char16_t*, iZORDispatch2*) {
@@ -142,16 +141,15 @@ tZORResult tZORDispatch::InstanceOfTest(uint32_t, const char16_t* membername, ui
 }
 
 tZORResult tZORDispatch::InstanceOfTestByIndex(uint32_t flags, int32_t num,
-                                               const char16_t* classname,
-                                               iZORDispatch2* objthis) {
+                                               const char16_t* classname, iZORDispatch2* objthis) {
     tZORStringRef name = Integer64ToText(num);
     return InstanceOfTest(flags, name.Text(), nullptr, classname, objthis);
 }
 
 // Read the member, apply the operator to the value read, write it back.
-tZORResult tZORDispatch::MemberOperate(uint32_t flags, const char16_t* membername,
-                                       uint32_t* hint, tZORVariant* result,
-                                       const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORDispatch::MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                       tZORVariant* result, const tZORVariant* param,
+                                       iZORDispatch2* objthis) {
     tZORResult checked = ZORCheckOperatorArguments(flags, param);
     if (checked.Failed()) return checked;
     tZORVariant value;
@@ -178,5 +176,9 @@ tZORResult tZORDispatch::ClassInfoQuery(int32_t, int32_t, tZORVariant*) {
     return ZOR_ERR_UNSUPPORTED;
 }
 
-tZORResult tZORDispatch::ReservedSlot27() { return ZOR_ERR_UNSUPPORTED; }
-tZORResult tZORDispatch::ReservedSlot28() { return ZOR_ERR_UNSUPPORTED; }
+tZORResult tZORDispatch::ReservedSlot27() {
+    return ZOR_ERR_UNSUPPORTED;
+}
+tZORResult tZORDispatch::ReservedSlot28() {
+    return ZOR_ERR_UNSUPPORTED;
+}

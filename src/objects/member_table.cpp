@@ -8,8 +8,9 @@ namespace {
 // Entries found behind this many live chain entries move to the front of the chain.
 constexpr int MoveToFrontDepth = 3;
 
+// Entries in use always have a name; names shared with the caller's block match at once.
 bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
-    const char16_t* text = entry.Name.Text();
+    const char16_t* text = entry.Name.Block()->BlockText();
     if (text == name) return true;
     while (*text && *text == *name) {
         ++text;

@@ -60,8 +60,7 @@ void tZORNativeClass::RegisterNativeMember(const char16_t* name, tZORObjectRef<>
 
 void tZORNativeClass::RegisterMethod(const char16_t* name, tZORNativeMethodFunction function,
                                      uint32_t flags) {
-    RegisterNativeMember(name, tZORObjectRef<>::Adopt(new tZORNativeClassMethod(function)),
-                         flags);
+    RegisterNativeMember(name, tZORObjectRef<>::Adopt(new tZORNativeClassMethod(function)), flags);
 }
 
 void tZORNativeClass::RegisterConstructor(tZORNativeMethodFunction function, uint32_t flags) {
@@ -71,15 +70,13 @@ void tZORNativeClass::RegisterConstructor(tZORNativeMethodFunction function, uin
 
 void tZORNativeClass::RegisterProperty(const char16_t* name, tZORNativeGetterFunction getter,
                                        tZORNativeSetterFunction setter, uint32_t flags) {
-    RegisterNativeMember(name,
-                         tZORObjectRef<>::Adopt(new tZORNativeClassProperty(getter, setter)),
+    RegisterNativeMember(name, tZORObjectRef<>::Adopt(new tZORNativeClassProperty(getter, setter)),
                          flags);
 }
 
 void tZORNativeClass::RegisterFinalize() {
-    RegisterMethod(u"finalize", [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
-        return ZOR_OK;
-    });
+    RegisterMethod(u"finalize",
+                   [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) { return ZOR_OK; });
 }
 
 void tZORNativeClass::SetUpInstance(iZORDispatch2* instance) {
@@ -96,8 +93,8 @@ void tZORNativeClass::SetUpInstance(iZORDispatch2* instance) {
 }
 
 tZORResult tZORNativeClass::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                     tZORVariant* result, int32_t numparams,
-                                     tZORVariant** param, iZORDispatch2* objthis) {
+                                     tZORVariant* result, int32_t numparams, tZORVariant** param,
+                                     iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (membername) {
         return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param,

@@ -15,10 +15,12 @@ tZORResult KindTest(const char16_t* membername, const char16_t* classname, const
 
 } // namespace
 
-tZORResult ZORDenyPropertyWrite(const tZORVariant*, iZORDispatch2*) { return ZOR_ERR_ACCESS; }
+tZORResult ZORDenyPropertyWrite(const tZORVariant*, iZORDispatch2*) {
+    return ZOR_ERR_ACCESS;
+}
 
-tZORResult tZORNativeClassMethod::Call(tZORVariant* result, int32_t numparams,
-                                       tZORVariant** param, iZORDispatch2* objthis) {
+tZORResult tZORNativeClassMethod::Call(tZORVariant* result, int32_t numparams, tZORVariant** param,
+                                       iZORDispatch2* objthis) {
     if (result) result->Clear();
     return Function_(result, numparams, param, objthis);
 }
@@ -31,9 +33,8 @@ tZORResult tZORNativeClassMethod::FuncCall(uint32_t, const char16_t* membername,
     return Call(result, numparams, param, objthis);
 }
 
-tZORResult tZORNativeClassMethod::InstanceOfTest(uint32_t, const char16_t* membername,
-                                                 uint32_t*, const char16_t* classname,
-                                                 iZORDispatch2*) {
+tZORResult tZORNativeClassMethod::InstanceOfTest(uint32_t, const char16_t* membername, uint32_t*,
+                                                 const char16_t* classname, iZORDispatch2*) {
     return KindTest(membername, classname, u"Function");
 }
 
@@ -60,8 +61,7 @@ tZORResult tZORNativeClassProperty::MemberSet(uint32_t, const char16_t* memberna
     return Setter_(param, objthis);
 }
 
-tZORResult tZORNativeClassProperty::InstanceOfTest(uint32_t, const char16_t* membername,
-                                                   uint32_t*, const char16_t* classname,
-                                                   iZORDispatch2*) {
+tZORResult tZORNativeClassProperty::InstanceOfTest(uint32_t, const char16_t* membername, uint32_t*,
+                                                   const char16_t* classname, iZORDispatch2*) {
     return KindTest(membername, classname, u"Property");
 }

@@ -19,14 +19,13 @@ template <class F> tZORResult tZORObjectProxy::Forward(iZORDispatch2* objthis, F
 }
 
 // Each forwarding slot passes its own arguments unchanged but for the this-context.
-#define ZOR_PROXY_FORWARD(call)                                                                 \
-    return Forward(objthis, [&](iZORDispatch2* object, iZORDispatch2* chosen) {              \
-        return object->call;                                                                   \
-    })
+#define ZOR_PROXY_FORWARD(call)                                                                    \
+    return Forward(objthis,                                                                        \
+                   [&](iZORDispatch2* object, iZORDispatch2* chosen) { return object->call; })
 
 tZORResult tZORObjectProxy::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                     tZORVariant* result, int32_t numparams,
-                                     tZORVariant** param, iZORDispatch2* objthis) {
+                                     tZORVariant* result, int32_t numparams, tZORVariant** param,
+                                     iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(FuncCall(flags, membername, hint, result, numparams, param, chosen));
 }
 
@@ -36,9 +35,8 @@ tZORResult tZORObjectProxy::FuncCallByIndex(uint32_t flags, int32_t num, tZORVar
     ZOR_PROXY_FORWARD(FuncCallByIndex(flags, num, result, numparams, param, chosen));
 }
 
-tZORResult tZORObjectProxy::MemberGet(uint32_t flags, const char16_t* membername,
-                                      uint32_t* hint, tZORVariant* result,
-                                      iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                      tZORVariant* result, iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberGet(flags, membername, hint, result, chosen));
 }
 
@@ -47,19 +45,18 @@ tZORResult tZORObjectProxy::MemberGetByIndex(uint32_t flags, int32_t num, tZORVa
     ZOR_PROXY_FORWARD(MemberGetByIndex(flags, num, result, chosen));
 }
 
-tZORResult tZORObjectProxy::MemberSet(uint32_t flags, const char16_t* membername,
-                                      uint32_t* hint, const tZORVariant* param,
-                                      iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                      const tZORVariant* param, iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberSet(flags, membername, hint, param, chosen));
 }
 
-tZORResult tZORObjectProxy::MemberSetByIndex(uint32_t flags, int32_t num,
-                                             const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberSetByIndex(uint32_t flags, int32_t num, const tZORVariant* param,
+                                             iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberSetByIndex(flags, num, param, chosen));
 }
 
-tZORResult tZORObjectProxy::MemberCount(int32_t* result, const char16_t* membername,
-                                        uint32_t* hint, iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
+                                        iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberCount(result, membername, hint, chosen));
 }
 
@@ -77,8 +74,8 @@ tZORResult tZORObjectProxy::EnumerateMembers(uint32_t, tZORObjectClosure*, iZORD
     return ZOR_ERR_UNSUPPORTED;
 }
 
-tZORResult tZORObjectProxy::MemberDelete(uint32_t flags, const char16_t* membername,
-                                         uint32_t* hint, iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                         iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberDelete(flags, membername, hint, chosen));
 }
 
@@ -138,9 +135,8 @@ tZORResult tZORObjectProxy::MemberOperate(uint32_t flags, const char16_t* member
     ZOR_PROXY_FORWARD(MemberOperate(flags, membername, hint, result, param, chosen));
 }
 
-tZORResult tZORObjectProxy::MemberOperateByIndex(uint32_t flags, int32_t num,
-                                                 tZORVariant* result, const tZORVariant* param,
-                                                 iZORDispatch2* objthis) {
+tZORResult tZORObjectProxy::MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                                                 const tZORVariant* param, iZORDispatch2* objthis) {
     ZOR_PROXY_FORWARD(MemberOperateByIndex(flags, num, result, param, chosen));
 }
 

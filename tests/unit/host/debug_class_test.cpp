@@ -15,7 +15,8 @@ protected:
     // Calls Debug.message with the arguments; answers the code and what reached stdout.
     tZORResult Message(std::vector<tZORVariant> arguments, std::string* printed) {
         std::vector<tZORVariant*> pointers;
-        for (tZORVariant& argument : arguments) pointers.push_back(&argument);
+        for (tZORVariant& argument : arguments)
+            pointers.push_back(&argument);
         tZORVariant result(int64_t{1});
         testing::internal::CaptureStdout();
         tZORResult code = ZOR_ERR_FAIL;
@@ -37,7 +38,8 @@ protected:
 
 std::string AsciiText(const tZORStringRef& text) {
     std::string out;
-    for (int32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text.Text()[i]);
+    for (int32_t i = 0; i < text.Length(); ++i)
+        out += static_cast<char>(text.Text()[i]);
     return out;
 }
 

@@ -62,7 +62,7 @@ TEST(CustomObjectLife, ReplacingOrDeletingASelfBoundValueKeepsTheCountRight) {
     auto method = NoOp();
     tZORVariant self(method.Get(), object.Get());
     Put(object.Get(), u"m", self);
-    Put(object.Get(), u"m", self); // self-bound over self-bound
+    Put(object.Get(), u"m", self);          // self-bound over self-bound
     EXPECT_EQ(References(object.Get()), 2); // ours and `self`
     Put(object.Get(), u"m", tZORVariant(int64_t{1}));
     EXPECT_EQ(References(object.Get()), 2);
@@ -78,8 +78,8 @@ TEST(CustomObjectLife, FinalizeRunsBeforeInvalidationAndMembersGoAfter) {
     auto object = MakeObject();
     Put(object.Get(), u"data", tZORVariant(int64_t{5}));
     tZORVariant seenInFinalize;
-    auto finalize = tTestFunction::Make(
-        [&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+    auto finalize =
+        tTestFunction::Make([&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2* objthis) {
             seenInFinalize = Get(objthis, u"data");
             return ZOR_OK;
         });
@@ -143,8 +143,8 @@ TEST(CustomObjectLife, FinalizeNameCanBeChangedOrSwitchedOff) {
 TEST(CustomObjectLife, ThrowingFinalizeLeavesTheObjectValidAndItCanStillBeDestroyed) {
     bool destroyed = false;
     auto* object = new tProbeObject(&destroyed);
-    auto finalize = tTestFunction::Make(
-        [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) -> tZORResult {
+    auto finalize =
+        tTestFunction::Make([](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) -> tZORResult {
             ZORThrowError(ZORInternalError);
         });
     Put(object, u"finalize", tZORVariant(finalize.Get()));
@@ -160,8 +160,8 @@ TEST(CustomObjectLife, MemberObjectsAreReleasedAfterTheTableIsEmpty) {
     for (int members : {3, 10, 11, 25}) {
         auto parent = MakeObject();
         std::vector<int32_t> countsSeen;
-        auto finalize = tTestFunction::Make(
-            [&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
+        auto finalize =
+            tTestFunction::Make([&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
                 int32_t count = -1;
                 EXPECT_EQ(parent->MemberCount(&count, nullptr, nullptr, nullptr), ZOR_OK);
                 countsSeen.push_back(count);
@@ -177,6 +177,28 @@ TEST(CustomObjectLife, MemberObjectsAreReleasedAfterTheTableIsEmpty) {
         EXPECT_EQ(countsSeen, std::vector<int32_t>(members, 0)) << members << " members";
         EXPECT_TRUE(Enumerate(parent.Get()).Names.empty());
     }
+}
+
+TEST(CustomObjectLife, OperatorReplacingAnObjectSurvivesItsFinalizerDeletingTheMember) {
+    auto holder = MakeObject(0); // one bucket: "m" sits on the chain
+    Put(holder.Get(), u"first", tZORVariant());
+    auto finalize = tTestFunction::Make(
+        [&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
+            EXPECT_EQ(holder->MemberDelete(0, u"m", nullptr, nullptr), ZOR_OK);
+            return ZOR_OK;
+        });
+    {
+        auto child = MakeObject();
+        Put(child.Get(), u"finalize", tZORVariant(finalize.Get()));
+        Put(holder.Get(), u"m", tZORVariant(child.Get()));
+    }
+    tZORVariant zero(int64_t{0});
+    tZORVariant result;
+    EXPECT_EQ(holder->MemberOperate(ZOR_OP_LOR, u"m", nullptr, &result, &zero, nullptr), ZOR_OK);
+    EXPECT_EQ(finalize->Calls, 1);
+    tZORVariant value;
+    EXPECT_EQ(holder->MemberGet(0, u"m", nullptr, &value, nullptr), ZOR_ERR_NO_MEMBER);
+    EXPECT_EQ(Enumerate(holder.Get()).Names, std::vector<std::u16string>{u"first"});
 }
 
 TEST(CustomObjectLife, ClearMembersBreaksCycles) {

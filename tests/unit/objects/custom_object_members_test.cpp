@@ -52,8 +52,7 @@ TEST(CustomObject, FailuresAnswerTheirCodes) {
     EXPECT_EQ(object->MemberGet(0, u"n", nullptr, nullptr, nullptr), ZOR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(object->MemberSet(0, u"n", nullptr, nullptr, nullptr), ZOR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(object->MemberCount(nullptr, nullptr, nullptr, nullptr), ZOR_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(object->FuncCall(0, u"n", nullptr, &value, 0, nullptr, nullptr),
-              ZOR_ERR_WRONG_KIND);
+    EXPECT_EQ(object->FuncCall(0, u"n", nullptr, &value, 0, nullptr, nullptr), ZOR_ERR_WRONG_KIND);
     EXPECT_EQ(object->CreateInstance(0, u"n", nullptr, &created, 0, nullptr, nullptr),
               ZOR_ERR_WRONG_KIND);
     EXPECT_EQ(object->ReservedSlot20(), ZOR_ERR_UNSUPPORTED);
@@ -84,8 +83,8 @@ TEST(CustomObject, SetByBlockKeepsTheCallersBlockAsTheName) {
     EXPECT_EQ(object->MemberSetByBlock(ZOR_MF_CREATE, name.Block(), &value, nullptr), ZOR_OK);
     EXPECT_EQ(name.Block()->Hint, BlockHash(u"shared"));
     tZORStringBlock* seen = nullptr;
-    auto callback = tTestFunction::Make(
-        [&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
+    auto callback =
+        tTestFunction::Make([&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
             seen = param[0]->AsStringBlock();
             *result = int64_t{1};
             return ZOR_OK;
@@ -143,20 +142,20 @@ TEST(CustomObject, EveryWriteResetsTheHiddenAndStaticMarks) {
 TEST(CustomObject, MissingMethodSuppliesReadsAndMayDeclineWrites) {
     std::vector<std::u16string> asked; // outlives the object, whose finalize is offered too
     auto object = MakeObject();
-    auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t n,
-                                                    tZORVariant** param, iZORDispatch2*) {
-        EXPECT_EQ(n, 3);
-        bool write = param[0]->AsInteger() == 1;
-        asked.push_back((write ? u"set " : u"get ") + Text(param[1]->ToString()));
-        if (!write) {
-            tZORVariant supplied(int64_t{42});
-            EXPECT_EQ(param[2]->AsObjectClosure().Object->MemberSet(0, nullptr, nullptr,
-                                                                    &supplied, nullptr),
-                      ZOR_OK);
-        }
-        *result = int64_t{write ? 0 : 1};
-        return ZOR_OK;
-    });
+    auto missing = InstallMissing(
+        object.Get(), [&](tZORVariant* result, int32_t n, tZORVariant** param, iZORDispatch2*) {
+            EXPECT_EQ(n, 3);
+            bool write = param[0]->AsInteger() == 1;
+            asked.push_back((write ? u"set " : u"get ") + Text(param[1]->ToString()));
+            if (!write) {
+                tZORVariant supplied(int64_t{42});
+                EXPECT_EQ(param[2]->AsObjectClosure().Object->MemberSet(0, nullptr, nullptr,
+                                                                        &supplied, nullptr),
+                          ZOR_OK);
+            }
+            *result = int64_t{write ? 0 : 1};
+            return ZOR_OK;
+        });
     EXPECT_EQ(Get(object.Get(), u"foo").AsInteger(), 42);
     tZORVariant seven(int64_t{7});
     EXPECT_EQ(object->MemberSet(0, u"bar", nullptr, &seven, nullptr), ZOR_ERR_NO_MEMBER);
@@ -168,13 +167,13 @@ TEST(CustomObject, MissingMethodSuppliesReadsAndMayDeclineWrites) {
 TEST(CustomObject, MissingMethodIsNotReenteredForTheSameObject) {
     tZORResult nested = ZOR_OK;
     auto object = MakeObject();
-    auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t,
-                                                    tZORVariant**, iZORDispatch2* objthis) {
-        tZORVariant value;
-        nested = objthis->MemberGet(0, u"other", nullptr, &value, objthis);
-        *result = int64_t{0};
-        return ZOR_OK;
-    });
+    auto missing = InstallMissing(
+        object.Get(), [&](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+            tZORVariant value;
+            nested = objthis->MemberGet(0, u"other", nullptr, &value, objthis);
+            *result = int64_t{0};
+            return ZOR_OK;
+        });
     EXPECT_EQ(Get(object.Get(), u"first").IsVoid(), true);
     EXPECT_EQ(nested, ZOR_ERR_NO_MEMBER);
     EXPECT_EQ(missing->Calls, 1);
@@ -183,17 +182,17 @@ TEST(CustomObject, MissingMethodIsNotReenteredForTheSameObject) {
 TEST(CustomObject, MissingWriteAcceptedLeavesTheTableAlone) {
     tZORVariant offered;
     auto object = MakeObject();
-    auto missing = InstallMissing(object.Get(), [&](tZORVariant* result, int32_t,
-                                                    tZORVariant** param, iZORDispatch2*) {
-        bool write = param[0]->AsInteger() == 1;
-        if (write) {
-            EXPECT_EQ(param[2]->AsObjectClosure().Object->MemberGet(0, nullptr, nullptr,
-                                                                    &offered, nullptr),
-                      ZOR_OK);
-        }
-        *result = int64_t{write ? 1 : 0};
-        return ZOR_OK;
-    });
+    auto missing = InstallMissing(
+        object.Get(), [&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
+            bool write = param[0]->AsInteger() == 1;
+            if (write) {
+                EXPECT_EQ(param[2]->AsObjectClosure().Object->MemberGet(0, nullptr, nullptr,
+                                                                        &offered, nullptr),
+                          ZOR_OK);
+            }
+            *result = int64_t{write ? 1 : 0};
+            return ZOR_OK;
+        });
     tZORVariant value(u"v");
     EXPECT_EQ(object->MemberSet(ZOR_MF_CREATE, u"x", nullptr, &value, nullptr), ZOR_OK);
     EXPECT_EQ(Text(offered.ToString()), u"v");
@@ -212,8 +211,7 @@ TEST(CustomObject, MemberOperateWorksInPlaceAndThroughProperties) {
     EXPECT_EQ(object->MemberOperate(ZOR_OP_ADD, u"n", nullptr, &result, &two, nullptr), ZOR_OK);
     EXPECT_EQ(result.AsInteger(), 42);
     EXPECT_EQ(Get(object.Get(), u"n").AsInteger(), 42);
-    EXPECT_EQ(object->MemberOperate(ZOR_OP_INC, u"p", nullptr, &result, nullptr, nullptr),
-              ZOR_OK);
+    EXPECT_EQ(object->MemberOperate(ZOR_OP_INC, u"p", nullptr, &result, nullptr, nullptr), ZOR_OK);
     EXPECT_EQ(property->Value().AsInteger(), 2);
     EXPECT_EQ(result.AsInteger(), 2);
     EXPECT_EQ(object->MemberOperate(ZOR_OP_INC, u"none", nullptr, &result, nullptr, nullptr),
@@ -265,11 +263,11 @@ TEST(CustomObject, FuncCallOnANonCallableObjectCallsItsValue) {
     private:
         iZORDispatch2* Function_;
     };
-    auto function = tTestFunction::Make([](tZORVariant* result, int32_t, tZORVariant**,
-                                           iZORDispatch2*) {
-        *result = u"called";
-        return ZOR_OK;
-    });
+    auto function =
+        tTestFunction::Make([](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*) {
+            *result = u"called";
+            return ZOR_OK;
+        });
     auto holder = tZORObjectRef<>::Adopt(new tFunctionHolder(function.Get()));
     auto object = MakeObject();
     Put(object.Get(), u"f", tZORVariant(holder.Get()));
@@ -295,12 +293,12 @@ TEST(CustomObject, InstanceTestOfMemberValues) {
         const char16_t* classname;
         tZORResult expected;
     } cases[] = {
-        {u"void", u"Object", ZOR_FALSE},  {u"int", u"Object", ZOR_TRUE},
-        {u"int", u"Number", ZOR_TRUE},    {u"real", u"Number", ZOR_TRUE},
-        {u"str", u"String", ZOR_TRUE},    {u"str", u"Number", ZOR_FALSE},
-        {u"oct", u"Octet", ZOR_TRUE},     {u"obj", u"Child", ZOR_TRUE},
-        {u"obj", u"Other", ZOR_FALSE},    {u"null", u"Child", ZOR_FALSE},
-        {u"null", u"Object", ZOR_TRUE},   {u"absent", u"Object", ZOR_ERR_NO_MEMBER},
+        {u"void", u"Object", ZOR_FALSE}, {u"int", u"Object", ZOR_TRUE},
+        {u"int", u"Number", ZOR_TRUE},   {u"real", u"Number", ZOR_TRUE},
+        {u"str", u"String", ZOR_TRUE},   {u"str", u"Number", ZOR_FALSE},
+        {u"oct", u"Octet", ZOR_TRUE},    {u"obj", u"Child", ZOR_TRUE},
+        {u"obj", u"Other", ZOR_FALSE},   {u"null", u"Child", ZOR_FALSE},
+        {u"null", u"Object", ZOR_TRUE},  {u"absent", u"Object", ZOR_ERR_NO_MEMBER},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(object->InstanceOfTest(0, c.member, nullptr, c.classname, nullptr), c.expected)
@@ -316,7 +314,8 @@ TEST(CustomObject, EnumerationVisitsBucketsInOrderChainBeforeInlineEntry) {
     std::vector<std::u16string> low = NamesInBucket(1, 8, 3);
     std::vector<std::u16string> high = NamesInBucket(6, 8, 1);
     Put(object.Get(), high[0].c_str(), tZORVariant());
-    for (const std::u16string& name : low) Put(object.Get(), name.c_str(), tZORVariant());
+    for (const std::u16string& name : low)
+        Put(object.Get(), name.c_str(), tZORVariant());
     // Bucket 1: the first name sits inline, later ones are pushed onto the chain's head.
     std::vector<std::u16string> expected = {low[2], low[1], low[0], high[0]};
     EXPECT_EQ(Enumerate(object.Get()).Names, expected);
@@ -325,7 +324,8 @@ TEST(CustomObject, EnumerationVisitsBucketsInOrderChainBeforeInlineEntry) {
 TEST(CustomObject, LookupMovesDeepChainEntriesToTheFront) {
     auto object = MakeObject(3);
     std::vector<std::u16string> n = NamesInBucket(2, 8, 6);
-    for (const std::u16string& name : n) Put(object.Get(), name.c_str(), tZORVariant());
+    for (const std::u16string& name : n)
+        Put(object.Get(), name.c_str(), tZORVariant());
     // Chain n5 n4 n3 n2 n1, inline n0.
     Get(object.Get(), n[3].c_str()); // third in the chain: stays
     EXPECT_EQ(Enumerate(object.Get()).Names,
@@ -337,7 +337,8 @@ TEST(CustomObject, LookupMovesDeepChainEntriesToTheFront) {
 
 TEST(CustomObject, EnumerationStopsWhenTheCallbackAnswersZeroOrFails) {
     auto object = MakeObject();
-    for (const char16_t* name : {u"a", u"b", u"c", u"d"}) Put(object.Get(), name, tZORVariant());
+    for (const char16_t* name : {u"a", u"b", u"c", u"d"})
+        Put(object.Get(), name, tZORVariant());
     struct Case {
         tZORVariant answer;
         tZORResult code;
@@ -350,8 +351,8 @@ TEST(CustomObject, EnumerationStopsWhenTheCallbackAnswersZeroOrFails) {
     };
     for (const Case& c : cases) {
         int calls = 0;
-        auto callback = tTestFunction::Make(
-            [&](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*) {
+        auto callback =
+            tTestFunction::Make([&](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*) {
                 ++calls;
                 *result = calls < 2 ? tZORVariant(int64_t{1}) : c.answer;
                 return calls < 2 ? ZOR_OK : c.code;

@@ -111,8 +111,7 @@ TEST(DispatchBase, DefaultAnswersDistinguishNamedMembersFromTheObjectItself) {
     EXPECT_EQ(object->MemberDelete(0, nullptr, nullptr, nullptr), ZOR_ERR_UNSUPPORTED);
     EXPECT_EQ(object->CreateInstance(0, u"x", nullptr, &created, 0, nullptr, nullptr),
               ZOR_ERR_NO_MEMBER);
-    EXPECT_EQ(object->InstanceOfTest(0, nullptr, nullptr, u"Object", nullptr),
-              ZOR_ERR_UNSUPPORTED);
+    EXPECT_EQ(object->InstanceOfTest(0, nullptr, nullptr, u"Object", nullptr), ZOR_ERR_UNSUPPORTED);
     EXPECT_EQ(object->MemberCount(&count, nullptr, nullptr, nullptr), ZOR_ERR_UNSUPPORTED);
     EXPECT_EQ(object->MemberSetByBlock(0, nullptr, &value, nullptr), ZOR_ERR_UNSUPPORTED);
     EXPECT_EQ(object->EnumerateMembers(0, nullptr, nullptr), ZOR_ERR_UNSUPPORTED);

@@ -40,13 +40,13 @@ public:
             tCounterData* data;
             return ZORConstructNativeInstance(CounterClassID(), n, p, obj, data);
         });
-        RegisterMethod(u"next", [](tZORVariant* result, int32_t, tZORVariant**,
-                                   iZORDispatch2* objthis) {
-            tCounterData* data = DataOf(objthis);
-            if (!data) return ZOR_ERR_WRONG_CONTEXT;
-            if (result) *result = ++data->Value;
-            return ZOR_OK;
-        });
+        RegisterMethod(u"next",
+                       [](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+                           tCounterData* data = DataOf(objthis);
+                           if (!data) return ZOR_ERR_WRONG_CONTEXT;
+                           if (result) *result = ++data->Value;
+                           return ZOR_OK;
+                       });
         RegisterProperty(
             u"value",
             [](tZORVariant* result, iZORDispatch2* objthis) {
@@ -220,8 +220,7 @@ TEST_F(NativeClass, MemberObjectsCheckTheirContext) {
               ZOR_ERR_WRONG_CONTEXT);
 
     EXPECT_EQ(method->InstanceOfTest(0, nullptr, nullptr, u"Function", nullptr), ZOR_TRUE);
-    EXPECT_EQ(method->InstanceOfTest(0, nullptr, nullptr, u"Object", nullptr),
-              ZOR_ERR_UNSUPPORTED);
+    EXPECT_EQ(method->InstanceOfTest(0, nullptr, nullptr, u"Object", nullptr), ZOR_ERR_UNSUPPORTED);
     EXPECT_EQ(method->InstanceOfTest(0, u"x", nullptr, u"Function", nullptr), ZOR_ERR_NO_MEMBER);
     EXPECT_EQ(property->InstanceOfTest(0, nullptr, nullptr, u"Property", nullptr), ZOR_TRUE);
     EXPECT_EQ(property->InstanceOfTest(0, nullptr, nullptr, u"Function", nullptr),

@@ -1,0 +1,402 @@
+// The executor: frames for activations, the interpreter loop and try blocks, the nesting bound
+// and the execution budget.
+#include "vm/executor.h"
+
+#include "compiler/inter_code_context.h"
+#include "compiler/script_block.h"
+#include "objects/object_proxy.h"
+#include "values/narrow_text.h"
+#include "values/variant_operators.h"
+#include "vm/activation.h"
+#include "vm/executor_imports.h"
+#include "vm/register_pool.h"
+
+#include <zor2/exceptions.h>
+#include <zor2/execution_limits.h>
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// ---- the nesting bound ----
+
+int32_t ExecutionDepth = 0;
+
+// Native stack kept free below the deepest activation, for the native code a script call runs.
+constexpr uintptr_t StackReserve = 256 * 1024;
+
+// The lowest address an activation may start at on this thread's stack (0 when unknown).
+uintptr_t StackFloor() {
+    thread_local const uintptr_t floor = [] {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+        void* low = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
+        pthread_attr_destroy(&attributes);
+        return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
+    }();
+    return floor;
+}
+
+// Counts one activation for its lifetime; too deep a nesting, by count or by native stack
+// left, raises ZORStackOverflow before anything is set up.
+class tDepthGuard {
+public:
+    tDepthGuard() {
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (ExecutionDepth >= ZORMaxExecutionDepth || here < StackFloor())
+            ZORThrowError(ZORStackOverflow);
+        ++ExecutionDepth;
+    }
+    ~tDepthGuard() { --ExecutionDepth; }
+    tDepthGuard(const tDepthGuard&) = delete;
+    tDepthGuard& operator=(const tDepthGuard&) = delete;
+};
+
+// ---- the execution budget ----
+
+// Steps left; far out of reach while the budget is off, so a step costs one decrement.
+constexpr int64_t BudgetOff = INT64_MAX;
+int64_t BudgetLeft = BudgetOff;
+
+[[noreturn]] __attribute__((noinline, cold)) void BudgetSpent() {
+    ZORThrowError(ZORExecutionBudgetExhausted);
+}
+
+inline void ChargeStep() {
+    if (__builtin_expect(--BudgetLeft < 0, 0)) BudgetSpent();
+}
+
+// Text of a standard-library exception or a narrow text thrown as such.
+tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8Lenient(text).c_str()); }
+
+// ---- frames ----
+
+// The registers of one activation, taken from the pool and given back in stack order.
+class tFrame {
+public:
+    explicit tFrame(int32_t negative, int32_t count) : Count_(count) {
+        AcquirePool();
+        try {
+            Block_ = AllocateRegisters(count);
+        } catch (...) {
+            ReleasePool();
+            throw;
+        }
+        Base_ = Block_ + negative;
+    }
+    // The lookup register may hold the frame's proxy, so it is cleared before the proxy goes.
+    ~tFrame() {
+        Register(-2).Clear();
+        FreeRegisters(Count_, Block_);
+        ReleasePool();
+    }
+    tFrame(const tFrame&) = delete;
+    tFrame& operator=(const tFrame&) = delete;
+
+    tZORVariant* Base() const { return Base_; }
+    tZORVariant& Register(int32_t number) const { return *ZOROperandVariant(Base_, ZOREncodeRegister(number)); }
+
+private:
+    int32_t Count_;
+    tZORVariant* Block_;
+    tZORVariant* Base_;
+};
+
+int32_t RunInstructions(const tZORActivation& a, int32_t start);
+
+constexpr bool OpcodesInCodeOrder() {
+    int32_t expected = 0;
+    bool inOrder = true;
+#define ZOR_OPCODE(code, Name, mnemonic, words, layout) inOrder = inOrder && (code) == expected++;
+    ZOR_OPCODE_TABLE
+#undef ZOR_OPCODE
+    return inOrder;
+}
+static_assert(OpcodesInCodeOrder(), "the dispatch table is indexed by opcode");
+
+// Runs a try block's code; an exception becomes the value of the exception register (0: none)
+// and execution goes on at the catch position.
+int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPosition, int32_t exceptionOperand) {
+    try {
+        return RunInstructions(a, start);
+    } catch (const eZORSilent&) {
+        throw;
+    } catch (const eZORScriptException& e) {
+        if (exceptionOperand) a.Register(exceptionOperand) = e.Value;
+    } catch (const eZORScriptError& e) {
+        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), e.GetMessageText(), &e.Trace);
+    } catch (const eZOR& e) {
+        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), e.GetMessageText(), nullptr);
+    } catch (const std::exception& e) {
+        if (exceptionOperand)
+            ZORExecutorMakeException(a.Register(exceptionOperand), NarrowText(e.what()),
+                                     nullptr);
+    } catch (...) {
+        if (exceptionOperand) a.Register(exceptionOperand).Clear();
+    }
+    return catchPosition;
+}
+
+// Turns an exception that left the instruction at codePosition into a script error of this
+// context; errors already carrying a script position gain a trace entry instead.
+[[noreturn]] void RethrowAsScriptError(tZORInterCodeContext& context, int32_t codePosition) {
+    auto sourcePosition = [&] { return context.CodeToSourcePosition(codePosition); };
+    auto trace = [&](eZORScriptError& e) {
+        if (e.Trace.Length() <= 1499) e.AppendTrace(context.DescribePosition(codePosition));
+    };
+    try {
+        throw;
+    } catch (const eZORSilent&) {
+        throw;
+    } catch (eZORScriptException& e) {
+        trace(e);
+        throw;
+    } catch (eZORScriptError& e) {
+        trace(e);
+        throw eZORScriptError(e);
+    } catch (const eZOR& e) {
+        ZORThrowScriptError(e.GetMessageText(), context.Block(), sourcePosition());
+    } catch (const std::exception& e) {
+        ZORThrowScriptError(NarrowText(e.what()), context.Block(), sourcePosition());
+    } catch (const char16_t* text) {
+        ZORThrowScriptError(tZORStringRef(text), context.Block(), sourcePosition());
+    } catch (const char* text) {
+        ZORThrowScriptError(NarrowText(text), context.Block(), sourcePosition());
+    }
+}
+
+// The interpreter loop: runs from `start` until a ret or extry, answering the position after it.
+// Dispatch is computed goto where the compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
+int32_t RunInstructions(const tZORActivation& a, int32_t start) {
+    tZORInterCodeContext& context = *a.Context;
+    const int32_t* const code = context.Code();
+    const int32_t* ip = code + start;
+    tZORVariant* const base = a.Base;
+    const tZORVariant* const data = a.Data;
+    iZORDispatch2* const self = a.ThisObject();
+    bool flag = false;
+
+// Operand accessors: the register or constant the instruction's word n names.
+#define R(n) (*ZOROperandVariant(base, ip[n]))
+#define K(n) (*ZOROperandVariant(data, ip[n]))
+
+#if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
+    // Indexed by opcode: the table lists the opcodes in code order (checked below).
+    static void* const labels[] = {
+#define ZOR_OPCODE(code, Name, mnemonic, words, layout) &&op_##Name,
+        ZOR_OPCODE_TABLE
+#undef ZOR_OPCODE
+    };
+#define DISPATCH()                                                                                \
+    {                                                                                             \
+        if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZOROpcodeCount)) goto invalid;    \
+        goto* labels[*ip];                                                                        \
+    }
+#define CASE(Name) op_##Name:
+#define LOOP_BEGIN DISPATCH();
+#define LOOP_END
+#else
+#define DISPATCH() continue
+#define CASE(Name) case op##Name:
+#define LOOP_BEGIN                                                                                \
+    for (;;) {                                                                                    \
+        switch (*ip) {
+#define LOOP_END                                                                                  \
+        default: goto invalid;                                                                    \
+        }                                                                                         \
+    }
+#endif
+// Blocks, not do-while: in the switch form DISPATCH is a continue of the loop.
+#define NEXT(words)                                                                               \
+    {                                                                                             \
+        ip += (words);                                                                            \
+        DISPATCH();                                                                               \
+    }
+#define JUMP_IF(condition)                                                                        \
+    {                                                                                             \
+        if (condition) {                                                                          \
+            if (ip[1] < 0) ChargeStep();                                                          \
+            ip = ZORJumpTarget(ip, ip[1]);                                                        \
+            DISPATCH();                                                                           \
+        }                                                                                         \
+        NEXT(2);                                                                                  \
+    }
+#define IN_PLACE(Name, operation)                                                                 \
+    CASE(Name) operation(R(1), R(2));                                                             \
+    NEXT(3);
+// The object a fast member access reaches and the this-context it offers (see member_operand).
+#define FAST_THIS(closure) ((closure).ObjThis ? (closure).ObjThis : (self ? self : (closure).Object))
+
+    try {
+        LOOP_BEGIN
+        CASE(Nop) NEXT(1);
+        CASE(Const) R(1) = K(2); NEXT(3);
+        CASE(Cp) R(1) = R(2); NEXT(3);
+        CASE(Cl) R(1).Clear(); NEXT(2);
+        CASE(Ccl) {
+            tZORVariant* first = &R(1);
+            for (int32_t i = 0; i < ip[2]; ++i) first[i].Clear();
+            NEXT(3);
+        }
+        CASE(Tt) flag = R(1).ToBoolean(); NEXT(2);
+        CASE(Tf) flag = !R(1).ToBoolean(); NEXT(2);
+        CASE(Ceq) flag = ZOREquals(R(1), R(2)); NEXT(3);
+        CASE(Cdeq) flag = ZORStrictEquals(R(1), R(2)); NEXT(3);
+        CASE(Clt) flag = ZORLessThan(R(1), R(2)); NEXT(3);
+        CASE(Cgt) flag = ZORGreaterThan(R(1), R(2)); NEXT(3);
+        CASE(Setf) R(1) = int64_t{flag ? 1 : 0}; NEXT(2);
+        CASE(Setnf) R(1) = int64_t{flag ? 0 : 1}; NEXT(2);
+        CASE(Lnot) R(1) = int64_t{R(1).ToBoolean() ? 0 : 1}; NEXT(2);
+        CASE(Nf) flag = !flag; NEXT(1);
+        CASE(Jf) JUMP_IF(flag);
+        CASE(Jnf) JUMP_IF(!flag);
+        CASE(Jmp) JUMP_IF(true);
+        CASE(Inc) ZORIncrement(R(1)); NEXT(2);
+        CASE(Dec) ZORDecrement(R(1)); NEXT(2);
+        IN_PLACE(Lor, ZORLogicalOr)
+        IN_PLACE(Land, ZORLogicalAnd)
+        IN_PLACE(Bor, ZORBitOr)
+        IN_PLACE(Bxor, ZORBitXor)
+        IN_PLACE(Band, ZORBitAnd)
+        IN_PLACE(Sar, ZORShiftRight)
+        IN_PLACE(Sal, ZORShiftLeft)
+        IN_PLACE(Sr, ZORShiftRightLogical)
+        IN_PLACE(Add, ZORAdd)
+        IN_PLACE(Sub, ZORSub)
+        IN_PLACE(Mod, ZORMod)
+        IN_PLACE(Div, ZORDiv)
+        IN_PLACE(Idiv, ZORIntDiv)
+        IN_PLACE(Mul, ZORMul)
+        CASE(Bnot) ZORBitNot(R(1)); NEXT(2);
+        CASE(Chs) {
+            tZORVariant& r = R(1);
+            if (r.IsInteger())
+                r.SetIntegerUnchecked(static_cast<int64_t>(0 - static_cast<uint64_t>(r.AsInteger())));
+            else
+                ZORNegate(r);
+            NEXT(2);
+        }
+        CASE(Num) R(1).ToNumberInPlace(); NEXT(2);
+        CASE(Int) R(1).ToIntegerInPlace(); NEXT(2);
+        CASE(Real) R(1).ToRealInPlace(); NEXT(2);
+        CASE(Str) R(1).ToStringInPlace(); NEXT(2);
+        CASE(Octet) R(1).ToOctetInPlace(); NEXT(2);
+        CASE(GPD) {
+            // An object target and a non-empty name: the lookup with the name's cached hint.
+            const tZORVariant& target = R(2);
+            const tZORVariant& name = K(3);
+            if (target.IsObject() && name.IsString() && name.AsStringBlock() && target.AsObjectClosure().Object) {
+                const tZORObjectClosure& closure = target.AsObjectClosure();
+                tZORStringBlock* block = name.AsStringBlock();
+                const tZORResult answer =
+                    closure.Object->MemberGet(0, block->BlockText(), &block->Hint, &R(1), FAST_THIS(closure));
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, block->BlockText());
+            } else {
+                ZORRunMemberInstruction(a, ip);
+            }
+            NEXT(4);
+        }
+        CASE(IncPD) CASE(IncPI) CASE(IncP) CASE(DecPD) CASE(DecPI) CASE(DecP)
+        CASE(TypeofD) CASE(TypeofI) CASE(SPD) CASE(SPDE) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
+        CASE(GPDS) CASE(SPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD) CASE(Name##PI) CASE(Name##P)
+        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
+#undef ZOR_FAMILY_MEMBER_CASES
+        {
+            ZORRunMemberInstruction(a, ip);
+            NEXT(ZOROpcodeInfo(*ip).Words);
+        }
+        CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
+        CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
+            ZORRunValueInstruction(a, ip);
+            NEXT(ZOROpcodeInfo(*ip).Words);
+        }
+        CASE(Call) CASE(CallD) CASE(CallI) CASE(New) {
+            ZORRunCallInstruction(a, ip);
+            NEXT(ZORInstructionLength(ip));
+        }
+        CASE(Srv) if (a.Result) *a.Result = R(1); NEXT(2);
+        CASE(Ret) CASE(Extry) return static_cast<int32_t>(ip - code) + 1;
+        CASE(Entry) {
+            const int32_t here = static_cast<int32_t>(ip - code);
+            const int32_t catchPosition = static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - code);
+            ip = code + RunTryBlock(a, here + 3, catchPosition, ip[2]);
+            DISPATCH();
+        }
+        CASE(Throw) ZORRunThrowInstruction(a, ip);
+        CASE(Global) R(1).SetObject(context.Block()->GlobalObject()); NEXT(2);
+        LOOP_END
+    invalid:
+        ZORThrowError(ZORInvalidOpecode);
+    } catch (...) {
+        RethrowAsScriptError(context, static_cast<int32_t>(ip - code));
+    }
+
+#undef R
+#undef K
+#undef DISPATCH
+#undef CASE
+#undef LOOP_BEGIN
+#undef LOOP_END
+#undef NEXT
+#undef JUMP_IF
+#undef IN_PLACE
+#undef FAST_THIS
+}
+
+// Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
+// the rest array.
+void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch2* objthis,
+                std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
+    iZORDispatch2* global = context.Block()->GlobalObject();
+    if (objthis) {
+        proxy.emplace(objthis, global);
+        frame.Register(-2).SetObject(&*proxy);
+    } else {
+        frame.Register(-2).SetObject(global, global);
+    }
+    frame.Register(-1).SetObject(objthis, objthis);
+    frame.Register(0).Clear();
+    const int32_t declared = context.ParameterCount();
+    for (int32_t i = 0; i < declared; ++i) {
+        tZORVariant& parameter = frame.Register(-3 - i);
+        if (i < argc)
+            parameter = *args[i];
+        else
+            parameter.Clear();
+    }
+    const int32_t rest = context.RestParameterIndex();
+    if (rest < 0) return;
+    tZORObjectRef<> array = tZORObjectRef<>::Adopt(ZORExecutorNewArray());
+    frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
+    for (int32_t i = rest; i < argc; ++i)
+        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
+}
+
+} // namespace
+
+void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
+                    int32_t argc, tZORVariant* result, int32_t start) {
+    tDepthGuard depth;
+    ChargeStep();
+    const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
+    std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
+    const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
+    SetUpFrame(context, frame, objthis, proxy, args, argc);
+    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result};
+    RunInstructions(activation, start);
+}
+
+int32_t ZORExecutionDepth() { return ExecutionDepth; }
+
+void ZORSetExecutionBudget(int64_t steps) {
+    BudgetLeft = steps > 0 ? steps : BudgetOff;
+}
+
+int64_t ZORExecutionBudgetLeft() { return BudgetLeft; }

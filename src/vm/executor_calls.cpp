@@ -1,0 +1,147 @@
+// Call instructions of the executor: the argument list, call, calld, calli and new.
+#include "compiler/inter_code_context.h"
+#include "vm/activation.h"
+#include "vm/executor_imports.h"
+#include "vm/member_operand.h"
+
+#include <zor2/exceptions.h>
+
+#include <vector>
+
+namespace {
+
+// The argument pointers of a call instruction. Explicit registers point at the registers
+// themselves, "..." reuses the caller's list, and the expanded form copies the elements of
+// spread arrays into one temporary array. Up to LocalCapacity pointers need no heap.
+class tArgumentList {
+public:
+    static constexpr int32_t LocalCapacity = 20;
+
+    // countWord points at the instruction's count word.
+    tArgumentList(const tZORActivation& activation, const int32_t* countWord);
+    tArgumentList(const tArgumentList&) = delete;
+    tArgumentList& operator=(const tArgumentList&) = delete;
+
+    tZORVariant** Pointers() const { return Pointers_; }
+    int32_t Count() const { return Count_; }
+
+private:
+    tZORVariant** Room(int32_t n) {
+        if (n <= LocalCapacity) return Local_;
+        Heap_.resize(n);
+        return Heap_.data();
+    }
+    void Expand(const tZORActivation& activation, const int32_t* pairs, int32_t m);
+
+    tZORVariant** Pointers_ = Local_;
+    int32_t Count_ = 0;
+    tZORVariant* Local_[LocalCapacity];
+    std::vector<tZORVariant*> Heap_;
+    std::vector<tZORVariant> Elements_;
+};
+
+tArgumentList::tArgumentList(const tZORActivation& a, const int32_t* countWord) {
+    const int32_t count = countWord[0];
+    if (count == ZORArgumentsPassThrough) {
+        Pointers_ = a.Args;
+        Count_ = a.Argc;
+    } else if (count == ZORArgumentsExpanded) {
+        Expand(a, countWord + 2, countWord[1]);
+    } else {
+        Pointers_ = Room(count);
+        Count_ = count;
+        for (int32_t i = 0; i < count; ++i) Pointers_[i] = &a.Register(countWord[1 + i]);
+    }
+}
+
+void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_t m) {
+    const int32_t extraBase = a.Context->UnnamedRestCount();
+    const int32_t extras = a.Argc > extraBase ? a.Argc - extraBase : 0;
+    // First the spread arrays' elements, so the pointers into them stay put.
+    int32_t total = 0;
+    int32_t elementCount = 0;
+    for (int32_t j = 0; j < m; ++j) {
+        const int32_t kind = pairs[2 * j];
+        if (kind == argSpreadArray) {
+            const tZORObjectClosure& array = a.Register(pairs[2 * j + 1]).ClosureValue();
+            if (!array.Object) ZORThrowError(ZORNullAccess);
+            elementCount += ZORExecutorArrayCount(array.Object);
+        } else {
+            total += kind == argSpreadExtra ? extras : 1;
+        }
+    }
+    Elements_.resize(elementCount);
+    Pointers_ = Room(total + elementCount);
+    int32_t copied = 0;
+    for (int32_t j = 0; j < m; ++j) {
+        const int32_t kind = pairs[2 * j];
+        tZORVariant& value = a.Register(pairs[2 * j + 1]);
+        if (kind == argSpreadArray) {
+            iZORDispatch2* array = value.AsObjectClosure().Object;
+            const int32_t n = ZORExecutorArrayCount(array);
+            ZORExecutorCopyArray(array, Elements_.data() + copied);
+            for (int32_t i = 0; i < n; ++i) Pointers_[Count_++] = &Elements_[copied + i];
+            copied += n;
+        } else if (kind == argSpreadExtra) {
+            for (int32_t i = extraBase; i < a.Argc; ++i) Pointers_[Count_++] = a.Args[i];
+        } else {
+            Pointers_[Count_++] = &value;
+        }
+    }
+}
+
+void Call(const tZORActivation& a, const int32_t* ip) {
+    const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
+    tArgumentList args(a, ip + 3);
+    ZORThrowFromResult(callee.Object->FuncCall(0, nullptr, nullptr, a.ResultPlace(ip[1]), args.Count(),
+                                               args.Pointers(), callee.This),
+                       u"");
+}
+
+void New(const tZORActivation& a, const int32_t* ip) {
+    const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
+    tArgumentList args(a, ip + 3);
+    iZORDispatch2* created = nullptr;
+    ZORThrowFromResult(callee.Object->CreateInstance(0, nullptr, nullptr, &created, args.Count(),
+                                                     args.Pointers(), callee.This),
+                       u"");
+    tZORObjectRef<> owned = tZORObjectRef<>::Adopt(created);
+    if (tZORVariant* result = a.ResultPlace(ip[1])) result->SetObject(created, created);
+}
+
+// calld and calli: a string calls its string method, an octet has no methods, an object gets
+// the call by name (or by index for an integer key of calli).
+void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& keyValue,
+                const tZORMemberKey& key) {
+    const tZORVariant& target = a.Register(ip[2]);
+    tArgumentList args(a, ip + 4);
+    tZORVariant* result = a.ResultPlace(ip[1]);
+    if (target.IsString() || target.IsOctet()) {
+        const tZORStringRef name = key.IsIndex ? keyValue.ToString() : key.DisplayName();
+        if (target.IsOctet()) ZORThrowError(ZORMemberNotFound, {name});
+        return ZORExecutorCallStringMethod(name.Text(), target, args.Count(), args.Pointers(), result);
+    }
+    const tZORObjectTarget t = ZORObjectTarget(a, target);
+    ZORThrowIfFailed(key.IsIndex ? t.Object->FuncCallByIndex(0, key.Index, result, args.Count(),
+                                                             args.Pointers(), t.This)
+                                 : t.Object->FuncCall(0, key.Name, key.Hint, result, args.Count(),
+                                                      args.Pointers(), t.This),
+                     key);
+}
+
+} // namespace
+
+void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
+    switch (ip[0]) {
+    case opCall: return Call(a, ip);
+    case opNew: return New(a, ip);
+    case opCallD: {
+        const tZORVariant& name = a.Constant(ip[3]);
+        return CallMember(a, ip, name, ZORConstantKey(name, false));
+    }
+    default: {
+        const tZORVariant& key = a.Register(ip[3]);
+        return CallMember(a, ip, key, ZORRegisterKey(key, false));
+    }
+    }
+}

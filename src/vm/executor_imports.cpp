@@ -1,0 +1,46 @@
+// Stand-ins for the parts the executor imports that are not built yet (Array, string and octet
+// members, Exception objects), and expression evaluation through the engine.
+// Each stand-in is replaced by a forward to the real part when it lands.
+#include "vm/executor_imports.h"
+
+#include "compiler/script_block.h"
+
+#include <zor2/engine.h>
+
+#include <zor2/exceptions.h>
+
+namespace {
+
+[[noreturn]] void ThrowMissing(const tZORStringRef& name) {
+    ZORThrowError(ZORMemberNotFound, {name});
+}
+
+} // namespace
+
+// Arrays are not built yet: creating or reading one reports the missing class.
+iZORDispatch2* ZORExecutorNewArray() { ThrowMissing(u"Array"); }
+int32_t ZORExecutorArrayCount(iZORDispatch2*) { ThrowMissing(u"Array"); }
+void ZORExecutorCopyArray(iZORDispatch2*, tZORVariant*) { ThrowMissing(u"Array"); }
+
+// String and octet members are not built yet: every member is missing.
+void ZORExecutorGetValueMember(const tZORVariant&, const tZORVariant& key, tZORVariant*) {
+    ThrowMissing(key.ToString());
+}
+void ZORExecutorSetValueMember(const tZORVariant&, const tZORVariant& key) {
+    ThrowMissing(key.ToString());
+}
+void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant&, int32_t, tZORVariant**,
+                                 tZORVariant*) {
+    ThrowMissing(name ? tZORStringRef(name) : tZORStringRef());
+}
+
+// The Exception class is not built yet: a caught engine error leaves the catch variable void.
+void ZORExecutorMakeException(tZORVariant& destination, const tZORStringRef&,
+                              const tZORStringRef*) {
+    destination.Clear();
+}
+
+void ZORExecutorEvaluate(tZORScriptBlock& from, const tZORStringRef& text, tZORVariant* result,
+                         iZORDispatch2* context) {
+    from.Engine()->EvaluateExpression(text.Text(), result, context);
+}

@@ -1,0 +1,157 @@
+// Value instructions of the executor that leave the loop: type names, characters, instance and
+// validity tests, evaluation, class support, the script throw and the debugger break.
+#include "compiler/inter_code_context.h"
+#include "compiler/script_block.h"
+#include "vm/activation.h"
+#include "vm/executor_imports.h"
+#include "vm/member_operand.h"
+
+#include <zor2/exceptions.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The instance test of a value against a class name: void is never an instance, every other
+// value is an "Object"; objects answer for themselves, strings are "String", octets "Octet"
+// and numbers "Number".
+tZORResult ValueInstanceOf(const tZORVariant& value, const tZORStringRef& className) {
+    if (value.IsVoid()) return ZOR_FALSE;
+    if (className == u"Object") return ZOR_TRUE;
+    switch (value.Type()) {
+    case vtObject: {
+        const tZORObjectClosure& closure = value.AsObjectClosure();
+        if (!closure.Object) return ZOR_FALSE;
+        return closure.Object->InstanceOfTest(0, nullptr, nullptr, className.Text(),
+                                              closure.ChooseThis(nullptr));
+    }
+    case vtString: return className == u"String" ? ZOR_TRUE : ZOR_FALSE;
+    case vtOctet: return className == u"Octet" ? ZOR_TRUE : ZOR_FALSE;
+    default: return className == u"Number" ? ZOR_TRUE : ZOR_FALSE;
+    }
+}
+
+void CheckInstance(tZORVariant& value, const tZORVariant& classValue) {
+    const tZORStringRef className = classValue.ToString();
+    bool instance = false;
+    if (!className.IsEmpty()) {
+        const tZORResult answer = ValueInstanceOf(value, className);
+        ZORThrowFromResult(answer);
+        instance = answer == ZOR_TRUE;
+    }
+    value = int64_t{instance ? 1 : 0};
+}
+
+void Invalidate(const tZORActivation& a, tZORVariant& value) {
+    bool invalidated = false;
+    if (value.IsObject())
+        invalidated = value.AsObjectClosure().Invalidate(0, nullptr, nullptr, a.ThisObject()) == ZOR_TRUE;
+    value = int64_t{invalidated ? 1 : 0};
+}
+
+void CheckValid(const tZORActivation& a, tZORVariant& value) {
+    bool valid = true;
+    if (value.IsObject()) {
+        const tZORResult answer = value.AsObjectClosure().IsValid(0, nullptr, nullptr, a.ThisObject());
+        valid = answer == ZOR_TRUE || answer == ZOR_ERR_UNSUPPORTED;
+    }
+    value = int64_t{valid ? 1 : 0};
+}
+
+void Evaluate(const tZORActivation& a, tZORVariant& value, bool keepValue) {
+    const tZORStringRef text = value.ToString();
+    tZORVariant result;
+    if (!text.IsEmpty())
+        ZORExecutorEvaluate(*a.Context->Block(), text, keepValue ? &result : nullptr, a.ThisObject());
+    if (keepValue) value = std::move(result);
+}
+
+void AddClassName(const tZORVariant& object, tZORVariant& name) {
+    if (iZORDispatch2* target = object.ClosureValue().Object)
+        ZORThrowFromResult(target->ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &name));
+}
+
+void RegisterMembers(const tZORActivation& a) {
+    iZORDispatch2* self = a.ThisObject();
+    if (!self) ZORThrowError(ZORNullAccess);
+    a.Context->RegisterObjectMember(self);
+}
+
+// True when a debugger is tracing this process.
+bool DebuggerAttached() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            tracer = std::strtol(line + 10, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return tracer != 0;
+}
+
+void Character(tZORVariant& value) {
+    const char16_t unit = static_cast<char16_t>(value.ToInteger() & 0xFFFF);
+    value = unit ? tZORStringRef(&unit, 1) : tZORStringRef();
+}
+
+void CharacterCode(tZORVariant& value) {
+    const tZORStringRef text = value.ToString();
+    value = int64_t{text.IsEmpty() ? 0 : text.Text()[0]};
+}
+
+} // namespace
+
+const tZORStringRef& ZORTypeNameOf(const tZORVariant& value) {
+    static const tZORStringRef names[] = {u"void", u"Object", u"String", u"Octet", u"Integer", u"Real"};
+    return names[value.Type()];
+}
+
+void ZORRunValueInstruction(const tZORActivation& a, const int32_t* ip) {
+    switch (ip[0]) {
+    case opTypeof: {
+        tZORVariant& r = a.Register(ip[1]);
+        r = ZORTypeNameOf(r);
+        return;
+    }
+    case opAsc: return CharacterCode(a.Register(ip[1]));
+    case opChr: return Character(a.Register(ip[1]));
+    case opChkins: return CheckInstance(a.Register(ip[1]), a.Register(ip[2]));
+    case opInv: return Invalidate(a, a.Register(ip[1]));
+    case opChkinv: return CheckValid(a, a.Register(ip[1]));
+    case opEval: return Evaluate(a, a.Register(ip[1]), true);
+    case opEexp: return Evaluate(a, a.Register(ip[1]), false);
+    case opChgthis: return a.Register(ip[1]).SetClosureThis(a.Register(ip[2]).ClosureValue().Object);
+    case opAddci: return AddClassName(a.Register(ip[1]), a.Register(ip[2]));
+    case opRegmember: return RegisterMembers(a);
+    case opDebugger:
+        if (DebuggerAttached()) std::raise(SIGTRAP);
+        return;
+    default: ZORThrowError(ZORInvalidOpecode);
+    }
+}
+
+void ZORRunThrowInstruction(const tZORActivation& a, const int32_t* ip) {
+    const tZORVariant& value = a.Register(ip[1]);
+    tZORStringRef text(u"script exception");
+    if (value.IsObject() && value.AsObjectClosure().Object) {
+        try {
+            static const tZORStringRef messageName(u"message");
+            const tZORObjectTarget target = ZORObjectTarget(a, value);
+            tZORVariant message;
+            if (target.Object->MemberGet(0, messageName.Text(), messageName.HintSlot(), &message, target.This)
+                    .Succeeded())
+                text = tZORStringRef(u"script exception : ") + message.ToString();
+        } catch (...) {
+        }
+    }
+    tZORInterCodeContext& context = *a.Context;
+    throw eZORScriptException(text, context.Block(),
+                              context.CodeToSourcePosition(static_cast<int32_t>(ip - context.Code())), value);
+}

@@ -1,0 +1,66 @@
+// A fixture compiling script texts and answering the written forms of the generated code.
+#pragma once
+
+#include "compiler/script_block.h"
+#include "values/narrow_text.h"
+#include "vm/disassembler.h"
+
+#include <zor2/engine.h>
+#include <zor2/exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class tCodegenTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Discard();
+        Engine_->Release();
+    }
+
+    // Compiles a script; answers the written forms of its top-level code.
+    std::vector<std::string> Compile(const char16_t* text) {
+        Discard();
+        Block_ = new tZORScriptBlock(Engine_);
+        Block_->Compile(text, false, false);
+        return Forms(*Block_->TopLevel());
+    }
+
+    // The message text of the error a script fails to compile with ("" when it compiles).
+    std::u16string CompileError(const char16_t* text) {
+        try {
+            Compile(text);
+        } catch (const eZOR& error) {
+            return error.GetMessageText().Text();
+        }
+        return u"";
+    }
+
+    static std::vector<std::string> Forms(const tZORInterCodeContext& context) {
+        return ZORDisassemble(context.Code(), context.CodeSize());
+    }
+
+    // The compiled context of the given kind and name.
+    const tZORInterCodeContext& Context(int32_t kind, const char16_t* name) const {
+        for (const tZORInterCodeContext* context : Block_->Contexts())
+            if (context->Kind() == kind && context->Name() && std::u16string(context->Name()) == name)
+                return *context;
+        ADD_FAILURE() << "no such context";
+        return *Block_->TopLevel();
+    }
+
+    tZOR* Engine_ = new tZOR();
+    tZORScriptBlock* Block_ = nullptr;
+
+private:
+    void Discard() {
+        if (!Block_) return;
+        Block_->ReleaseContexts();
+        Block_->Release();
+        Block_ = nullptr;
+    }
+};
+
+using tForms = std::vector<std::string>;

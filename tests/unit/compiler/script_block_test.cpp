@@ -1,0 +1,49 @@
+// Tests of the script block: line table, line descriptions, the error reporter, compile errors.
+#include "codegen_fixture.h"
+
+#include <cstdio>
+
+TEST_F(tCodegenTest, LineTableAndDescriptions) {
+    Compile(u"a;\nb;\r\nc;");
+    EXPECT_EQ(Block_->LineCount(), 3);
+    EXPECT_EQ(Block_->GetLineNumber(0), 0);
+    EXPECT_EQ(Block_->GetLineNumber(3), 1);  // "b" after "\n"
+    EXPECT_EQ(Block_->GetLineNumber(7), 2);  // "c" after "\r\n"
+    char anonymous[64];
+    std::snprintf(anonymous, sizeof anonymous, "anonymous@0x%016llX(3)",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(Block_)));
+    EXPECT_EQ(ZOREncodeUtf8(Block_->DescribeLine(7).Text()), anonymous);
+    Block_->SetName(u"test code");
+    EXPECT_EQ(std::u16string(Block_->DescribeLine(4).Text()), u"test code(2)");
+
+    Compile(u"a;\r\nb;\n");
+    EXPECT_EQ(Block_->LineCount(), 2);
+}
+
+TEST_F(tCodegenTest, CompileErrorsKeepTheFirstMessageAndPosition) {
+    try {
+        Compile(u"x = 1;\ny = ;\nbreak;");
+        FAIL() << "compiled";
+    } catch (const eZORCompileError& error) {
+        EXPECT_EQ(std::u16string(error.GetMessageText().Text()),
+                  std::u16string(ZORFormatMessage(ZORSyntaxError, {u"syntax error"}).Text()));
+        EXPECT_EQ(error.Block, Block_);
+        EXPECT_EQ(Block_->GetLineNumber(error.Position), 1);
+    }
+    EXPECT_EQ(Block_->ErrorCount(), 2);
+    // Texts of other reporters are kept as they are.
+    Block_->ReportError(tZORStringRef(u"memory exhausted"));
+    EXPECT_EQ(Block_->ErrorCount(), 3);
+}
+
+TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
+    Block_ = new tZORScriptBlock(Engine_);
+    Block_->SetName(u"test code");
+    Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false, false);
+    tZORInterCodeContext& f = const_cast<tZORInterCodeContext&>(Context(kindFunction, u"f"));
+    EXPECT_EQ(std::u16string(f.DescribePosition(0).Text()), u"test code(2)[(function) f]");
+    const tZORInterCodeContext& p = Context(kindProperty, u"p");
+    ASSERT_NE(p.PropertyGetter(), nullptr);
+    EXPECT_EQ(std::u16string(p.PropertyGetter()->DescribeBriefly().Text()), u"(property getter) p");
+    EXPECT_EQ(p.PropertySetter(), nullptr);
+}
