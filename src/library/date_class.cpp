@@ -71,7 +71,7 @@ tZORResult Construct(tZORVariant*, int32_t numparams, tZORVariant** param, iZORD
 }
 
 // Breaks the time down, replaces one field with the argument less `Bias`, keeps the
-// daylight-saving flag, and stores the assembly; a failed assembly is stored, then raised.
+// daylight-saving flag, and stores the assembly; a failed assembly keeps the previous time.
 template <int std::tm::*Field, int Bias = 0>
 tZORResult SetField(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
     tZORNI_Date* date = DateOf(objthis);
@@ -79,8 +79,7 @@ tZORResult SetField(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDi
     if (numparams < 1) return ZOR_ERR_ARG_COUNT;
     std::tm fields = ZORBreakDownLocalTime(date->Time);
     fields.*Field = ToField(param[0]->ToInteger() - Bias);
-    date->Time = ZORAssembleLocalTime(fields);
-    if (date->Time < 0) ZORThrowError(ZORInvalidValueForTimestamp);
+    date->Time = AssembleOrThrow(fields);
     return ZOR_OK;
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+enum class tMeridian { None, AM, PM };
+
 // The fields a date string sets; numbers keep the lexer's 32-bit values.
 struct tDateFields {
     int32_t Year = 0; // full year
@@ -16,7 +18,7 @@ struct tDateFields {
     int32_t Hour = 0;
     int32_t Minute = 0;
     int32_t Second = 0;
-    bool IsPM = false;
+    tMeridian Meridian = tMeridian::None;
     bool ZoneGiven = false;  // a zone name or an offset was written
     int32_t ZoneValue = 0;   // signed HHMM
     int32_t OffsetValue = 0; // signed HHMM
@@ -38,6 +40,14 @@ int64_t HHMMToSeconds(int32_t hhmm) {
     const int64_t magnitude = hhmm < 0 ? -int64_t{hhmm} : int64_t{hhmm};
     const int64_t seconds = (magnitude % 100) * 60 + (magnitude / 100) * 3600;
     return hhmm < 0 ? -seconds : seconds;
+}
+
+// The 24-hour clock hour of a 12-hour clock reading: 12 AM is 0, 12 PM stays 12, and the
+// other PM hours move on by 12.
+int32_t TwentyFourHour(int32_t hour, tMeridian meridian) {
+    if (meridian == tMeridian::AM) return hour == 12 ? 0 : hour;
+    if (meridian == tMeridian::PM) return hour == 12 ? 12 : Wrap32(int64_t{hour} + 12);
+    return hour;
 }
 
 [[noreturn]] void ThrowCannotParse() {
@@ -172,7 +182,7 @@ private:
 
     bool TakeMeridian() {
         if (!IsMeridian(Peek())) return false;
-        Fields_.IsPM = Take().Kind == tZORDateTokenKind::PM;
+        Fields_.Meridian = Take().Kind == tZORDateTokenKind::AM ? tMeridian::AM : tMeridian::PM;
         return true;
     }
 
@@ -230,7 +240,7 @@ int64_t ZORParseDateString(const char16_t* text) {
     calendar.tm_year = Wrap32(int64_t{fields.Year} - 1900);
     calendar.tm_mon = fields.Month;
     calendar.tm_mday = fields.Day;
-    calendar.tm_hour = fields.IsPM ? Wrap32(int64_t{fields.Hour} + 12) : fields.Hour;
+    calendar.tm_hour = TwentyFourHour(fields.Hour, fields.Meridian);
     calendar.tm_min = fields.Minute;
     calendar.tm_sec = fields.Second;
     calendar.tm_isdst = 0;

@@ -180,13 +180,25 @@ TEST_F(DateClass, SettersReplaceOneLocalFieldAndNormalise) {
     }
 }
 
-TEST_F(DateClass, AFailedSetterStoresTheFailureAndRaises) {
+TEST_F(DateClass, AFailedSetterRaisesAndKeepsThePreviousTime) {
     tScopedTimeZone scoped("JST-9");
-    tZORObjectRef<> date = New({int64_t{2008}});
-    EXPECT_EQ(RaisedText([&] { Call(date.Get(), u"setYear", {tZORVariant(int64_t{1960})}); }),
-              kInvalidTime);
-    EXPECT_EQ(CallInteger(date.Get(), u"getTime"), -1000);
-    EXPECT_EQ(RaisedText([&] { Call(date.Get(), u"getYear"); }), kInvalidTime);
+    tZORObjectRef<> date = New({int64_t{2008}, int64_t{5}, int64_t{15}});
+    const int64_t before = CallInteger(date.Get(), u"getTime");
+    const struct {
+        const char16_t* Setter;
+        int64_t Value;
+    } failing[] = {{u"setYear", 1960},
+                   {u"setYear", 3001},
+                   {u"setMonth", -12 * 39},
+                   {u"setDate", -20000},
+                   {u"setHours", -24 * 20000}};
+    for (const auto& f : failing) {
+        EXPECT_EQ(RaisedText([&] { Call(date.Get(), f.Setter, {tZORVariant(f.Value)}); }),
+                  kInvalidTime)
+            << f.Value;
+        EXPECT_EQ(CallInteger(date.Get(), u"getTime"), before) << f.Value;
+    }
+    ExpectFields(date.Get(), {2008, 6, 15, 0, 0, 0}, 9 * 3600);
 }
 
 TEST_F(DateClass, MillisecondsKeepAnyTimeButFieldsNeedTheSupportedRange) {

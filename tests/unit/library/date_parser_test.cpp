@@ -122,10 +122,12 @@ TEST(DateParser, ZoneNamesAndOffsetsAddUp) {
                   ZORCannotParseDate);
 }
 
-TEST(DateParser, MeridiansShiftPmByTwelveHoursOnly) {
+TEST(DateParser, MeridiansReadTheTwelveHourClock) {
     ExpectParses({
-        {u"Jan 1 2008 12:30 PM", UtcSeconds(2008, 1, 2, 0, 30), false, 0},
-        {u"Jan 1 2008 12:30 AM", UtcSeconds(2008, 1, 1, 12, 30), false, 0},
+        {u"Jan 1 2008 12:30 PM", UtcSeconds(2008, 1, 1, 12, 30), false, 0},
+        {u"Jan 1 2008 12:30 AM", UtcSeconds(2008, 1, 1, 0, 30), false, 0},
+        {u"Jan 1 2008 11:59 PM", UtcSeconds(2008, 1, 1, 23, 59), false, 0},
+        {u"Jan 1 2008 11:59 AM", UtcSeconds(2008, 1, 1, 11, 59), false, 0},
         {u"Jan 1 2008 pm 1:30", UtcSeconds(2008, 1, 1, 13, 30), false, 0},
         {u"1 Jan AM 1:30 2008", UtcSeconds(2008, 1, 1, 1, 30), false, 0},
         {u"1 Jan 1:30:15 PM 2008 GMT", UtcSeconds(2008, 1, 1, 13, 30, 15), true, 0},
