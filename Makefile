@@ -29,6 +29,13 @@ bench:
 	$(CMAKE) --build build -j $(JOBS)
 	sh bench/run.sh build
 
+# Compiles arbitrary inputs for FUZZ_SECONDS seconds; a crash, leak or sanitizer report fails.
+fuzz-compile:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target compile_fuzzer
+	mkdir -p fuzz/corpus-compile
+	./build-fuzz/fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 fuzz/corpus-compile
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 

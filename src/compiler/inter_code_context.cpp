@@ -13,11 +13,10 @@
 #include <bit>
 #include <cstring>
 
+// The code area, constant pool and position table grow geometrically (std::vector), so long
+// scripts compile in linear time.
 namespace {
-constexpr size_t CodeGrowth = 256;           // words
-constexpr size_t ConstantGrowth = 256;       // entries
-constexpr size_t PositionGrowth = 256;       // entries
-constexpr size_t ConstantLookBack = 20;      // recent constants searched for a duplicate
+constexpr size_t ConstantLookBack = 20; // recent constants searched for a duplicate
 
 // Member-table size by kind: functions and properties hold few members, classes many.
 int HashBitsOf(int32_t kind) {
@@ -26,12 +25,9 @@ int HashBitsOf(int32_t kind) {
     return 0;
 }
 
-template <class T> void GrowBy(std::vector<T>& v, size_t step) {
-    if (v.size() == v.capacity()) v.reserve(v.capacity() + step);
-}
-
 bool SameConstant(const tZORVariant& a, const tZORVariant& b) {
-    if (a.IsReal() && b.IsReal())
+    if (a.Type() != b.Type()) return false;
+    if (a.IsReal())
         return std::bit_cast<uint64_t>(a.AsReal()) == std::bit_cast<uint64_t>(b.AsReal());
     return ZORStrictEquals(a, b);
 }
@@ -42,7 +38,7 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
     : tZORCustomObject(HashBitsOf(kind)), VariableRegisterOffset_(kind == kindProperty ? 0 : 2), Parent_(parent), Block_(block),
       Kind_(kind) {
     if (name) Name_ = name;
-    Block_->AddContext(this);
+    BlockEntry_ = Block_->AddContext(this);
     if (Kind_ != kindTopLevel) Block_->AddRef();
     if (Kind_ == kindClass) {
         const int32_t position = CurrentPosition();
@@ -73,7 +69,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     std::vector<tZORSourcePosition>().swap(SourcePositions_);
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
-    block->RemoveContext(this);
+    block->RemoveContext(BlockEntry_);
     if (Kind_ != kindTopLevel) block->Release();
 }
 
@@ -85,12 +81,10 @@ void tZORInterCodeContext::ReportError(const tZORMessageEntry& message) { Block_
 
 void tZORInterCodeContext::Emit(int32_t word, int32_t position) {
     if (position != -1 && position != LastSourcePosition_) {
-        GrowBy(SourcePositions_, PositionGrowth);
         SourcePositions_.push_back({CodeSize(), position});
         LastSourcePosition_ = position;
         SourcePositionsSorted_ = false;
     }
-    GrowBy(Code_, CodeGrowth);
     Code_.push_back(word);
 }
 
@@ -114,7 +108,6 @@ int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
     const size_t first = count > ConstantLookBack ? count - ConstantLookBack : 0;
     for (size_t i = count; i > first; --i)
         if (SameConstant(BuildConstants_[i - 1], value)) return static_cast<int32_t>(i - 1);
-    GrowBy(BuildConstants_, ConstantGrowth);
     if (value.IsString())
         BuildConstants_.emplace_back(ZORInternString(value.ToString()));
     else
@@ -124,13 +117,8 @@ int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
 
 // ---- nodes ----
 
-tZORCodeNode* tZORInterCodeContext::AddNode(std::unique_ptr<tZORCodeNode> node) {
-    NodePool_.push_back(std::move(node));
-    return NodePool_.back().get();
-}
-
 tZORCodeNode* tZORInterCodeContext::MakeLeaf(int32_t kind) {
-    return AddNode(std::make_unique<tZORCodeNode>(kind, CurrentPosition()));
+    return &NodePool_.emplace_back(kind, CurrentPosition());
 }
 
 tZORCodeNode* tZORInterCodeContext::MakeLeaf(int32_t kind, const tZORVariant& value) {

@@ -11,8 +11,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
-#include <memory>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ enum tZORContextKind : int32_t {
     kindClass = 6,
     kindSuperClassGetter = 7,
 };
+
+class tZORInterCodeContext;
+// The contexts of a script block; a context keeps its own entry for constant-time removal.
+using tZORContextList = std::list<tZORInterCodeContext*>;
 
 // One entry of the code-to-source table.
 struct tZORSourcePosition {
@@ -235,6 +240,9 @@ private:
                                const tRequest& request, int32_t& counter);
     int32_t GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
                          const tRequest& request, int32_t& counter);
+    int32_t GenerateBinaryChain(tZORCodeNode* node, int32_t& counter);
+    int32_t GenerateWithMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                               int32_t& counter);
     int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
                                 int32_t& counter);
     int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
@@ -288,7 +296,6 @@ private:
     int32_t AddConstant(const tZORVariant& value);
     int32_t CurrentPosition() const;
     void ReportError(const tZORMessageEntry& message);
-    tZORCodeNode* AddNode(std::unique_ptr<tZORCodeNode> node);
 
     // Registration in the parent, insertions and jump threading (commit steps).
     void RegisterInParent();
@@ -302,7 +309,7 @@ private:
     std::vector<tZORVariant> BuildConstants_;
     std::vector<tZORVariant> DataArea_;
     tZORLocalScopes LocalNamespace_;
-    std::vector<std::unique_ptr<tZORCodeNode>> NodePool_;
+    std::deque<tZORCodeNode> NodePool_; // stable addresses, few allocations
     std::vector<tZORCodeNode*> LiteralStack_;
     std::vector<tCallFrame> CallFrames_;
     int32_t LastIfJump_ = -1;
@@ -328,6 +335,7 @@ private:
     std::u16string Name_;
     tZORInterCodeContext* Parent_;
     tZORScriptBlock* Block_;
+    tZORContextList::iterator BlockEntry_;
     int32_t Kind_;
     tZORInterCodeContext* PropertySetter_ = nullptr;
     tZORInterCodeContext* PropertyGetter_ = nullptr;

@@ -15,9 +15,10 @@ using tRequestKind = tZORInterCodeContext::tRequestKind;
 constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
 constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
 
-// Deepest expression tree generated; deeper trees fail the compilation instead of exhausting
-// the native stack.
-constexpr int32_t MaxExpressionDepth = 10000;
+// Deepest expression tree generated recursively; deeper trees fail the compilation instead of
+// exhausting the native stack. Left-deep chains of arithmetic operators and commas, the only
+// deep trees ordinary scripts make, are generated in a loop and do not count.
+constexpr int32_t MaxExpressionDepth = 1000;
 
 // In-place opcode of a compound-assignment token.
 int32_t CompoundOpcode(int32_t kind) {
@@ -141,12 +142,9 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         return 0;
     };
 
-    if (int32_t op = BinaryOpcode(kind); op >= 0) {
+    if (BinaryOpcode(kind) >= 0) {
         if (!isRead) return cannotModify();
-        const int32_t r = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
-        const int32_t g = GenerateExpression(b, true, false, Read(), counter);
-        EmitInstruction(at, {op, R(r), R(g)});
-        return r;
+        return GenerateBinaryChain(node, counter);
     }
     if (int32_t op = CompoundOpcode(kind); op >= 0) {
         if (!isRead) return cannotModify();
@@ -161,9 +159,14 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     }
 
     switch (kind) {
-    case tkComma:
-        GenerateExpression(a, false, false, Read(), counter);
+    case tkComma: {
+        std::vector<tZORCodeNode*> spine; // the commas down the left side, outermost first
+        for (tZORCodeNode* n = node; n->Kind() == tkComma; n = n->Operand(0)) spine.push_back(n);
+        GenerateExpression(spine.back()->Operand(0), false, false, Read(), counter);
+        for (size_t i = spine.size() - 1; i > 0; --i)
+            GenerateExpression(spine[i]->Operand(1), false, false, Read(), counter);
         return GenerateExpression(b, wanted, booleanContext, request, counter);
+    }
     case tkAssign: {
         if (!isRead) return cannotModify();
         const int32_t r = GenerateExpression(b, true, false, Read(), counter);
@@ -296,13 +299,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     case nkDictionaryLiteral:
         if (!isRead) return cannotModify();
         return GenerateDictionaryLiteral(node, wanted, counter);
-    case nkWithMember: {
-        tZORCodeNode member(tkDot, at);
-        tZORCodeNode object(nkWithObject, at);
-        member.AddOperand(&object);
-        member.AddOperand(a);
-        return GenerateExpression(&member, wanted, booleanContext, request, counter);
-    }
+    case nkWithMember:
+        return GenerateWithMember(node, wanted, request, counter);
     case nkWithObject: {
         const int32_t with = WithRegister();
         if (with != 0) return with;
@@ -329,6 +327,34 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         ReportError(ZORInternalError);
         return 0;
     }
+}
+
+// "a op b op c ...": the operands of a left-deep chain are generated in a loop into the
+// temporary of the leftmost one; each right operand's temporaries are free again after its
+// operation.
+int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
+    std::vector<tZORCodeNode*> spine; // outermost first
+    tZORCodeNode* leftmost = node;
+    for (; BinaryOpcode(leftmost->Kind()) >= 0; leftmost = leftmost->Operand(0)) spine.push_back(leftmost);
+    const int32_t r = ToTemporary(GenerateExpression(leftmost, true, false, Read(), counter), counter,
+                                  spine.back()->Position());
+    for (auto operation = spine.rbegin(); operation != spine.rend(); ++operation) {
+        const int32_t g = GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
+        EmitInstruction((*operation)->Position(), {BinaryOpcode((*operation)->Kind()), R(r), R(g)});
+        RaiseMaxRegisterCount(counter);
+        counter = r + 1; // the right operand's temporaries are consumed
+    }
+    return r;
+}
+
+// ".name" inside "with": a member of the innermost with statement's object.
+int32_t tZORInterCodeContext::GenerateWithMember(tZORCodeNode* node, bool wanted,
+                                                 const tRequest& request, int32_t& counter) {
+    tZORCodeNode member(tkDot, node->Position());
+    tZORCodeNode object(nkWithObject, node->Position());
+    member.AddOperand(&object);
+    member.AddOperand(node->Operand(0));
+    return GenerateExpression(&member, wanted, false, request, counter);
 }
 
 int32_t tZORInterCodeContext::GenerateConditional(tZORCodeNode* node, bool wanted,

@@ -28,7 +28,7 @@ public:
 
     // Bound on nested constructs (parentheses, blocks, calls, prefix and right-associative
     // operator chains): deeper input is reported as "memory exhausted".
-    static constexpr int32_t MaximumNesting = 2000;
+    static constexpr int32_t MaximumNesting = 1000;
 
 private:
     struct tToken {

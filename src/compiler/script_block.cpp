@@ -55,11 +55,6 @@ void tZORScriptBlock::SetName(const char16_t* name) {
     LineOffset_ = 0;
 }
 
-void tZORScriptBlock::RemoveContext(tZORInterCodeContext* context) {
-    auto found = std::find(Contexts_.begin(), Contexts_.end(), context);
-    if (found != Contexts_.end()) Contexts_.erase(found);
-}
-
 // Every "\r" or "\n" ends a line ("\r\n" ends one); a last line without a break counts unless
 // it is empty.
 void tZORScriptBlock::BuildLineTable() {

@@ -67,9 +67,11 @@ public:
     }
     tZORInterCodeContext* TopLevel() const { return TopLevel_; }
     // Every context made from this block, in creation order (not counted).
-    const std::vector<tZORInterCodeContext*>& Contexts() const { return Contexts_; }
-    void AddContext(tZORInterCodeContext* context) { Contexts_.push_back(context); }
-    void RemoveContext(tZORInterCodeContext* context);
+    const tZORContextList& Contexts() const { return Contexts_; }
+    tZORContextList::iterator AddContext(tZORInterCodeContext* context) {
+        return Contexts_.insert(Contexts_.end(), context);
+    }
+    void RemoveContext(tZORContextList::iterator entry) { Contexts_.erase(entry); }
 
     // ---- the compilation ----
     tZORLexer* Lexer() const { return Lexer_.get(); }
@@ -103,7 +105,7 @@ private:
     std::u16string Name_;
     bool HasName_ = false;
     int32_t LineOffset_ = 0;
-    std::vector<tZORInterCodeContext*> Contexts_;
+    tZORContextList Contexts_;
     std::vector<tZORInterCodeContext*> ContextStack_; // each entry holds a reference
     std::unique_ptr<tZORLexer> Lexer_;
     std::vector<int32_t> LineStarts_;

@@ -56,8 +56,14 @@ void ReportError(const eZORError& error, const char* path) {
     auto* scriptError = dynamic_cast<const eZORScriptError*>(&error);
     if (!scriptError) return;
     std::string location = path;
-    if (scriptError->Block)
-        location += ":" + std::to_string(scriptError->Block->GetLineNumber(scriptError->Position) + 1);
+    if (tZORScriptBlock* block = scriptError->Block) {
+        // The script file runs as "test code"; other blocks are evaluated texts.
+        const char16_t* name = block->Name();
+        if (name && std::u16string_view(name) == u"test code")
+            location += ":" + std::to_string(block->GetLineNumber(scriptError->Position) + 1);
+        else
+            location += ": in " + ZOREncodeUtf8(Text(block->DescribeLine(scriptError->Position)));
+    }
     ErrorToStderr(location);
     if (!scriptError->Trace.IsEmpty()) ErrorToStderr("trace: " + ZOREncodeUtf8(Text(scriptError->Trace)));
 }

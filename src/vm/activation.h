@@ -16,6 +16,7 @@ struct tZORActivation {
     tZORVariant** Args;  // the caller's arguments
     int32_t Argc;
     tZORVariant* Result; // the caller's result place, or null
+    const tZORActivation* Caller; // the activation this one runs inside, or null
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }

@@ -214,8 +214,10 @@ tZORResult tZORInterCodeContext::InstanceOfTest(uint32_t flags, const char16_t* 
     });
 }
 
+// A context invalidated by its own running code keeps its code until that run ends (the
+// executor frees it then).
 void tZORInterCodeContext::Finalize() {
-    ReleaseRunTimeParts();
+    if (!ZORIsRunning(*this)) ReleaseRunTimeParts();
     tZORCustomObject::Finalize();
 }
 

@@ -43,19 +43,75 @@ uintptr_t StackFloor() {
     return floor;
 }
 
-// Counts one activation for its lifetime; too deep a nesting, by count or by native stack
-// left, raises ZORStackOverflow before anything is set up.
+// True when this thread's native stack is too short for another activation.
+bool StackIsLow() {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+}
+
+// Native stack of the thread a deep nesting of activations continues on.
+constexpr size_t FreshStackSize = 64 * 1024 * 1024;
+
+// Runs body() on a new thread's stack while this thread waits for it, passing its exception
+// on. Deep script recursion goes on there when this thread's stack runs low; one thread runs
+// at a time, so the engine stays single-threaded.
+template <class F> void RunOnFreshStack(F& body) {
+    struct tJob {
+        F* Body;
+        std::exception_ptr Error;
+    } job{&body, nullptr};
+    auto entry = [](void* argument) -> void* {
+        tJob& running = *static_cast<tJob*>(argument);
+        try {
+            (*running.Body)();
+        } catch (...) {
+            running.Error = std::current_exception();
+        }
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, FreshStackSize);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, entry, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) ZORThrowError(ZORStackOverflow);
+    pthread_join(thread, nullptr);
+    if (job.Error) std::rethrow_exception(job.Error);
+}
+
+// Counts one activation for its lifetime; nesting deeper than the bound raises
+// ZORStackOverflow before anything is set up.
 class tDepthGuard {
 public:
     tDepthGuard() {
-        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (ExecutionDepth >= ZORMaxExecutionDepth || here < StackFloor())
-            ZORThrowError(ZORStackOverflow);
+        if (ExecutionDepth >= ZORMaxExecutionDepth) ZORThrowError(ZORStackOverflow);
         ++ExecutionDepth;
     }
     ~tDepthGuard() { --ExecutionDepth; }
     tDepthGuard(const tDepthGuard&) = delete;
     tDepthGuard& operator=(const tDepthGuard&) = delete;
+};
+
+// The innermost running activation; each links to the one it runs inside.
+const tZORActivation* CurrentActivation = nullptr;
+
+// Makes an activation the innermost for its lifetime. A context invalidated while it ran frees
+// its code only when its last activation has ended.
+class tRunningScope {
+public:
+    explicit tRunningScope(const tZORActivation& activation) : Activation_(activation) {
+        CurrentActivation = &activation;
+    }
+    ~tRunningScope() {
+        CurrentActivation = Activation_.Caller;
+        tZORInterCodeContext& context = *Activation_.Context;
+        if (context.IsInvalidated() && !ZORIsRunning(context)) context.ReleaseRunTimeParts();
+    }
+    tRunningScope(const tRunningScope&) = delete;
+    tRunningScope& operator=(const tRunningScope&) = delete;
+
+private:
+    const tZORActivation& Activation_;
 };
 
 // ---- the execution budget ----
@@ -120,11 +176,11 @@ constexpr bool OpcodesInCodeOrder() {
 }
 static_assert(OpcodesInCodeOrder(), "the dispatch table is indexed by opcode");
 
-// Runs a try block's code; an exception becomes the value of the exception register (0: none)
-// and execution goes on at the catch position.
-int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPosition, int32_t exceptionOperand) {
+// Stores the exception being handled into the exception register (0: none) as the catch
+// block sees it; eZORSilent passes on.
+void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     try {
-        return RunInstructions(a, start);
+        throw;
     } catch (const eZORSilent&) {
         throw;
     } catch (const eZORScriptException& e) {
@@ -134,11 +190,20 @@ int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPositio
     } catch (const eZOR& e) {
         if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), e.GetMessageText(), nullptr);
     } catch (const std::exception& e) {
-        if (exceptionOperand)
-            ZORExecutorMakeException(a.Register(exceptionOperand), NarrowText(e.what()),
-                                     nullptr);
+        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), NarrowText(e.what()), nullptr);
     } catch (...) {
         if (exceptionOperand) a.Register(exceptionOperand).Clear();
+    }
+}
+
+// Runs a try block's code; an exception goes to the catch block, which runs from the catch
+// position. Once the execution budget is spent nothing is caught, so the run ends.
+int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPosition, int32_t exceptionOperand) {
+    try {
+        return RunInstructions(a, start);
+    } catch (...) {
+        if (BudgetLeft < 0) throw;
+        StoreCaughtException(a, exceptionOperand);
     }
     return catchPosition;
 }
@@ -379,18 +444,33 @@ void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch
         ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
 }
 
-} // namespace
-
-void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
-                    int32_t argc, tZORVariant* result, int32_t start) {
+// ExecuteBody on the current native stack.
+void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
+                     tZORVariant* result, int32_t start) {
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
     const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, proxy, args, argc);
-    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result};
+    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result, CurrentActivation};
+    const tRunningScope running(activation);
     RunInstructions(activation, start);
+}
+
+} // namespace
+
+void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
+                    int32_t argc, tZORVariant* result, int32_t start) {
+    if (!StackIsLow()) return ExecuteBodyHere(context, objthis, args, argc, result, start);
+    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
+    RunOnFreshStack(body);
+}
+
+bool ZORIsRunning(const tZORInterCodeContext& context) {
+    for (const tZORActivation* a = CurrentActivation; a; a = a->Caller)
+        if (a->Context == &context) return true;
+    return false;
 }
 
 int32_t ZORExecutionDepth() { return ExecutionDepth; }

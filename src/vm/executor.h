@@ -17,5 +17,8 @@ inline constexpr int32_t ZORMaxExecutionDepth = 10000 + 100;
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start);
 
+// True while an activation of the context runs (its code must then stay in place).
+bool ZORIsRunning(const tZORInterCodeContext& context);
+
 // Current nesting of activations (for tests).
 int32_t ZORExecutionDepth();

@@ -122,3 +122,22 @@ TEST_F(tCodegenTest, WithMembersUseTheWithObject) {
               (tForms{"global %1", "gpd %2, %1.*0", "spd %-2.*1, %2", "gpd %1, %-2.*2",
                       "const %2, *3", "spde %1.*4, %2", "srv %0", "ret"}));
 }
+
+TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
+    const auto chain = [](int terms, const char16_t* op) {
+        std::u16string text = u"x = a";
+        for (int i = 1; i < terms; ++i) (text += op) += u"a";
+        return text + u";";
+    };
+    // Arithmetic and comma chains of any length compile, into one temporary.
+    EXPECT_EQ(Compile(chain(3, u" - ").c_str()),
+              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %2, %-2.*0",
+                      "sub %1, %2", "spd %-2.*1, %1", "srv %0", "ret"}));
+    EXPECT_EQ(CompileError(chain(300000, u"+").c_str()), u"");
+    EXPECT_EQ(CompileError(chain(100000, u",").c_str()), u"");
+    // Other left-deep trees stop at the generator's bound with the parser's report instead of
+    // exhausting the native stack.
+    EXPECT_EQ(CompileError(chain(900, u"&&").c_str()), u"");
+    EXPECT_EQ(CompileError(chain(5000, u"&&").c_str()), u"memory exhausted");
+    EXPECT_EQ(CompileError(chain(5000, u"<").c_str()), u"memory exhausted");
+}

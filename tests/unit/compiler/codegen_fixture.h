@@ -22,16 +22,20 @@ protected:
 
     // Compiles a script; answers the written forms of its top-level code.
     std::vector<std::string> Compile(const char16_t* text) {
+        CompileBlock(text);
+        return Forms(*Block_->TopLevel());
+    }
+
+    void CompileBlock(const char16_t* text) {
         Discard();
         Block_ = new tZORScriptBlock(Engine_);
         Block_->Compile(text, false, false);
-        return Forms(*Block_->TopLevel());
     }
 
     // The message text of the error a script fails to compile with ("" when it compiles).
     std::u16string CompileError(const char16_t* text) {
         try {
-            Compile(text);
+            CompileBlock(text);
         } catch (const eZOR& error) {
             return error.GetMessageText().Text();
         }

@@ -1,0 +1,29 @@
+// libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, through the whole compiler.
+#include "compiler/script_block.h"
+#include "engine/compile_variables.h"
+#include "values/narrow_text.h"
+
+#include <zor2/exceptions.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The first byte chooses the mode (script, expression, expression with a result); the rest is
+// the text. Compile errors are expected; crashes, hangs, leaks and sanitizer reports are not.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::u16string text =
+        ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const bool expression = (data[0] & 1) != 0;
+    const bool wantResult = (data[0] & 2) != 0;
+    tZORCompileVariables variables;
+    tZORScriptBlock* block = new tZORScriptBlock(variables);
+    try {
+        block->Compile(text.c_str(), expression, wantResult);
+    } catch (const eZOR&) {
+    }
+    block->ReleaseContexts();
+    block->Release();
+    return 0;
+}

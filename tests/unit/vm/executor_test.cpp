@@ -1,0 +1,139 @@
+// The executor through compiled scripts: values, control flow, calls, members, errors.
+#include "executor_fixture.h"
+
+#include "values/text_format.h"
+
+#include <zor2/execution_limits.h>
+
+TEST_F(tExecutorTest, ArithmeticLoopsAndIntegerWrapAround) {
+    Run(u"var s = 0; for (var i = 0; i < 10; i++) s += i;"
+        u"var t = 7 - 10; var n = -t; var big = 0x7FFFFFFFFFFFFFFF; big++;"
+        u"var k = 0; while (true) { if (++k >= 5) break; }"
+        u"var q = 17 \\ 5; var r = 17 % 5; var f = 1 / 4;");
+    EXPECT_EQ(Global(u"s").AsInteger(), 45);
+    EXPECT_EQ(Global(u"t").AsInteger(), -3);
+    EXPECT_EQ(Global(u"n").AsInteger(), 3);
+    EXPECT_EQ(Global(u"big").AsInteger(), INT64_MIN);
+    EXPECT_EQ(Global(u"k").AsInteger(), 5);
+    EXPECT_EQ(Global(u"q").AsInteger(), 3);
+    EXPECT_EQ(Global(u"r").AsInteger(), 2);
+    EXPECT_EQ(Global(u"f").AsReal(), 0.25);
+}
+
+TEST_F(tExecutorTest, ParametersAndArgumentLists) {
+    Run(u"function h(x, y, z) { return z; }"
+        u"function two(a, b) { return typeof b; }"
+        u"function pass(a) { return h(...); }"
+        u"function extra(a, *) { return h(*); }"
+        u"function all(a) { return h(*); }"
+        u"var missing = two(1); var passed = pass(1, 2, 3);"
+        u"var beyond = extra(1, 2, 3, 4); var whole = all(5, 6, 7, 8);");
+    EXPECT_EQ(GlobalText(u"missing"), "void");
+    EXPECT_EQ(Global(u"passed").AsInteger(), 3);
+    EXPECT_EQ(Global(u"beyond").AsInteger(), 4); // h(2, 3, 4)
+    EXPECT_EQ(Global(u"whole").AsInteger(), 7);  // h(5, 6, 7, 8)
+}
+
+TEST_F(tExecutorTest, RecursionTenThousandDeepWorks) {
+    Run(u"function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }"
+        u"function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1); }"
+        u"var f = fib(20); var d = depth(10000);");
+    EXPECT_EQ(Global(u"f").AsInteger(), 6765);
+    EXPECT_EQ(Global(u"d").AsInteger(), 10000);
+}
+
+TEST_F(tExecutorTest, TooDeepRecursionIsACatchableScriptError) {
+    const char16_t* depth = u"function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n";
+    Run((std::u16string(depth) + u"var caught = 0; try { depth(1000000); } catch (e) { caught = 1; }").c_str());
+    EXPECT_EQ(Global(u"caught").AsInteger(), 1);
+    const tError error = RunError((std::u16string(depth) + u"depth(20000);").c_str());
+    EXPECT_EQ(error.Message, Text(ZORStackOverflow));
+    EXPECT_EQ(error.Line, 1);
+}
+
+TEST_F(tExecutorTest, ErrorsCarryPositionAndTraceOfEachCaller) {
+    const tError error = RunError(u"function g() {\n"
+                                  u"  var x;\n"
+                                  u"  return x.y;\n"
+                                  u"}\n"
+                                  u"function f() {\n"
+                                  u"  return g();\n"
+                                  u"}\n"
+                                  u"f();\n");
+    EXPECT_EQ(error.Message, Text(ZORVariantConvertErrorToObject, {ToDebugText(tZORVariant())}));
+    EXPECT_EQ(error.Line, 3);
+    EXPECT_EQ(error.Trace, "test code(6)[(function) f] <-- test code(8)[(top level script) global]");
+}
+
+TEST_F(tExecutorTest, MissingMembersAndNullTargets) {
+    EXPECT_EQ(RunError(u"global.nothing();").Message, Text(ZORMemberNotFound, {u"nothing"}));
+    EXPECT_EQ(RunError(u"function f() { var n = 1; n(); } f();").Message,
+              Text(ZORVariantConvertErrorToObject, {ToDebugText(int64_t{1})}));
+    const tError null = RunError(u"var o = null;\n\nvar v = o.x;");
+    EXPECT_EQ(null.Message, Text(ZORNullAccess));
+    EXPECT_EQ(null.Line, 3);
+}
+
+TEST_F(tExecutorTest, ThrowAndCatch) {
+    Run(u"var value; try { throw 5; } catch (e) { value = e; }"
+        u"var order = 0; try { throw 1; order = 1; } catch { order = 2; }"
+        u"function early() { try { try { return 1; } catch (e) {} } catch (e) {} return 2; }"
+        u"var returned = early();"
+        u"var after = 0; try { global.nothing(); } catch (e) { after = 1; }");
+    EXPECT_EQ(Global(u"value").AsInteger(), 5);
+    EXPECT_EQ(Global(u"order").AsInteger(), 2);
+    EXPECT_EQ(Global(u"returned").AsInteger(), 1);
+    EXPECT_EQ(Global(u"after").AsInteger(), 1);
+}
+
+TEST_F(tExecutorTest, UncaughtThrowMessages) {
+    const tError plain = RunError(u"\nthrow 1;");
+    EXPECT_EQ(plain.Message, "script exception");
+    EXPECT_EQ(plain.Line, 2);
+    EXPECT_EQ(RunError(u"class E { var message = 'abc'; } throw new E();").Message, "script exception : abc");
+}
+
+TEST_F(tExecutorTest, TypeofAndDeleteOfMembers) {
+    Run(u"var i = 1; var ti = typeof global.i; var tu = typeof global.nothing;"
+        u"var dm = delete global.nothing; var dh = delete global.i; var gone = typeof global.i;");
+    EXPECT_EQ(GlobalText(u"ti"), "Integer");
+    EXPECT_EQ(GlobalText(u"tu"), "undefined");
+    EXPECT_EQ(Global(u"dm").AsInteger(), 0);
+    EXPECT_EQ(Global(u"dh").AsInteger(), 1);
+    EXPECT_EQ(GlobalText(u"gone"), "undefined");
+}
+
+TEST_F(tExecutorTest, Evaluation) {
+    Run(u"var text = '1 + 2'; var v = text!; var empty = ''; var e = empty!;");
+    EXPECT_EQ(Global(u"v").AsInteger(), 3);
+    EXPECT_TRUE(Global(u"e").IsVoid());
+}
+
+class tBudgetTest : public tExecutorTest {
+protected:
+    void TearDown() override {
+        ZORSetExecutionBudget(0);
+        tExecutorTest::TearDown();
+    }
+};
+
+TEST_F(tBudgetTest, SpentBudgetEndsTheRunAndCannotBeCaught) {
+    ZORSetExecutionBudget(1000);
+    const tError error = RunError(u"var i = 0;\ntry { while (true) i++; } catch (e) {}\nvar after = 1;");
+    EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted));
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_GT(Global(u"i").AsInteger(), 900);
+    EXPECT_LT(Global(u"i").AsInteger(), 1001);
+}
+
+TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
+    ZORSetExecutionBudget(100);
+    EXPECT_EQ(RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
+              Text(ZORExecutionBudgetExhausted));
+    ZORSetExecutionBudget(1000000);
+    Run(u"function f(x) { return x + 1; } var s = 0; for (var i = 0; i < 100; i++) s = f(s);");
+    EXPECT_EQ(Global(u"s").AsInteger(), 100);
+    ZORSetExecutionBudget(0);
+    Run(u"var j = 0; while (j < 200000) j++;");
+    EXPECT_EQ(Global(u"j").AsInteger(), 200000);
+}
