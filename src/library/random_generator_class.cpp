@@ -3,6 +3,8 @@
 
 #include "library/random_generator_state.h"
 
+#include <zor2/dictionary.h>
+
 #include <array>
 #include <bit>
 #include <ctime>
@@ -91,6 +93,17 @@ tZORVariant Random64(tZORMersenneTwister* generator) {
     return tZORVariant(static_cast<int64_t>(generator ? DrawTwoWords(*generator) : 0));
 }
 
+// A new Dictionary holding the state, as an object value bound to itself.
+tZORResult Serialize(tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+    tZORNI_RandomGenerator* instance = InstanceOf(objthis);
+    if (!instance) return ZOR_ERR_WRONG_CONTEXT;
+    if (!result || !instance->Generator) return ZOR_OK;
+    tZORObjectRef<> dictionary = NewDictionaryObject();
+    ZORWriteTwisterRecord(instance->Generator->Record(), dictionary.Get());
+    result->SetObject(dictionary.Get(), dictionary.Get());
+    return ZOR_OK;
+}
+
 } // namespace
 
 tZORNC_RandomGenerator::tZORNC_RandomGenerator()
@@ -102,4 +115,5 @@ tZORNC_RandomGenerator::tZORNC_RandomGenerator()
     RegisterMethod(u"random32", DrawMethod<Random32>);
     RegisterMethod(u"random63", DrawMethod<Random63>);
     RegisterMethod(u"random64", DrawMethod<Random64>);
+    RegisterMethod(u"serialize", Serialize);
 }

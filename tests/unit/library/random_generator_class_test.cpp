@@ -4,6 +4,7 @@
 #include "library/random_generator_reference.h"
 #include "objects/object_test_support.h"
 
+#include <zor2/dictionary.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
@@ -256,7 +257,8 @@ TEST_F(RandomGeneratorClass, MalformedStatesAreRejectedAndTheGeneratorKept) {
 
 TEST_F(RandomGeneratorClass, MethodsRefuseObjectsWithoutGeneratorData) {
     tZORObjectRef<tZORCustomObject> plain = MakeObject();
-    for (const char16_t* name : {u"random", u"random32", u"random63", u"random64", u"randomize"}) {
+    for (const char16_t* name :
+         {u"random", u"random32", u"random63", u"random64", u"randomize", u"serialize"}) {
         tZORVariant method;
         ASSERT_EQ(Class->MemberGet(ZOR_MF_DIRECT, name, nullptr, &method, Class.Get()), ZOR_OK);
         tZORVariant result;
@@ -271,4 +273,48 @@ TEST_F(RandomGeneratorClass, MethodsRefuseObjectsWithoutGeneratorData) {
 TEST_F(RandomGeneratorClass, AnUnconvertibleSeedRaisesTheConversionError) {
     tZORVariant octet(reinterpret_cast<const uint8_t*>("x"), 1);
     EXPECT_THROW(New({octet}), eZORVariantError);
+}
+
+TEST_F(RandomGeneratorClass, SerializeRightAfterSeedingGivesTheFreshState) {
+    tZORObjectRef<> generator = New({tZORVariant(int64_t{5489})});
+    tZORVariant saved = Call(generator.Get(), u"serialize");
+    ASSERT_TRUE(saved.IsObject());
+    iZORDispatch2* dictionary = saved.AsObjectClosure().Object;
+    EXPECT_EQ(saved.AsObjectClosure().ObjThis, dictionary);
+    iZORNativeInstance* data = nullptr;
+    EXPECT_EQ(dictionary->NativeInstanceAccess(ZOR_NI_GET, DictionaryClassID(), &data), ZOR_OK);
+
+    tReferenceTwister reference(std::vector<uint32_t>{5489, 0});
+    std::vector<uint32_t> words(reference.State(), reference.State() + 624);
+    tZORVariant state = Get(dictionary, u"state");
+    ASSERT_TRUE(state.IsString());
+    EXPECT_EQ(Text(state.ToString()), StateText(words));
+    tZORVariant left = Get(dictionary, u"left"), next = Get(dictionary, u"next");
+    ASSERT_TRUE(left.IsInteger() && next.IsInteger());
+    EXPECT_EQ(left.AsInteger(), 1);
+    EXPECT_EQ(next.AsInteger(), 0);
+}
+
+TEST_F(RandomGeneratorClass, ASerializedStateContinuesInAnotherGenerator) {
+    tZORObjectRef<> original = New({tZORVariant(int64_t{-77})});
+    for (int i = 0; i < 700; ++i)
+        (void)Call(original.Get(), u"random32");
+    tZORVariant saved = Call(original.Get(), u"serialize");
+    // 700 draws: the second regeneration came at draw 625, 76 words of it are taken.
+    EXPECT_EQ(Get(saved.AsObjectClosure().Object, u"left").AsInteger(), 549);
+    EXPECT_EQ(Get(saved.AsObjectClosure().Object, u"next").AsInteger(), 76);
+
+    tZORObjectRef<> copy = New({tZORVariant(int64_t{1})});
+    Call(copy.Get(), u"randomize", {saved});
+    for (int i = 0; i < 800; ++i) {
+        for (const char16_t* name : {u"random32", u"random", u"random63", u"random64"}) {
+            tZORVariant expected = Call(original.Get(), name), actual = Call(copy.Get(), name);
+            ASSERT_EQ(actual.Type(), expected.Type());
+            if (expected.IsReal()) {
+                ASSERT_EQ(actual.AsReal(), expected.AsReal()) << i;
+            } else {
+                ASSERT_EQ(actual.AsInteger(), expected.AsInteger()) << i;
+            }
+        }
+    }
 }

@@ -41,6 +41,8 @@ public:
         return twister;
     }
 
+    const uint32_t* State() const { return mt; }
+
     uint32_t Next() {
         static const uint32_t mag01[2] = {0u, 0x9908B0DFu};
         if (mti >= N) {
