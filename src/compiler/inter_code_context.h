@@ -3,6 +3,7 @@
 
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
+#include "vm/instruction_set.h"
 
 #include <zor2/custom_object.h>
 #include <zor2/messages.h>
@@ -163,6 +164,9 @@ public:
     // GenerateExpression's answers when the value was left in the flag.
     static constexpr int32_t ResultFlag = INT32_MIN;
     static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+    static constexpr bool IsFlagCode(int32_t r) { return r == ResultFlag || r == ResultNotFlag; }
+    static constexpr tRequest Read() { return {}; }
+    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) { return {kind, reg, 0}; }
 
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
@@ -232,6 +236,10 @@ private:
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
 
     ~tZORInterCodeContext() override;
+
+    // Operand words of register and constant numbers.
+    static constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
+    static constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
 
     // Expression generation: answers the register holding the value (>= 1 a temporary that may
     // be changed in place, <= 0 one that must not be), or a flag code in a boolean context;

@@ -2,7 +2,6 @@
 // and threading, and the run-time data area.
 #include "compiler/inter_code_context.h"
 
-#include "compiler/script_block.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/exceptions.h>
@@ -11,8 +10,6 @@
 #include <new>
 
 namespace {
-constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
-constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
 
 // Empties a container and gives its memory back.
 template <class V> void Discard(V& container) { V().swap(container); }
