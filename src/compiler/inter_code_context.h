@@ -150,24 +150,6 @@ public:
     // destructor and invalidation call it.
     void ReleaseRunTimeParts();
 
-    // ---- generation internals shared by the generation files ----
-    // What GenerateExpression is asked to do with an lvalue-capable node.
-    enum class tRequestKind {
-        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
-        DirectAssign, Typeof,
-    };
-    struct tRequest {
-        tRequestKind Kind = tRequestKind::Read;
-        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
-        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
-    };
-    // GenerateExpression's answers when the value was left in the flag.
-    static constexpr int32_t ResultFlag = INT32_MIN;
-    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
-    static constexpr bool IsFlagCode(int32_t r) { return r == ResultFlag || r == ResultNotFlag; }
-    static constexpr tRequest Read() { return {}; }
-    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) { return {kind, reg, 0}; }
-
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
     const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
@@ -199,6 +181,23 @@ public:
     tZORStringRef DescribePosition(int32_t codePosition);
 
 private:
+    // What GenerateExpression is asked to do with an lvalue-capable node.
+    enum class tRequestKind {
+        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
+        DirectAssign, Typeof,
+    };
+    struct tRequest {
+        tRequestKind Kind = tRequestKind::Read;
+        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
+        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
+    };
+    // GenerateExpression's answers when the value was left in the flag.
+    static constexpr int32_t ResultFlag = INT32_MIN;
+    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+    static constexpr bool IsFlagCode(int32_t r) { return r == ResultFlag || r == ResultNotFlag; }
+    static constexpr tRequest Read() { return {}; }
+    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) { return {kind, reg, 0}; }
+
     // One open statement.
     enum tNestKind : int32_t {
         nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
