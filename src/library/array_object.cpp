@@ -1,0 +1,167 @@
+// The Array object's by-name operations: element names go to the by-index forms, other names
+// to the member table, with the class's members shared until first touched.
+#include "library/array_object.h"
+
+#include "library/array_index_name.h"
+#include "library/array_instance.h"
+
+#include <bit>
+
+tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) { SetCallFinalize(false); }
+
+bool tZORArrayObject::ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members) {
+    if (ClassMembers_ || Taken_) return false;
+    int32_t own = 0;
+    if (tZORCustomObject::MemberCount(&own, nullptr, nullptr, this).Failed() || own) return false;
+    ClassMembers_ = std::move(members);
+    return true;
+}
+
+void tZORArrayObject::TakeClassMember(int index) {
+    const tZORArrayClassMembers::tMember& member = (*ClassMembers_)[index];
+    Taken_ |= uint64_t{1} << index;
+    tZORVariant value(member.Value);
+    if (value.IsObject() && !value.AsObjectClosure().ObjThis) value.SetClosureThis(this);
+    (void)tZORCustomObject::MemberSetByBlock(member.Flags | ZOR_MF_CREATE | ZOR_MF_DIRECT,
+                                             member.Name.Block(), &value, this);
+}
+
+void tZORArrayObject::TakeClassMember(const char16_t* name, uint32_t* hint) {
+    if (!ClassMembers_ || !name) return;
+    int index = ClassMembers_->Find(name, hint);
+    if (index >= 0 && !(Taken_ >> index & 1)) TakeClassMember(index);
+}
+
+void tZORArrayObject::TakeAllClassMembers() {
+    if (!ClassMembers_) return;
+    for (int i = 0; i < ClassMembers_->Size(); ++i) {
+        if (!(Taken_ >> i & 1)) TakeClassMember(i);
+    }
+}
+
+tZORResult tZORArrayObject::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                     tZORVariant* result, int32_t numparams,
+                                     tZORVariant** param, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) {
+        return FuncCallByIndex(flags, index, result, numparams, param, objthis);
+    }
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
+}
+
+tZORResult tZORArrayObject::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                      tZORVariant* result, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) return MemberGetByIndex(flags, index, result, objthis);
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberGet(flags, membername, hint, result, objthis);
+}
+
+tZORResult tZORArrayObject::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                      const tZORVariant* param, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) return MemberSetByIndex(flags, index, param, objthis);
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberSet(flags, membername, hint, param, objthis);
+}
+
+tZORResult tZORArrayObject::MemberSetByBlock(uint32_t flags, tZORStringBlock* name,
+                                             const tZORVariant* param, iZORDispatch2* objthis) {
+    if (name) {
+        int32_t index;
+        if (ZORIsIndexName(name->BlockText(), index)) {
+            return MemberSetByIndex(flags, index, param, objthis);
+        }
+        TakeClassMember(name->BlockText(), &name->Hint);
+    }
+    return tZORCustomObject::MemberSetByBlock(flags, name, param, objthis);
+}
+
+tZORResult tZORArrayObject::MemberCount(int32_t* result, const char16_t* membername,
+                                        uint32_t* hint, iZORDispatch2* objthis) {
+    tZORResult counted = tZORCustomObject::MemberCount(result, membername, hint, objthis);
+    if (counted.Succeeded() && ClassMembers_) {
+        uint64_t all = ClassMembers_->Size() == 64 ? ~uint64_t{0}
+                                                   : (uint64_t{1} << ClassMembers_->Size()) - 1;
+        *result += std::popcount(all & ~Taken_);
+    }
+    return counted;
+}
+
+tZORResult tZORArrayObject::EnumerateMembers(uint32_t, tZORObjectClosure*, iZORDispatch2*) {
+    return ZOR_ERR_UNSUPPORTED;
+}
+
+tZORResult tZORArrayObject::MemberDelete(uint32_t flags, const char16_t* membername,
+                                         uint32_t* hint, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) return MemberDeleteByIndex(flags, index, objthis);
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberDelete(flags, membername, hint, objthis);
+}
+
+tZORResult tZORArrayObject::MemberInvalidate(uint32_t flags, const char16_t* membername,
+                                             uint32_t* hint, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) return MemberInvalidateByIndex(flags, index, objthis);
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberInvalidate(flags, membername, hint, objthis);
+}
+
+tZORResult tZORArrayObject::MemberIsValid(uint32_t flags, const char16_t* membername,
+                                          uint32_t* hint, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) return MemberIsValidByIndex(flags, index, objthis);
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberIsValid(flags, membername, hint, objthis);
+}
+
+tZORResult tZORArrayObject::CreateInstance(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, iZORDispatch2** result,
+                                           int32_t numparams, tZORVariant** param,
+                                           iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) {
+        return CreateInstanceByIndex(flags, index, result, numparams, param, objthis);
+    }
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams, param,
+                                            objthis);
+}
+
+tZORResult tZORArrayObject::InstanceOfTest(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, const char16_t* classname,
+                                           iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) {
+        return InstanceOfTestByIndex(flags, index, classname, objthis);
+    }
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
+}
+
+tZORResult tZORArrayObject::MemberOperate(uint32_t flags, const char16_t* membername,
+                                          uint32_t* hint, tZORVariant* result,
+                                          const tZORVariant* param, iZORDispatch2* objthis) {
+    int32_t index;
+    if (ZORIsIndexName(membername, index)) {
+        return MemberOperateByIndex(flags, index, result, param, objthis);
+    }
+    TakeClassMember(membername, hint);
+    return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
+}
+
+tZORResult tZORArrayObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {
+    // With a missing method on, a miss would reach it before the shared member is copied in.
+    if (request == ZOR_CI_SET_MISSING_NAME) TakeAllClassMembers();
+    return tZORCustomObject::ClassInfoQuery(request, index, value);
+}
+
+// An object whose set-up never ran has no elements to clear. (Raising an error here would
+// escape from a Release, which runs in destructors.)
+void tZORArrayObject::Finalize() {
+    if (tZORArrayNI* array = ZORGetArrayInstance(this)) array->SafeClear(this);
+    tZORCustomObject::Finalize();
+    ClassMembers_.reset();
+}

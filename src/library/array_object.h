@@ -1,0 +1,84 @@
+// tZORArrayObject: the object of an Array; element indexes reach the elements directly.
+#pragma once
+
+#include <zor2/custom_object.h>
+
+#include "library/array_class_members.h"
+
+#include <memory>
+
+// A member name that is an element index ("2", " 2 ", "+2", "-1", "1.9") is routed to the
+// matching by-index operation; any other name is an ordinary member. The by-index operations
+// work on the elements of the this-object passed with the call.
+//
+// The class's instance members are not copied in at creation: until a name is written,
+// deleted or otherwise touched by a by-name operation, it is answered from the class's shared
+// snapshot; the first touch copies that one member in, bound to this array, exactly as instance
+// set-up would have. Enumeration is unsupported for arrays, so the table order is not visible.
+class tZORArrayObject : public tZORCustomObject {
+public:
+    tZORArrayObject();
+
+    // Takes the class members from a snapshot instead of copies; false when this object
+    // already has members of its own or a snapshot.
+    bool ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members);
+
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult FuncCallByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                               int32_t numparams, tZORVariant** param,
+                               iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberGetByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByIndex(uint32_t flags, int32_t num, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
+                           iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult EnumerateMembers(uint32_t flags, tZORObjectClosure* callback,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberDeleteByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidateByIndex(uint32_t flags, int32_t num,
+                                       iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult MemberIsValidByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult CreateInstanceByIndex(uint32_t flags, int32_t num, iZORDispatch2** result,
+                                     int32_t numparams, tZORVariant** param,
+                                     iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTestByIndex(uint32_t flags, int32_t num, const char16_t* classname,
+                                     iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    tZORResult MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
+                                    const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) override;
+
+    // Empties the elements with the safe clear, then finalizes as a custom object.
+    void Finalize() override;
+
+private:
+    // Copies the snapshot member named `name` into the table if it is still only shared.
+    void TakeClassMember(const char16_t* name, uint32_t* hint);
+    void TakeClassMember(int index);
+    void TakeAllClassMembers();
+
+    std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
+    uint64_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
+};

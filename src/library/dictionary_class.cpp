@@ -1,0 +1,157 @@
+// The Dictionary class, its methods, and the engine's way of making dictionaries.
+#include "library/dictionary_class.h"
+
+#include <zor2/array.h>
+#include <zor2/dictionary.h>
+#include <zor2/exceptions.h>
+
+#include "library/array_instance.h"
+#include "library/dictionary_object.h"
+#include "library/structured_data.h"
+
+namespace {
+
+// The dictionary a method runs on: ZOR_ERR_WRONG_CONTEXT without dictionary data,
+// ZOR_ERR_DEAD_OBJECT once it was invalidated.
+tZORResult FindOwner(iZORDispatch2* objthis, tZORCustomObject*& owner) {
+    auto* data = ZORGetNativeInstance<tZORDictionaryNI>(objthis, DictionaryClassID());
+    if (!data) return ZOR_ERR_WRONG_CONTEXT;
+    owner = data->Owner();
+    return owner ? ZOR_OK : ZOR_ERR_DEAD_OBJECT;
+}
+
+// The object an assign reads from: the value's this-context, else its object.
+iZORDispatch2* SourceObject(const tZORVariant& value) {
+    const tZORObjectClosure& closure = value.ClosureValue();
+    iZORDispatch2* source = closure.ObjThis ? closure.ObjThis : closure.Object;
+    if (!source) ZORThrowError(ZORNullAccess);
+    return source;
+}
+
+void StoreKey(tZORCustomObject* owner, const tZORVariant& key, const tZORVariant& value,
+              uint32_t flags) {
+    (void)owner->MemberSetByBlock(flags | ZOR_MF_CREATE | ZOR_MF_DIRECT, ZORKeyNameBlock(key),
+                                  &value, owner);
+}
+
+// The enumeration callback of assign: stores each visible member with its own flags.
+class tZORMemberAssigner : public tZORDispatch {
+public:
+    explicit tZORMemberAssigner(tZORCustomObject* owner) : Owner_(owner) {}
+
+    // Arguments: name, member flags, value (read directly).
+    tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
+                        tZORVariant** param, iZORDispatch2*) override {
+        uint32_t memberflags = static_cast<uint32_t>(param[1]->ToInteger());
+        if (!(memberflags & ZOR_MF_HIDDEN)) StoreKey(Owner_, *param[0], *param[2], memberflags);
+        if (result) *result = int64_t{1};
+        return ZOR_OK;
+    }
+
+private:
+    tZORCustomObject* Owner_;
+};
+
+tZORResult DoNothing(tZORVariant*, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+    tZORCustomObject* owner;
+    return FindOwner(objthis, owner);
+}
+
+tZORResult SaveStruct(tZORVariant* result, int32_t numparams, tZORVariant** param,
+                      iZORDispatch2* objthis) {
+    tZORCustomObject* owner;
+    if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
+    if (numparams < 1) return ZOR_ERR_ARG_COUNT;
+    tZORStringRef name = param[0]->ToString();
+    tZORStringRef mode;
+    if (numparams >= 2 && !param[1]->IsVoid()) mode = param[1]->ToString();
+    ZORSaveStructuredText(owner, name, mode);
+    if (result) result->SetObject(owner, owner);
+    return ZOR_OK;
+}
+
+tZORResult Assign(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
+    tZORCustomObject* owner;
+    if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
+    if (numparams < 1) return ZOR_ERR_ARG_COUNT;
+    bool clearfirst = numparams < 2 || param[1]->IsVoid() || param[1]->ToInteger() != 0;
+    iZORDispatch2* source = SourceObject(*param[0]);
+    tZORObjectRef<> keep = tZORObjectRef<>::Share(source);
+    if (clearfirst) owner->ClearMembers();
+    if (tZORArrayNI* array = ZORGetArrayInstance(source)) {
+        for (size_t i = 0; i + 1 < array->Items.size(); i += 2) {
+            tZORVariant key = array->Items[i];
+            tZORVariant value = array->Items[i + 1];
+            StoreKey(owner, key, value, 0);
+        }
+        return ZOR_OK;
+    }
+    tZORMemberAssigner assigner(owner);
+    tZORObjectClosure callback{&assigner, nullptr};
+    (void)source->EnumerateMembers(ZOR_MF_DIRECT, &callback, source);
+    return ZOR_OK;
+}
+
+tZORResult AssignStruct(tZORVariant*, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) {
+    tZORCustomObject* owner;
+    if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
+    if (numparams < 1) return ZOR_ERR_ARG_COUNT;
+    iZORDispatch2* source = SourceObject(*param[0]);
+    tZORObjectRef<> keep = tZORObjectRef<>::Share(source);
+    ZORAssignDictionaryStruct(owner, source);
+    return ZOR_OK;
+}
+
+tZORResult Clear(tZORVariant*, int32_t, tZORVariant**, iZORDispatch2* objthis) {
+    tZORCustomObject* owner;
+    if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
+    owner->ClearMembers();
+    return ZOR_OK;
+}
+
+// A method whose allocation failures become ZORInsufficientMem, an error scripts can catch.
+template <tZORNativeMethodFunction Method>
+tZORResult MemoryChecked(tZORVariant* result, int32_t numparams, tZORVariant** param,
+                         iZORDispatch2* objthis) {
+    return ZORWithMemoryCheck([&] { return Method(result, numparams, param, objthis); });
+}
+
+} // namespace
+
+int32_t DictionaryClassID() {
+    static const int32_t id = RegisterNativeClassName(u"Dictionary");
+    return id;
+}
+
+tZORDictionaryClass::tZORDictionaryClass() : tZORNativeClass(u"Dictionary", DictionaryClassID()) {
+    RegisterConstructor(
+        [](tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
+            tZORDictionaryNI* data;
+            return ZORConstructNativeInstance(DictionaryClassID(), numparams, param, objthis,
+                                              data);
+        },
+        ZOR_MF_STATIC);
+    RegisterMethod(u"load", DoNothing, ZOR_MF_STATIC);
+    RegisterMethod(u"save", DoNothing, ZOR_MF_STATIC);
+    RegisterMethod(u"saveStruct", MemoryChecked<SaveStruct>, ZOR_MF_STATIC);
+    RegisterMethod(u"assign", MemoryChecked<Assign>, ZOR_MF_STATIC);
+    RegisterMethod(u"assignStruct", MemoryChecked<AssignStruct>, ZOR_MF_STATIC);
+    RegisterMethod(u"clear", MemoryChecked<Clear>, ZOR_MF_STATIC);
+}
+
+iZORNativeInstance* tZORDictionaryClass::MakeNativeInstance() { return new tZORDictionaryNI; }
+
+tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
+    return tZORObjectRef<>::Adopt(new tZORDictionaryObject);
+}
+
+tZORObjectRef<> NewDictionaryObject() {
+    // Made on first use and kept until program exit, like every process-wide class object.
+    static tZORObjectRef<> dictionaryclass =
+        tZORObjectRef<>::Adopt(new tZORDictionaryClass);
+    iZORDispatch2* created = nullptr;
+    ZORThrowFromResult(dictionaryclass->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr,
+                                                       dictionaryclass.Get()));
+    return tZORObjectRef<>::Adopt(created);
+}

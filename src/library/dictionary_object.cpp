@@ -1,0 +1,103 @@
+// Dictionary objects: missing keys read as void, operators create missing keys, and the native
+// data that marks an object as a dictionary.
+#include "library/dictionary_object.h"
+
+#include <zor2/exceptions.h>
+
+#include "library/array_deferred_release.h"
+#include "values/text_format.h"
+
+#include <vector>
+
+namespace {
+
+bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
+    return answer == ZOR_ERR_NO_MEMBER && !(flags & ZOR_MF_MUST_EXIST);
+}
+
+// The enumeration callback of Finalize: takes a reference to every object a member holds
+// (other than the holder itself).
+class tZORMemberObjectCollector : public tZORDispatch {
+public:
+    tZORMemberObjectCollector(iZORDispatch2* holder, std::vector<tZORObjectRef<>>& collected)
+        : Holder_(holder), Collected_(collected) {}
+
+    // Arguments: name, member flags, value (read directly).
+    tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
+                        tZORVariant** param, iZORDispatch2*) override {
+        const tZORVariant& value = *param[2];
+        if (value.IsObject()) {
+            const tZORObjectClosure& closure = value.AsObjectClosure();
+            Collect(closure.ObjThis);
+            Collect(closure.Object);
+        }
+        if (result) *result = int64_t{1};
+        return ZOR_OK;
+    }
+
+private:
+    void Collect(iZORDispatch2* object) {
+        if (object && object != Holder_) Collected_.push_back(tZORObjectRef<>::Share(object));
+    }
+
+    iZORDispatch2* Holder_;
+    std::vector<tZORObjectRef<>>& Collected_;
+};
+
+} // namespace
+
+tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**,
+                                       iZORDispatch2* instance) {
+    if (numparams != 0) return ZOR_ERR_ARG_COUNT;
+    Owner_ = dynamic_cast<tZORCustomObject*>(instance);
+    return Owner_ ? ZOR_OK : ZOR_ERR_WRONG_CONTEXT;
+}
+
+tZORDictionaryObject::tZORDictionaryObject() : tZORCustomObject(3) { SetCallFinalize(false); }
+
+tZORResult tZORDictionaryObject::MemberGet(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, tZORVariant* result,
+                                           iZORDispatch2* objthis) {
+    tZORResult answer = tZORCustomObject::MemberGet(flags, membername, hint, result, objthis);
+    if (!MissingKeyAllowed(answer, flags)) return answer;
+    if (result) result->Clear();
+    return ZOR_OK;
+}
+
+tZORResult tZORDictionaryObject::CreateInstance(uint32_t flags, const char16_t* membername,
+                                                uint32_t* hint, iZORDispatch2** result,
+                                                int32_t numparams, tZORVariant** param,
+                                                iZORDispatch2* objthis) {
+    tZORResult answer = tZORCustomObject::CreateInstance(flags, membername, hint, result,
+                                                         numparams, param, objthis);
+    return MissingKeyAllowed(answer, flags) ? ZOR_ERR_WRONG_KIND : answer;
+}
+
+tZORResult tZORDictionaryObject::MemberOperate(uint32_t flags, const char16_t* membername,
+                                               uint32_t* hint, tZORVariant* result,
+                                               const tZORVariant* param, iZORDispatch2* objthis) {
+    tZORResult answer =
+        tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
+    if (!MissingKeyAllowed(answer, flags)) return answer;
+    tZORVariant empty;
+    tZORResult created = MemberSet(ZOR_MF_CREATE, membername, hint, &empty, objthis);
+    if (created.Failed()) return created;
+    return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
+}
+
+// The member clear then drops no last reference itself; the collected ones are released
+// through the bounded-depth release that arrays use as well.
+void tZORDictionaryObject::Finalize() {
+    std::vector<tZORObjectRef<>> collected;
+    tZORMemberObjectCollector collector(this, collected);
+    tZORObjectClosure callback{&collector, nullptr};
+    (void)EnumerateMembers(ZOR_MF_DIRECT, &callback, this);
+    tZORCustomObject::Finalize();
+    ZORReleaseCollected(collected);
+}
+
+tZORStringBlock* ZORKeyNameBlock(const tZORVariant& key) {
+    if (key.IsString()) return key.AsStringBlock();
+    if (key.IsVoid()) return nullptr;
+    ZORThrowVariantError(ZORVariantConvertError, {ToDebugText(key), tZORStringRef(u"string")});
+}

@@ -1,0 +1,46 @@
+// The Dictionary's object (a member table whose members are the keys) and its native data.
+#pragma once
+
+#include <zor2/custom_object.h>
+#include <zor2/native_instance.h>
+
+// The native data of a dictionary: its owner, the object the constructor ran on, until the
+// owner is invalidated. The owner is not a counted reference.
+class tZORDictionaryNI : public tZORNativeInstance {
+public:
+    // Refuses constructor arguments (ZOR_ERR_ARG_COUNT); an owner without a member table
+    // cannot hold keys (ZOR_ERR_WRONG_CONTEXT).
+    tZORResult Construct(int32_t numparams, tZORVariant** param,
+                         iZORDispatch2* instance) override;
+    void Invalidate() override { Owner_ = nullptr; }
+
+    // Null once the owner was invalidated.
+    tZORCustomObject* Owner() const { return Owner_; }
+
+private:
+    tZORCustomObject* Owner_ = nullptr;
+};
+
+// A dictionary object: reads of missing keys give void, operators on missing keys create them
+// first, and invalidation never calls a finalize member.
+class tZORDictionaryObject : public tZORCustomObject {
+public:
+    tZORDictionaryObject();
+
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+
+    // Holds the objects the members hold across the member clear and releases them with a
+    // bounded nesting depth, so a long chain of dictionaries is freed without deep recursion.
+    void Finalize() override;
+};
+
+// The name block of a key given as a value: a string, or void for the null name. Any other
+// type raises the conversion-to-string error.
+tZORStringBlock* ZORKeyNameBlock(const tZORVariant& key);
