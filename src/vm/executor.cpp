@@ -4,13 +4,14 @@
 
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
+#include "errors/exception_class.h"
 #include "objects/object_proxy.h"
 #include "values/narrow_text.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
-#include "vm/executor_imports.h"
 #include "vm/register_pool.h"
 
+#include <zor2/array.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
 
@@ -179,8 +180,14 @@ constexpr bool OpcodesInCodeOrder() {
 static_assert(OpcodesInCodeOrder(), "the dispatch table is indexed by opcode");
 
 // Stores the exception being handled into the exception register (0: none) as the catch
-// block sees it; eZORSilent passes on.
+// block sees it: a thrown value as it was thrown, an engine error as a new Exception object;
+// eZORSilent passes on.
 void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
+    auto makeException = [&](const tZORStringRef& message, const tZORStringRef* trace) {
+        const tZORVariant traceValue = trace ? tZORVariant(*trace) : tZORVariant();
+        ZORMakeExceptionObject(a.Global, &a.Register(exceptionOperand), tZORVariant(message),
+                               trace ? &traceValue : nullptr);
+    };
     try {
         throw;
     } catch (const eZORSilent&) {
@@ -188,11 +195,11 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     } catch (const eZORScriptException& e) {
         if (exceptionOperand) a.Register(exceptionOperand) = e.Value;
     } catch (const eZORScriptError& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), &e.Trace);
+        if (exceptionOperand) makeException(e.GetMessageText(), &e.Trace);
     } catch (const eZOR& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), nullptr);
+        if (exceptionOperand) makeException(e.GetMessageText(), nullptr);
     } catch (const std::exception& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), NarrowText(e.what()), nullptr);
+        if (exceptionOperand) makeException(NarrowText(e.what()), nullptr);
     } catch (...) {
         if (exceptionOperand) a.Register(exceptionOperand).Clear();
     }
@@ -527,7 +534,7 @@ void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch
     }
     const int32_t rest = context.RestParameterIndex();
     if (rest < 0) return;
-    tZORObjectRef<> array = tZORObjectRef<>::Adopt(ZORExecutorNewArray());
+    const tZORObjectRef<> array = NewArrayObject();
     frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
     for (int32_t i = rest; i < argc; ++i)
         ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));

@@ -4,6 +4,7 @@
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
+#include <zor2/array.h>
 #include <zor2/exceptions.h>
 
 #include <vector>
@@ -65,7 +66,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
         if (kind == argSpreadArray) {
             const tZORObjectClosure& array = a.Register(pairs[2 * j + 1]).ClosureValue();
             if (!array.Object) ZORThrowError(ZORNullAccess);
-            elementCount += ZORExecutorArrayCount(array.Object);
+            elementCount += ArrayElementCount(array.Object);
         } else {
             total += kind == argSpreadExtra ? extras : 1;
         }
@@ -78,8 +79,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
         tZORVariant& value = a.Register(pairs[2 * j + 1]);
         if (kind == argSpreadArray) {
             iZORDispatch2* array = value.AsObjectClosure().Object;
-            const int32_t n = ZORExecutorArrayCount(array);
-            ZORExecutorCopyArray(array, Elements_.data() + copied);
+            const int32_t n = CopyOutArrayElements(array, Elements_.data() + copied);
             for (int32_t i = 0; i < n; ++i) Pointers_[Count_++] = &Elements_[copied + i];
             copied += n;
         } else if (kind == argSpreadExtra) {

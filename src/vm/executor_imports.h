@@ -1,5 +1,5 @@
-// What the executor takes from parts of the engine built elsewhere: arrays, the members of
-// string and octet values, Exception objects and expression evaluation.
+// What the executor takes from parts of the engine built elsewhere: the members of string and
+// octet values and expression evaluation.
 #pragma once
 
 #include <zor2/dispatch.h>
@@ -9,13 +9,6 @@
 #include <cstdint>
 
 class tZORScriptBlock;
-
-// A new, empty Array object (one reference, the caller's).
-iZORDispatch2* ZORExecutorNewArray();
-// Number of elements of an Array object.
-int32_t ZORExecutorArrayCount(iZORDispatch2* array);
-// Copies the elements of an Array object into `out` (ZORExecutorArrayCount of them).
-void ZORExecutorCopyArray(iZORDispatch2* array, tZORVariant* out);
 
 // Reading and writing a member of a string or octet value; key is the member name or index.
 void ZORExecutorGetValueMember(const tZORVariant& value, const tZORVariant& key,

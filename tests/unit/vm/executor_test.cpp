@@ -151,3 +151,26 @@ TEST_F(tExecutorTest, MemberOperatorsAndKeysInRegisters) {
     EXPECT_EQ(Global(u"d").AsInteger(), 1);
     EXPECT_EQ(Global(u"afterDebugger").AsInteger(), 1);
 }
+
+TEST_F(tExecutorTest, RestParametersAndSpreadArrays) {
+    Run(u"function rest(a, more*) { return more; }"
+        u"var none = rest(1).count; var some = rest(1, 2, 3); var first = some[0]; var n = some.count;"
+        u"function third(x, y, z) { return z; }"
+        u"var spread = third([7, 8]*, 9); var mixed = third(1, [2, 3]*);");
+    EXPECT_EQ(Global(u"none").AsInteger(), 0);
+    EXPECT_EQ(Global(u"first").AsInteger(), 2);
+    EXPECT_EQ(Global(u"n").AsInteger(), 2);
+    EXPECT_EQ(Global(u"spread").AsInteger(), 9);
+    EXPECT_EQ(Global(u"mixed").AsInteger(), 3);
+}
+
+TEST_F(tExecutorTest, CaughtEngineErrorsBecomeExceptionObjectsWithTheirTrace) {
+    Run(u"function f() {\n"
+        u"  return global.nothing;\n"
+        u"}\n"
+        u"var message, trace, isException;\n"
+        u"try { f(); } catch (e) { message = e.message; trace = e.trace; isException = e instanceof 'Exception'; }");
+    EXPECT_EQ(GlobalText(u"message"), Text(ZORMemberNotFound, {u"nothing"}));
+    EXPECT_EQ(GlobalText(u"trace"), "test code(5)[(top level script) global]");
+    EXPECT_EQ(Global(u"isException").AsInteger(), 1);
+}
