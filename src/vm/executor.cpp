@@ -136,6 +136,21 @@ tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8L
 
 // ---- frames ----
 
+// Replaces a register's stale content by building the new value in place; a plain assignment
+// would go through a temporary and a swap, which costs a store-forwarding stall per register.
+template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
+    r.Clear();
+    new (&r) tZORVariant(std::forward<A>(value)...);
+}
+
+// Makes a register the object value (object, objthis). A register left by an earlier activation
+// holding exactly that already has the right references (common in recursion).
+void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+    Rebuild(r, object, objthis);
+}
+
+
 // The registers of one activation, taken from the pool and given back in stack order.
 class tFrame {
 public:
@@ -149,9 +164,9 @@ public:
         }
         Base_ = Block_ + negative;
     }
-    // The lookup register may hold the frame's proxy, so it is cleared before the proxy goes.
+    // A lookup register holding the frame's proxy is cleared before the proxy goes.
     ~tFrame() {
-        Register(-2).Clear();
+        if (LookupIsProxy_) Register(-2).Clear();
         FreeRegisters(Count_, Block_);
         ReleasePool();
     }
@@ -160,8 +175,14 @@ public:
 
     tZORVariant* Base() const { return Base_; }
     tZORVariant& Register(int32_t number) const { return *ZOROperandVariant(Base_, ZOREncodeRegister(number)); }
+    // Puts the frame's name-lookup proxy into the lookup register.
+    void SetLookupProxy(tZORObjectProxy& proxy) {
+        LookupIsProxy_ = true;
+        Rebuild(Register(-2), &proxy);
+    }
 
 private:
+    bool LookupIsProxy_ = false;
     int32_t Count_;
     tZORVariant* Block_;
     tZORVariant* Base_;
@@ -499,30 +520,19 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 #undef FAST_THIS
 }
 
-// Replaces a register's stale content by building the new value in place; a plain assignment
-// would go through a temporary and a swap, which costs a store-forwarding stall per register.
-template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
-    r.Clear();
-    new (&r) tZORVariant(std::forward<A>(value)...);
-}
-
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array.
-void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch2* objthis,
+// Code running on the global object itself looks names up in the global object directly: a
+// proxy over (global, global) would ask the same object the same question.
+void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
                 std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
-    iZORDispatch2* global = context.Block()->GlobalObject();
-    if (objthis) {
+    if (objthis && objthis != global) {
         proxy.emplace(objthis, global);
-        Rebuild(frame.Register(-2), &*proxy);
+        frame.SetLookupProxy(*proxy);
     } else {
-        Rebuild(frame.Register(-2), global, global);
+        RebuildObject(frame.Register(-2), global, global);
     }
-    // A register left by an earlier activation on the same object already holds the right
-    // references (common in recursion).
-    tZORVariant& thisRegister = frame.Register(-1);
-    if (!thisRegister.IsObject() || thisRegister.AsObjectClosure().Object != objthis ||
-        thisRegister.AsObjectClosure().ObjThis != objthis)
-        Rebuild(thisRegister, objthis, objthis);
+    RebuildObject(frame.Register(-1), objthis, objthis);
     frame.Register(0).Clear();
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
@@ -546,12 +556,13 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
+    iZORDispatch2* const global = context.Block()->GlobalObject();
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
-    const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
-    SetUpFrame(context, frame, objthis, proxy, args, argc);
+    tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
+    SetUpFrame(context, frame, objthis, global, proxy, args, argc);
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
-                                    CurrentActivation, proxy ? &*proxy : nullptr, context.Block()->GlobalObject()};
+                                    CurrentActivation, proxy ? &*proxy : nullptr, global};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }
