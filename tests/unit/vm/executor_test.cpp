@@ -2,6 +2,7 @@
 #include "executor_fixture.h"
 
 #include "values/text_format.h"
+#include "vm/instruction_set.h"
 
 #include <zor2/execution_limits.h>
 
@@ -173,4 +174,18 @@ TEST_F(tExecutorTest, CaughtEngineErrorsBecomeExceptionObjectsWithTheirTrace) {
     EXPECT_EQ(GlobalText(u"message"), Text(ZORMemberNotFound, {u"nothing"}));
     EXPECT_EQ(GlobalText(u"trace"), "test code(5)[(top level script) global]");
     EXPECT_EQ(Global(u"isException").AsInteger(), 1);
+}
+
+TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
+    for (const int32_t word : {ZOROpcodeCount, -1}) {
+        Run(u"var x = 1;");
+        tZORInterCodeContext& top = *Block_->TopLevel();
+        const_cast<int32_t*>(top.Code())[0] = word;
+        try {
+            ZORThrowFromResult(top.FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
+            ADD_FAILURE() << "ran";
+        } catch (const eZORScriptError& e) {
+            EXPECT_EQ(ZOREncodeUtf8(e.GetMessageText().Text()), Text(ZORInvalidOpecode));
+        }
+    }
 }
