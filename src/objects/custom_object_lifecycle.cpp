@@ -1,17 +1,13 @@
 // The custom object's life: construction, invalidation and finalize, the cycle-breaking member
 // clear, destruction, native-data slots and class information.
 #include <zor2/custom_object.h>
+#include <zor2/ignored_errors.h>
 
 #include <zor2/native_instance.h>
 
-#include <zor2/exceptions.h>
-
 #include "objects/flag_scope.h"
-#include "values/narrow_text.h"
 #include "values/string_map.h"
 
-#include <cstdio>
-#include <exception>
 #include <vector>
 
 namespace {
@@ -72,22 +68,20 @@ tZORCustomObject::~tZORCustomObject() {
 
 // The last release happens inside handle destructors, where no exception may pass; a
 // finalize method that throws leaves the object uninvalidated and it is destroyed all the same.
-// Its error is reported as one line on standard error (an explicit invalidation passes it on),
-// and the members are cleared as invalidation would have: a method bound to this object would
-// otherwise release it again while the destructor empties the table.
+// The last reference is going, often inside a destructor where no exception can travel: an
+// error of the finalizer is reported and ignored, and the members are cleared all the same, so
+// the object is never destroyed with a member still bound to it.
 void tZORCustomObject::OnLastRelease() {
     try {
         Invalidate();
-        return;
-    } catch (const eZOR& error) {
-        std::fprintf(stderr, "%s\n", ZOREncodeUtf8(error.GetMessageText().Text()).c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
     } catch (...) {
+        ZORReportCurrentExceptionIgnored();
     }
+    if (Members_.Count() == 0) return;
     try {
         ClearMembers();
     } catch (...) {
+        ZORReportCurrentExceptionIgnored();
     }
 }
 

@@ -150,7 +150,6 @@ void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis
     Rebuild(r, object, objthis);
 }
 
-
 // The registers of one activation, taken from the pool and given back in stack order.
 class tFrame {
 public:
@@ -522,13 +521,17 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array.
-// Code running on the global object itself looks names up in the global object directly: a
-// proxy over (global, global) would ask the same object the same question.
+// Code running on the global object itself looks names up in it directly: a proxy over
+// (global, global) would ask the same object the same question.
 void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
                 std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
-    if (objthis && objthis != global) {
+    // The global object is gone only during tear-down (finalizers run then): names are looked
+    // up in this alone, or fail cleanly as null accesses.
+    if (objthis && global && objthis != global) {
         proxy.emplace(objthis, global);
         frame.SetLookupProxy(*proxy);
+    } else if (objthis) {
+        RebuildObject(frame.Register(-2), objthis, objthis);
     } else {
         RebuildObject(frame.Register(-2), global, global);
     }
