@@ -4,6 +4,8 @@
 #include "vm/executor_imports.h"
 
 #include "compiler/script_block.h"
+#include "vm/string_methods.h"
+#include "vm/string_methods_members.h"
 
 #include <zor2/engine.h>
 
@@ -22,16 +24,17 @@ iZORDispatch2* ZORExecutorNewArray() { ThrowMissing(u"Array"); }
 int32_t ZORExecutorArrayCount(iZORDispatch2*) { ThrowMissing(u"Array"); }
 void ZORExecutorCopyArray(iZORDispatch2*, tZORVariant*) { ThrowMissing(u"Array"); }
 
-// String and octet members are not built yet: every member is missing.
-void ZORExecutorGetValueMember(const tZORVariant&, const tZORVariant& key, tZORVariant*) {
-    ThrowMissing(key.ToString());
+// String and octet members and string methods.
+void ZORExecutorGetValueMember(const tZORVariant& value, const tZORVariant& key,
+                               tZORVariant* result) {
+    ZORGetStringMember(value, key, result);
 }
-void ZORExecutorSetValueMember(const tZORVariant&, const tZORVariant& key) {
-    ThrowMissing(key.ToString());
+void ZORExecutorSetValueMember(const tZORVariant& value, const tZORVariant& key) {
+    ZORSetStringMember(value, key);
 }
-void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant&, int32_t, tZORVariant**,
-                                 tZORVariant*) {
-    ThrowMissing(name ? tZORStringRef(name) : tZORStringRef());
+void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
+                                 tZORVariant** argv, tZORVariant* result) {
+    ZORCallStringMethod(name, string, argc, argv, result);
 }
 
 // The Exception class is not built yet: a caught engine error leaves the catch variable void.
