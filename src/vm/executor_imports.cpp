@@ -1,5 +1,5 @@
-// The parts the executor imports: arrays, Exception objects and expression evaluation forward
-// to their owners; string and octet members are stand-ins until the string methods land.
+// The parts the executor imports: arrays, the members and methods of string and octet values,
+// Exception objects and expression evaluation, each forwarded to its owner.
 #include "vm/executor_imports.h"
 
 #include "compiler/script_block.h"
@@ -12,14 +12,6 @@
 #include <zor2/engine.h>
 
 #include <zor2/exceptions.h>
-
-namespace {
-
-[[noreturn]] void ThrowMissing(const tZORStringRef& name) {
-    ZORThrowError(ZORMemberNotFound, {name});
-}
-
-} // namespace
 
 iZORDispatch2* ZORExecutorNewArray() { return NewArrayObject().Detach(); }
 int32_t ZORExecutorArrayCount(iZORDispatch2* array) { return ArrayElementCount(array); }
