@@ -33,10 +33,15 @@ constexpr tStringMethodEntry kStringMethods[] = {
 };
 static_assert(std::size(kStringMethods) == 13);
 
-const tStringMethodEntry* FindStringMethod(std::u16string_view name) {
-    const uint32_t sum = NameSum(name);
+// The name's length and sum come from one pass over it.
+const tStringMethodEntry* FindStringMethod(const char16_t* name) {
+    uint32_t sum = 0;
+    const char16_t* end = name;
+    if (end)
+        for (; *end; ++end) sum += *end;
+    const std::u16string_view wanted(name, end - name);
     for (const tStringMethodEntry& entry : kStringMethods)
-        if (entry.Sum == sum && entry.Name == name) return &entry;
+        if (entry.Sum == sum && entry.Name == wanted) return &entry;
     return nullptr;
 }
 
@@ -44,8 +49,7 @@ const tStringMethodEntry* FindStringMethod(std::u16string_view name) {
 
 void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
                          tZORVariant** argv, tZORVariant* result) {
-    const std::u16string_view wanted = name ? std::u16string_view(name) : std::u16string_view();
-    const tStringMethodEntry* method = FindStringMethod(wanted);
+    const tStringMethodEntry* method = FindStringMethod(name);
     if (!method) ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
     if (argc < method->Fewest || (method->Most >= 0 && argc > method->Most))
         ZORThrowFromResult(ZOR_ERR_ARG_COUNT);

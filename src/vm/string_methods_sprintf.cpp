@@ -5,6 +5,7 @@
 #include <zor2/exceptions.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -149,25 +150,35 @@ void FormatNumber(const tSpecification& spec, const tZORVariant& value, tOutput&
     const int64_t precision = hasPrecision ? spec.Precision.Value : 0;
     if (width > kMaxFieldSize || precision > kMaxFieldSize - width) ThrowInvalidFormat();
 
-    std::string format = "%";
-    if (spec.Flag && spec.Flag != '-') format += spec.Flag;
-    if (leftAlign) format += '-';
-    if (spec.ZeroFill) format += '0';
-    if (spec.Width.Given) format += std::to_string(width);
-    if (hasPrecision) format += "." + std::to_string(precision);
+    // "%", flags, width and precision of at most three digits each, length, conversion.
+    char format[16];
+    char* end = format;
+    *end++ = '%';
+    if (spec.Flag && spec.Flag != '-') *end++ = spec.Flag;
+    if (leftAlign) *end++ = '-';
+    if (spec.ZeroFill) *end++ = '0';
+    if (spec.Width.Given) end = std::to_chars(end, format + sizeof format, width).ptr;
+    if (hasPrecision) {
+        *end++ = '.';
+        end = std::to_chars(end, format + sizeof format, precision).ptr;
+    }
+    const bool real = IsRealConversion(spec.Conversion);
+    if (!real) {
+        *end++ = 'l';
+        *end++ = 'l';
+    }
+    *end++ = static_cast<char>(spec.Conversion);
+    *end = 0;
     // Width plus precision is at most 900 and a double has at most 309 integral digits.
     char buffer[1400];
     int written;
-    if (IsRealConversion(spec.Conversion)) {
-        format += static_cast<char>(spec.Conversion);
-        written = std::snprintf(buffer, sizeof buffer, format.c_str(), value.ToReal());
+    if (real) {
+        written = std::snprintf(buffer, sizeof buffer, format, value.ToReal());
     } else {
-        format += "ll";
-        format += static_cast<char>(spec.Conversion);
         const int64_t number = value.ToInteger();
         written = spec.Conversion == u'd' || spec.Conversion == u'i'
-                      ? std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<long long>(number))
-                      : std::snprintf(buffer, sizeof buffer, format.c_str(),
+                      ? std::snprintf(buffer, sizeof buffer, format, static_cast<long long>(number))
+                      : std::snprintf(buffer, sizeof buffer, format,
                                       static_cast<unsigned long long>(number));
     }
     out.AppendAscii(std::string_view(buffer, std::clamp<int>(written, 0, sizeof buffer - 1)));

@@ -159,6 +159,7 @@ TEST_F(tExecutorTest, StringAndOctetMemberAndMethodErrors) {
         {u"\"abc\".foo = 1;", Text(ZORMemberNotFound, {u"foo"})},
         {u"var x = \"abc\".foo();", Text(ZORMemberNotFound, {u"foo"})},
         {u"var x = \"abc\".CHARAT(0);", Text(ZORMemberNotFound, {u"CHARAT"})},
+        {u"var x = \"abc\".tAchar(0);", Text(ZORMemberNotFound, {u"tAchar"})}, // charAt's letters
         {u"var x = <% 01 %>.charAt(0);", Text(ZORMemberNotFound, {u"charAt"})},
         {u"var x = \"\".charAt();", Text(ZORBadParamCount)},
         {u"var x = \"abc\".trim(1);", Text(ZORBadParamCount)},
