@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint32_t NameSum(std::u16string_view name) {
     uint32_t sum = 0;
-    for (char16_t c : name) sum += c;
+    for (char16_t c : name)
+        sum += c;
     return sum;
 }
 
@@ -38,7 +39,8 @@ const tStringMethodEntry* FindStringMethod(const char16_t* name) {
     uint32_t sum = 0;
     const char16_t* end = name;
     if (end)
-        for (; *end; ++end) sum += *end;
+        for (; *end; ++end)
+            sum += *end;
     const std::u16string_view wanted(name, end - name);
     for (const tStringMethodEntry& entry : kStringMethods)
         if (entry.Sum == sum && entry.Name == wanted) return &entry;

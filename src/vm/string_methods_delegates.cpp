@@ -6,7 +6,8 @@
 #include <zor2/array.h>
 #include <zor2/exceptions.h>
 
-void ZORStringSprintf(const tZORVariant& self, int32_t argc, tZORVariant** argv, tZORVariant* result) {
+void ZORStringSprintf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                      tZORVariant* result) {
     *result = ZORFormatArguments(self.ToString(), argc, argv);
 }
 
@@ -23,11 +24,13 @@ void ZORStringReplace(const tZORVariant& self, int32_t, tZORVariant** argv, tZOR
 
 // A new Array filled by its "split": the separator's characters are the delimiters, the string
 // is the text, and the further arguments follow.
-void ZORStringSplit(const tZORVariant& self, int32_t argc, tZORVariant** argv, tZORVariant* result) {
+void ZORStringSplit(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                    tZORVariant* result) {
     static const tZORStringRef splitName(u"split");
     tZORObjectRef<> array = NewArrayObject();
     tZORVariant text(self);
-    tZORVariant* arguments[] = {argv[0], &text, argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr};
+    tZORVariant* arguments[] = {argv[0], &text, argc > 1 ? argv[1] : nullptr,
+                                argc > 2 ? argv[2] : nullptr};
     static_cast<void>(array->FuncCall(0, splitName.Text(), splitName.HintSlot(), nullptr, argc + 1,
                                       arguments, array.Get()));
     if (result) result->SetObject(array.Get(), array.Get());

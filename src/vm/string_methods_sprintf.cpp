@@ -21,7 +21,9 @@ constexpr int64_t kMaxFieldSize = 900;
 // the value is a mistake, and honouring it would build an enormous string.
 constexpr int64_t kMaxTextFieldFromArgument = 1 << 24;
 
-[[noreturn]] void ThrowInvalidFormat() { ZORThrowVariantError(ZORInvalidFormatString); }
+[[noreturn]] void ThrowInvalidFormat() {
+    ZORThrowVariantError(ZORInvalidFormatString);
+}
 
 class tArgumentReader {
 public:
@@ -64,7 +66,8 @@ public:
     tSpecification ReadSpecification() {
         const size_t start = Position_ - 1;
         tSpecification spec;
-        if (Peek() == u'#' || Peek() == u'+' || Peek() == u'-') spec.Flag = static_cast<char>(Take());
+        if (Peek() == u'#' || Peek() == u'+' || Peek() == u'-')
+            spec.Flag = static_cast<char>(Take());
         if (Peek() == u'0') {
             spec.ZeroFill = true;
             Take();
@@ -77,7 +80,8 @@ public:
         spec.Conversion = Peek();
         Take();
         if (Position_ - start >= kMaxSpecificationLength) ThrowInvalidFormat();
-        if (WrittenSize(spec.Width) + WrittenSize(spec.Precision) > kMaxFieldSize) ThrowInvalidFormat();
+        if (WrittenSize(spec.Width) + WrittenSize(spec.Precision) > kMaxFieldSize)
+            ThrowInvalidFormat();
         return spec;
     }
 
@@ -88,7 +92,9 @@ private:
         return Format_[Position_];
     }
     static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-    static int64_t WrittenSize(const tFieldSize& size) { return size.FromArgument ? 0 : size.Value; }
+    static int64_t WrittenSize(const tFieldSize& size) {
+        return size.FromArgument ? 0 : size.Value;
+    }
 
     // "*" or a run of digits; after "." one of them must follow.
     tFieldSize ReadFieldSize(bool required) {
@@ -134,8 +140,12 @@ private:
     std::u16string Text_;
 };
 
-bool IsIntegerConversion(char16_t c) { return std::u16string_view(u"diouxX").find(c) != std::u16string_view::npos; }
-bool IsRealConversion(char16_t c) { return std::u16string_view(u"eEfgG").find(c) != std::u16string_view::npos; }
+bool IsIntegerConversion(char16_t c) {
+    return std::u16string_view(u"diouxX").find(c) != std::u16string_view::npos;
+}
+bool IsRealConversion(char16_t c) {
+    return std::u16string_view(u"eEfgG").find(c) != std::u16string_view::npos;
+}
 
 // A numeric conversion through the C library. A negative width from "*" means left alignment
 // and a negative precision none at all, as in printf; the field then has the size limit.

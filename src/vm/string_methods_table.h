@@ -28,7 +28,7 @@ using tZORStringMethodFunction = void(const tZORVariant& self, int32_t argc, tZO
     M(reverse, 0, 0, ZORStringReverse, false)                                                      \
     M(repeat, 1, 1, ZORStringRepeat, false)
 
-#define ZOR_DECLARE_STRING_METHOD(name, fewest, most, function, delegates) \
+#define ZOR_DECLARE_STRING_METHOD(name, fewest, most, function, delegates)                         \
     tZORStringMethodFunction function;
 ZOR_STRING_METHODS(ZOR_DECLARE_STRING_METHOD)
 #undef ZOR_DECLARE_STRING_METHOD

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::u16string_view Units(const tZORStringRef& text) { return {text.Text(), static_cast<size_t>(text.Length())}; }
+std::u16string_view Units(const tZORStringRef& text) {
+    return {text.Text(), static_cast<size_t>(text.Length())};
+}
 
 tZORStringRef FromUnits(std::u16string_view units) {
     return tZORStringRef(units.data(), static_cast<int32_t>(units.size()));
@@ -20,7 +22,8 @@ tZORStringRef FromUnits(std::u16string_view units) {
 // A copy of the text with every unit passed through `map`; the text itself when none changes.
 template <class tMap> tZORStringRef MapUnits(const tZORStringRef& text, tMap map) {
     const std::u16string_view units = Units(text);
-    const auto changed = std::find_if(units.begin(), units.end(), [&](char16_t c) { return map(c) != c; });
+    const auto changed =
+        std::find_if(units.begin(), units.end(), [&](char16_t c) { return map(c) != c; });
     if (changed == units.end()) return text;
     tZORStringRef copy = FromUnits(units);
     char16_t* target = copy.Writable();
@@ -37,11 +40,13 @@ void ZORStringCharAt(const tZORVariant& self, int32_t, tZORVariant** argv, tZORV
         return;
     }
     const int64_t index = argv[0]->ToInteger();
-    *result = index >= 0 && index < text.Length() ? FromUnits(Units(text).substr(index, 1)) : tZORStringRef();
+    *result = index >= 0 && index < text.Length() ? FromUnits(Units(text).substr(index, 1))
+                                                  : tZORStringRef();
 }
 
 // The search never starts before the beginning: a negative start counts as 0.
-void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv, tZORVariant* result) {
+void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                      tZORVariant* result) {
     const tZORStringRef wanted = argv[0]->ToString();
     const tZORStringRef text = self.ToString();
     int64_t found = -1;
@@ -56,15 +61,18 @@ void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
 }
 
 void ZORStringToUpperCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    *result = MapUnits(self.ToString(), [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; });
+    *result = MapUnits(self.ToString(),
+                       [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; });
 }
 
 void ZORStringToLowerCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    *result = MapUnits(self.ToString(), [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
+    *result = MapUnits(self.ToString(),
+                       [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
 }
 
 // substring and substr alike: a start and an optional count.
-void ZORStringSubstring(const tZORVariant& self, int32_t argc, tZORVariant** argv, tZORVariant* result) {
+void ZORStringSubstring(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                        tZORVariant* result) {
     const tZORStringRef text = self.ToString();
     const int64_t start = argv[0]->ToInteger();
     if (start < 0 || start >= text.Length()) {
@@ -84,8 +92,10 @@ void ZORStringEscape(const tZORVariant& self, int32_t, tZORVariant**, tZORVarian
 void ZORStringTrim(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
     const tZORStringRef text = self.ToString();
     std::u16string_view units = Units(text);
-    while (!units.empty() && units.front() <= 32) units.remove_prefix(1);
-    while (!units.empty() && units.back() <= 32) units.remove_suffix(1);
+    while (!units.empty() && units.front() <= 32)
+        units.remove_prefix(1);
+    while (!units.empty() && units.back() <= 32)
+        units.remove_suffix(1);
     *result = units.size() == static_cast<size_t>(text.Length()) ? text : FromUnits(units);
 }
 
@@ -108,6 +118,7 @@ void ZORStringRepeat(const tZORVariant& self, int32_t, tZORVariant** argv, tZORV
     const int32_t length = text.Length();
     tZORStringRef repeated = tZORStringRef::Reserved(static_cast<int32_t>(times) * length);
     char16_t* target = repeated.Writable();
-    for (int64_t i = 0; i < times; ++i) std::copy_n(text.Text(), length, target + i * length);
+    for (int64_t i = 0; i < times; ++i)
+        std::copy_n(text.Text(), length, target + i * length);
     *result = std::move(repeated);
 }

@@ -22,9 +22,10 @@ struct tFormatCase {
 
 std::u16string Format(const char16_t* format, std::vector<tZORVariant> arguments) {
     std::vector<tZORVariant*> pointers;
-    for (tZORVariant& argument : arguments) pointers.push_back(&argument);
-    const tZORStringRef text = ZORFormatArguments(tZORStringRef(format),
-                                                  static_cast<int32_t>(pointers.size()), pointers.data());
+    for (tZORVariant& argument : arguments)
+        pointers.push_back(&argument);
+    const tZORStringRef text = ZORFormatArguments(
+        tZORStringRef(format), static_cast<int32_t>(pointers.size()), pointers.data());
     return std::u16string(text.Text(), text.Length());
 }
 
@@ -38,7 +39,8 @@ std::u16string FormatError(const char16_t* format, std::vector<tZORVariant> argu
     return u"(no error)";
 }
 
-std::u16string Message(const tZORMessageEntry& message, std::initializer_list<tZORStringRef> arguments = {}) {
+std::u16string Message(const tZORMessageEntry& message,
+                       std::initializer_list<tZORStringRef> arguments = {}) {
     return ZORFormatMessage(message, arguments).Text();
 }
 
@@ -53,10 +55,10 @@ TEST(StringSprintf, TextConversionsPadCutAndSkipEmptyArguments) {
         {u"%.2s", {u"abcd"}, u"ab"},
         {u"%3.0s|", {u"abc"}, u"   |"},
         {u"%#05s|%+3s|", {u"ab", u"c"}, u"   ab|  c|"}, // the other flags change nothing
-        {u"%c", {int64_t{65}}, u"6"},        // the first unit of the text "65"
+        {u"%c", {int64_t{65}}, u"6"},                   // the first unit of the text "65"
         {u"%3c|", {u"xyz"}, u"  x|"},
         {u"%.0c", {u"xyz"}, u"x"},
-        {u"%5s|", {u""}, u"|"},              // an empty text: not even the padding
+        {u"%5s|", {u""}, u"|"}, // an empty text: not even the padding
         {u"%-3c|", {kVoid}, u"|"},
         {u"%s %s", {1.5, int64_t{-3}}, u"1.5 -3"},
         {u"\u2192%s\u2190", {u"\u65e5\u672c"}, u"\u2192\u65e5\u672c\u2190"},
@@ -85,7 +87,9 @@ TEST(StringSprintf, NumericConversionsFollowTheCLibrary) {
         {u"%.*f", {int64_t{2}, 3.14159}, u"3.14"},
         {u"%.*f", {int64_t{-1}, 1.5}, u"1.500000"}, // a negative precision is none
         {u"%900d", {int64_t{1}}, std::u16string(899, u' ') + u"1"},
-        {u"%1.000000000000000000000000000000000000000000000000000000000000000d", {int64_t{1}}, u"1"},
+        {u"%1.000000000000000000000000000000000000000000000000000000000000000d",
+         {int64_t{1}},
+         u"1"},
     };
     for (const tFormatCase& c : cases)
         EXPECT_EQ(Format(c.Format, c.Arguments), c.Expected) << ZOREncodeUtf8(c.Format);
@@ -120,7 +124,9 @@ TEST(StringSprintf, ShortagesAndMalformedFormatsFail) {
         {u"%*.*d", {int64_t{450}, int64_t{451}, int64_t{1}}, invalid},
         {u"%*d", {INT64_MIN, int64_t{1}}, invalid},
         {u"%.*d", {INT64_MAX, int64_t{1}}, invalid},
-        {u"%1.0000000000000000000000000000000000000000000000000000000000000000d", {int64_t{1}}, invalid},
+        {u"%1.0000000000000000000000000000000000000000000000000000000000000000d",
+         {int64_t{1}},
+         invalid},
         {u"%2000s", {u"x"}, invalid},
         {u"%*s", {int64_t{-1}, u"x"}, invalid},
         {u"%.*s", {int64_t{-1}, u"x"}, invalid},
@@ -151,7 +157,8 @@ TEST_F(tExecutorTest, StringAndOctetMemberAndMethodErrors) {
         {u"var x = \"abc\"[\"\"];", Text(ZORMemberNotFound, {u""})},
         {u"var x = \"abc\".charAt;", Text(ZORMemberNotFound, {u"charAt"})},
         {u"var k; var x = \"abc\"[k];", Text(ZORVariantConvertError, {u"(void)", u"string"})},
-        {u"var x = \"abc\"[<% 01 %>];", Text(ZORVariantConvertError, {u"(octet)<% 01 %>", u"string"})},
+        {u"var x = \"abc\"[<% 01 %>];",
+         Text(ZORVariantConvertError, {u"(octet)<% 01 %>", u"string"})},
         {u"\"abc\".length = 1;", Text(ZORAccessDenyed)},
         {u"\"abc\"[0] = \"x\";", Text(ZORAccessDenyed)},
         {u"\"abc\"[\"1\"] = \"x\";", Text(ZORAccessDenyed)},
@@ -172,5 +179,6 @@ TEST_F(tExecutorTest, StringAndOctetMemberAndMethodErrors) {
         {u"var x = \"ab\".repeat(0x40000000);", Text(ZORStringAllocError)},
         {u"var x = \"%d\".sprintf();", Text(ZORBadParamCount)},
     };
-    for (const tCase& c : cases) EXPECT_EQ(RunError(c.Script).Message, c.Expected) << ZOREncodeUtf8(c.Script);
+    for (const tCase& c : cases)
+        EXPECT_EQ(RunError(c.Script).Message, c.Expected) << ZOREncodeUtf8(c.Script);
 }
