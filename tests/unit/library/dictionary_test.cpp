@@ -137,6 +137,19 @@ TEST_F(DictionaryTest, AssignSourceMustBeANonNullObject) {
     EXPECT_EQ(Call(u"saveStruct", Dictionary.Get()), ZOR_ERR_ARG_COUNT);
 }
 
+TEST_F(DictionaryTest, RunningOutOfMemoryIsAnErrorScriptsCanCatch) {
+    // A source whose enumeration cannot allocate.
+    class tStarvedSource : public tZORDispatch {
+    public:
+        tZORResult EnumerateMembers(uint32_t, tZORObjectClosure*, iZORDispatch2*) override {
+            throw std::bad_alloc();
+        }
+    };
+    tZORObjectRef<> source = tZORObjectRef<>::Adopt(new tStarvedSource);
+    EXPECT_EQ(ErrorText([&] { Assign(Dictionary.Get(), {tZORVariant(source.Get())}); }),
+              MessageText(ZORInsufficientMem));
+}
+
 TEST_F(DictionaryTest, LoadAndSaveAcceptAnyArgumentsAndDoNothing) {
     Put(Dictionary.Get(), u"k", tZORVariant(int64_t{1}));
     for (const char16_t* method : {u"load", u"save"}) {
