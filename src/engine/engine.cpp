@@ -3,10 +3,17 @@
 
 #include "compiler/script_cache.h"
 #include "engine/compile_variables.h"
+#include "errors/exception_class.h"
+#include "library/array_class.h"
+#include "library/date_class.h"
+#include "library/dictionary_class.h"
+#include "library/math_class.h"
+#include "library/random_generator_class.h"
 #include "values/string_map.h"
 #include "vm/register_pool.h"
 
 #include <zor2/custom_object.h>
+#include <zor2/exceptions.h>
 
 #include <algorithm>
 
@@ -58,10 +65,27 @@ void tZOR::Shutdown() {
     }
 }
 
-// The built-in classes are registered here as they become available, in the order Array,
-// Dictionary, Date, Math (with Math.RandomGenerator), Exception: each class object is set into
-// its holder with ZOR_MF_CREATE, and the holder keeps the only reference.
-void tZOR::RegisterBuiltInClasses() {}
+namespace {
+
+// Sets a new class object into its holder with ZOR_MF_CREATE; the holder keeps the only
+// reference.
+void RegisterClass(iZORDispatch2* holder, const char16_t* name, iZORDispatch2* classobject) {
+    tZORObjectRef<> owned = tZORObjectRef<>::Adopt(classobject);
+    tZORVariant value(owned.Get());
+    ZORThrowFromResult(holder->MemberSet(ZOR_MF_CREATE, name, nullptr, &value, holder), name);
+}
+
+} // namespace
+
+void tZOR::RegisterBuiltInClasses() {
+    RegisterClass(Global_, u"Array", new tZORArrayClass());
+    RegisterClass(Global_, u"Dictionary", new tZORDictionaryClass());
+    RegisterClass(Global_, u"Date", new tZORNC_Date());
+    auto* math = new tZORNC_Math();
+    RegisterClass(Global_, u"Math", math);
+    RegisterClass(math, u"RandomGenerator", new tZORNC_RandomGenerator());
+    RegisterClass(Global_, u"Exception", new tZORNC_Exception());
+}
 
 void tZOR::ReleaseGlobal() {
     if (tZORCustomObject* global = Global_) {

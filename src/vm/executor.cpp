@@ -186,11 +186,11 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     } catch (const eZORScriptException& e) {
         if (exceptionOperand) a.Register(exceptionOperand) = e.Value;
     } catch (const eZORScriptError& e) {
-        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), e.GetMessageText(), &e.Trace);
+        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), &e.Trace);
     } catch (const eZOR& e) {
-        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), e.GetMessageText(), nullptr);
+        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), nullptr);
     } catch (const std::exception& e) {
-        if (exceptionOperand) ZORExecutorMakeException(a.Register(exceptionOperand), NarrowText(e.what()), nullptr);
+        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), NarrowText(e.what()), nullptr);
     } catch (...) {
         if (exceptionOperand) a.Register(exceptionOperand).Clear();
     }

@@ -1,10 +1,12 @@
-// Stand-ins for the parts the executor imports that are not built yet (Array, string and octet
-// members, Exception objects), and expression evaluation through the engine.
-// Each stand-in is replaced by a forward to the real part when it lands.
+// The parts the executor imports: arrays, Exception objects and expression evaluation forward
+// to their owners; string and octet members are stand-ins until the string methods land.
 #include "vm/executor_imports.h"
 
 #include "compiler/script_block.h"
 
+#include "errors/exception_class.h"
+
+#include <zor2/array.h>
 #include <zor2/engine.h>
 
 #include <zor2/exceptions.h>
@@ -17,10 +19,11 @@ namespace {
 
 } // namespace
 
-// Arrays are not built yet: creating or reading one reports the missing class.
-iZORDispatch2* ZORExecutorNewArray() { ThrowMissing(u"Array"); }
-int32_t ZORExecutorArrayCount(iZORDispatch2*) { ThrowMissing(u"Array"); }
-void ZORExecutorCopyArray(iZORDispatch2*, tZORVariant*) { ThrowMissing(u"Array"); }
+iZORDispatch2* ZORExecutorNewArray() { return NewArrayObject().Detach(); }
+int32_t ZORExecutorArrayCount(iZORDispatch2* array) { return ArrayElementCount(array); }
+void ZORExecutorCopyArray(iZORDispatch2* array, tZORVariant* out) {
+    CopyOutArrayElements(array, out);
+}
 
 // String and octet members are not built yet: every member is missing.
 void ZORExecutorGetValueMember(const tZORVariant&, const tZORVariant& key, tZORVariant*) {
@@ -34,10 +37,12 @@ void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant&, int32
     ThrowMissing(name ? tZORStringRef(name) : tZORStringRef());
 }
 
-// The Exception class is not built yet: a caught engine error leaves the catch variable void.
-void ZORExecutorMakeException(tZORVariant& destination, const tZORStringRef&,
-                              const tZORStringRef*) {
-    destination.Clear();
+void ZORExecutorMakeException(tZORScriptBlock& from, tZORVariant& destination,
+                              const tZORStringRef& message, const tZORStringRef* trace) {
+    tZORVariant traceValue;
+    if (trace) traceValue = *trace;
+    ZORMakeExceptionObject(from.GlobalObject(), &destination, tZORVariant(message),
+                           trace ? &traceValue : nullptr);
 }
 
 void ZORExecutorEvaluate(tZORScriptBlock& from, const tZORStringRef& text, tZORVariant* result,

@@ -25,9 +25,10 @@ void ZORExecutorSetValueMember(const tZORVariant& value, const tZORVariant& key)
 void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
                                  tZORVariant** argv, tZORVariant* result);
 
-// Stores a new Exception object made of the message (and trace, when given) into destination.
-void ZORExecutorMakeException(tZORVariant& destination, const tZORStringRef& message,
-                              const tZORStringRef* trace);
+// Stores a new Exception object made of the message (and trace, when given) into destination;
+// `from` is the block of the running code (its engine's global object holds "Exception").
+void ZORExecutorMakeException(tZORScriptBlock& from, tZORVariant& destination,
+                              const tZORStringRef& message, const tZORStringRef* trace);
 
 // Compiles `text` as an expression and runs it with `context` as this; the value goes to result
 // (may be null). `from` is the block of the running code.
