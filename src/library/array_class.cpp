@@ -71,8 +71,7 @@ tZORResult tZORArrayClass::FuncCall(uint32_t flags, const char16_t* membername, 
                                     iZORDispatch2* objthis) {
     if (!membername && objthis && !IsInvalidated()) {
         auto* array = dynamic_cast<tZORArrayObject*>(objthis);
-        const auto& members = InstanceMembers();
-        if (array && members && array->ShareClassMembers(members)) {
+        if (array && InstanceMembers() && array->ShareClassMembers(InstanceMembers())) {
             tZORVariant name(ClassName());
             (void)array->ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &name);
             iZORNativeInstance* data = MakeNativeInstance();

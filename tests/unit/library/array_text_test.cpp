@@ -113,6 +113,15 @@ TEST_F(ArrayText, SaveWritesStringFormsOfTextAndNumbersAndEmptyLinesForEverythin
     EXPECT_EQ(tMemoryFiles::Modes, (Texts{u"w+", u""}));
 }
 
+TEST_F(ArrayText, SaveStructWritesTheConstantLiteralText) {
+    auto inner = MakeArray({V(2)});
+    auto a = MakeArray({V(1), V(u"a"), V(inner.Get())});
+    V answer = Call(a.Get(), u"saveStruct", {V(u"out")});
+    EXPECT_EQ(answer.AsObjectClosure().Object, a.Get());
+    EXPECT_EQ(tMemoryFiles::Files[u"out"],
+              u"(const) [\r\n 1,\r\n \"a\",\r\n (const) [\r\n  2\r\n ]\r\n]");
+}
+
 TEST_F(ArrayText, StreamErrorsPropagateAndTheStreamIsStillDestroyed) {
     auto a = MakeArray({V(1)});
     EXPECT_EQ(ErrorOf([&] { Call(a.Get(), u"load", {V(u"!bad")}); }),
