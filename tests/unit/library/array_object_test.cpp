@@ -2,6 +2,8 @@
 // and lifetimes (self-bound elements, finalizers during a clear, deep nesting).
 #include "library/array_test_support.h"
 
+#include <zor2/dictionary.h>
+
 #include "library/array_class.h"
 #include "library/array_index_name.h"
 
@@ -287,6 +289,31 @@ TEST(ArrayLifetime, ChainsNestedAHundredThousandDeepAreFreedWithoutExhaustingThe
     EXPECT_FALSE(destroyed);
     outer.Reset();
     EXPECT_TRUE(destroyed);
+}
+
+TEST(ArrayLifetime, ArraysAndDictionariesNestedInTurnAreFreedWithoutExhaustingTheStack) {
+    bool destroyed = false;
+    tZORObjectRef<> outer = MakeArray({V(tZORObjectRef<>::Adopt(new tProbeObject(&destroyed)).Get())});
+    for (int i = 0; i < 50000; ++i) {
+        auto dictionary = NewDictionaryObject();
+        Put(dictionary.Get(), u"inner", V(outer.Get()));
+        outer = MakeArray({V(dictionary.Get())});
+    }
+    EXPECT_FALSE(destroyed);
+    outer.Reset();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(ArrayEngineAccess, OnlyArraysHaveElementsToCountOrCopy) {
+    auto plain = MakeObject();
+    EXPECT_EQ(ErrorOf([&] { ArrayElementCount(plain.Get()); }), MessageText(ZORSpecifyArray));
+    V slot;
+    EXPECT_EQ(ErrorOf([&] { CopyOutArrayElements(plain.Get(), &slot); }),
+              MessageText(ZORSpecifyArray));
+    auto a = MakeArray({V(1), V(u"b")});
+    V copies[2];
+    EXPECT_EQ(CopyOutArrayElements(a.Get(), copies), 2);
+    EXPECT_EQ(Described({copies[0], copies[1]}), Described(a.Get()));
 }
 
 } // namespace
