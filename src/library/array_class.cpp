@@ -66,6 +66,16 @@ const std::shared_ptr<const tZORArrayClassMembers>& tZORArrayClass::InstanceMemb
     return InstanceMembers_;
 }
 
+tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* membername,
+                                          uint32_t* hint, iZORDispatch2** result,
+                                          int32_t numparams, tZORVariant** param,
+                                          iZORDispatch2* objthis) {
+    return ZORWithMemoryCheck([&] {
+        return tZORNativeClass::CreateInstance(flags, membername, hint, result, numparams, param,
+                                               objthis);
+    });
+}
+
 tZORResult tZORArrayClass::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                     tZORVariant* result, int32_t numparams, tZORVariant** param,
                                     iZORDispatch2* objthis) {

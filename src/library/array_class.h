@@ -18,6 +18,10 @@ public:
     iZORNativeInstance* MakeNativeInstance() override;
     tZORObjectRef<> MakeInstanceObject() override;
 
+    // As a native class's, with allocation failures raised as ZORInsufficientMem.
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
     // Without a name on an Array object: the instance set-up, sharing the member snapshot.
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
