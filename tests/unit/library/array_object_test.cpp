@@ -6,6 +6,7 @@
 
 #include "library/array_class.h"
 #include "library/array_index_name.h"
+#include "library/array_instance.h"
 
 namespace {
 
@@ -66,6 +67,15 @@ TEST(ArrayObject, ReadsOutOfRangeGiveVoidAndWritesGrowUnlessTheElementMustExist)
     EXPECT_EQ(a->MemberGetByIndex(0, -1, &read, a.Get()), ZOR_OK);
     EXPECT_EQ(read.AsInteger(), 1);
     EXPECT_EQ(a->MemberDeleteByIndex(0, 6, a.Get()), ZOR_ERR_NO_MEMBER);
+}
+
+TEST(ArrayObject, WritingAnElementOverItselfOrFromAnotherElementKeepsItsValue) {
+    auto a = MakeArray({V(u"first"), V(u"second")});
+    std::vector<tZORVariant>& items = ZORGetArrayInstance(a.Get())->Items;
+    ASSERT_EQ(a->MemberSetByIndex(0, 0, &items[0], a.Get()), ZOR_OK);
+    ASSERT_EQ(a->MemberSetByIndex(0, 3, &items[1], a.Get()), ZOR_OK);
+    EXPECT_EQ(Described(a.Get()), (Texts{u"(string)\"first\"", u"(string)\"second\"", u"(void)",
+                                         u"(string)\"second\""}));
 }
 
 TEST(ArrayObject, AnAbsurdIndexWriteIsAnOutOfMemoryErrorAndChangesNothing) {
