@@ -1,8 +1,8 @@
 // libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, through the whole compiler.
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <cstddef>
@@ -17,13 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const bool expression = (data[0] & 1) != 0;
     const bool wantResult = (data[0] & 2) != 0;
-    tZORCompileVariables variables;
-    tZORScriptBlock* block = new tZORScriptBlock(variables);
+    // A fresh engine per input keeps runs independent ("@set" variables live in the engine).
+    tZOR* engine = new tZOR();
+    tZORScriptBlock* block = new tZORScriptBlock(engine);
     try {
         block->Compile(text.c_str(), expression, wantResult);
     } catch (const eZOR&) {
     }
     block->ReleaseContexts();
     block->Release();
+    engine->Release();
     return 0;
 }

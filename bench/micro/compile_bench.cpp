@@ -3,6 +3,8 @@
 #include "compiler/script_block.h"
 #include "engine/compile_variables.h"
 
+#include <zor2/engine.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,13 +61,14 @@ BENCHMARK(BM_LexScript)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(be
 
 void BM_CompileScript(benchmark::State& state) {
     const std::u16string text = GeneratedScript(state.range(0));
-    tZORCompileVariables variables;
+    tZOR* engine = new tZOR();
     for (auto _ : state) {
-        tZORScriptBlock* block = new tZORScriptBlock(variables);
+        tZORScriptBlock* block = new tZORScriptBlock(engine);
         block->Compile(text.c_str(), false, false);
         block->ReleaseContexts();
         block->Release();
     }
+    engine->Release();
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_CompileScript)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)

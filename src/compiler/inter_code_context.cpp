@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 // The code area, constant pool and position table grow geometrically (std::vector), so long
 // scripts compile in linear time.
@@ -79,13 +80,21 @@ int32_t tZORInterCodeContext::CurrentPosition() const { return Block_->CurrentPo
 
 void tZORInterCodeContext::ReportError(const tZORMessageEntry& message) { Block_->ReportError(message); }
 
+void tZORInterCodeContext::ThrowOutOfMemory() const {
+    ZORThrowScriptError(ZORFormatMessage(ZORInsufficientMem), Block_, CurrentPosition());
+}
+
 void tZORInterCodeContext::Emit(int32_t word, int32_t position) {
-    if (position != -1 && position != LastSourcePosition_) {
-        SourcePositions_.push_back({CodeSize(), position});
-        LastSourcePosition_ = position;
-        SourcePositionsSorted_ = false;
+    try {
+        if (position != -1 && position != LastSourcePosition_) {
+            SourcePositions_.push_back({CodeSize(), position});
+            LastSourcePosition_ = position;
+            SourcePositionsSorted_ = false;
+        }
+        Code_.push_back(word);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory();
     }
-    Code_.push_back(word);
 }
 
 void tZORInterCodeContext::EmitInstruction(int32_t position, std::initializer_list<int32_t> words) {
@@ -108,10 +117,14 @@ int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
     const size_t first = count > ConstantLookBack ? count - ConstantLookBack : 0;
     for (size_t i = count; i > first; --i)
         if (SameConstant(BuildConstants_[i - 1], value)) return static_cast<int32_t>(i - 1);
-    if (value.IsString())
-        BuildConstants_.emplace_back(ZORInternString(value.ToString()));
-    else
-        BuildConstants_.push_back(value);
+    try {
+        if (value.IsString())
+            BuildConstants_.emplace_back(ZORInternString(value.ToString()));
+        else
+            BuildConstants_.push_back(value);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory();
+    }
     return static_cast<int32_t>(count);
 }
 

@@ -3,6 +3,7 @@
 
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
+#include "vm/instruction_set.h"
 
 #include <zor2/custom_object.h>
 #include <zor2/messages.h>
@@ -149,21 +150,6 @@ public:
     // destructor and invalidation call it.
     void ReleaseRunTimeParts();
 
-    // ---- generation internals shared by the generation files ----
-    // What GenerateExpression is asked to do with an lvalue-capable node.
-    enum class tRequestKind {
-        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
-        DirectAssign, Typeof,
-    };
-    struct tRequest {
-        tRequestKind Kind = tRequestKind::Read;
-        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
-        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
-    };
-    // GenerateExpression's answers when the value was left in the flag.
-    static constexpr int32_t ResultFlag = INT32_MIN;
-    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
-
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
     const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
@@ -195,6 +181,23 @@ public:
     tZORStringRef DescribePosition(int32_t codePosition);
 
 private:
+    // What GenerateExpression is asked to do with an lvalue-capable node.
+    enum class tRequestKind {
+        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
+        DirectAssign, Typeof,
+    };
+    struct tRequest {
+        tRequestKind Kind = tRequestKind::Read;
+        int32_t Register = 0; // Assign, Operate, DirectAssign: the value; Call: the result
+        int32_t Opcode = 0;   // Operate: the in-place opcode of the operator
+    };
+    // GenerateExpression's answers when the value was left in the flag.
+    static constexpr int32_t ResultFlag = INT32_MIN;
+    static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
+    static constexpr bool IsFlagCode(int32_t r) { return r == ResultFlag || r == ResultNotFlag; }
+    static constexpr tRequest Read() { return {}; }
+    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) { return {kind, reg, 0}; }
+
     // One open statement.
     enum tNestKind : int32_t {
         nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
@@ -232,6 +235,10 @@ private:
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
 
     ~tZORInterCodeContext() override;
+
+    // Operand words of register and constant numbers.
+    static constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
+    static constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
 
     // Expression generation: answers the register holding the value (>= 1 a temporary that may
     // be changed in place, <= 0 one that must not be), or a flag code in a boolean context;
@@ -294,6 +301,8 @@ private:
     int32_t EmitJump(int32_t opcode, int32_t position);
     void FixJump(int32_t jumpPosition, int32_t target);
     int32_t AddConstant(const tZORVariant& value);
+    // Running out of memory while building is a script error at the current position.
+    [[noreturn]] void ThrowOutOfMemory() const;
     int32_t CurrentPosition() const;
     void ReportError(const tZORMessageEntry& message);
 

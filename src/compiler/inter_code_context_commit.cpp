@@ -2,16 +2,14 @@
 // and threading, and the run-time data area.
 #include "compiler/inter_code_context.h"
 
-#include "compiler/script_block.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/exceptions.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
-constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
-constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
 
 // Empties a container and gives its memory back.
 template <class V> void Discard(V& container) { V().swap(container); }
@@ -39,8 +37,12 @@ void tZORInterCodeContext::Commit() {
     VariableReserveCount_ = Kind_ == kindSuperClassGetter ? 2 : LocalNamespace_.MaxVariableCount();
     SuperClassExpr_ = nullptr;
     Discard(NodePool_);
-    Code_.shrink_to_fit();
-    SourcePositions_.shrink_to_fit();
+    try {
+        Code_.shrink_to_fit();
+        SourcePositions_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory();
+    }
     LocalNamespace_.Clear();
     Discard(LiteralStack_);
     Discard(CallFrames_);

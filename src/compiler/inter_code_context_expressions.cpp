@@ -1,4 +1,4 @@
-// Code generation of expression trees: every node kind, requests on lvalues, calls and literals.
+// Code generation of expression trees: the node kinds, operators, conditions and flags.
 #include "compiler/inter_code_context.h"
 
 #include "compiler/script_block.h"
@@ -10,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-using tRequestKind = tZORInterCodeContext::tRequestKind;
-
-constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
-constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
-
 // Deepest expression tree generated recursively; deeper trees fail the compilation instead of
 // exhausting the native stack. Left-deep chains of arithmetic operators and commas, the only
 // deep trees ordinary scripts make, are generated in a loop and do not count.
@@ -78,14 +73,6 @@ int32_t UnaryOpcode(int32_t kind) {
     }
 }
 
-bool IsFlagCode(int32_t r) {
-    return r == tZORInterCodeContext::ResultFlag || r == tZORInterCodeContext::ResultNotFlag;
-}
-
-tZORInterCodeContext::tRequest Read() { return {}; }
-tZORInterCodeContext::tRequest WithKind(tRequestKind kind, int32_t reg = 0) {
-    return {kind, reg, 0};
-}
 } // namespace
 
 // ---- helpers ----
@@ -330,8 +317,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 }
 
 // "a op b op c ...": the operands of a left-deep chain are generated in a loop into the
-// temporary of the leftmost one; each right operand's temporaries are free again after its
-// operation.
+// temporary of the leftmost one, with the registers a recursive generation would use.
 int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
     std::vector<tZORCodeNode*> spine; // outermost first
     tZORCodeNode* leftmost = node;
@@ -341,8 +327,6 @@ int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& c
     for (auto operation = spine.rbegin(); operation != spine.rend(); ++operation) {
         const int32_t g = GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
         EmitInstruction((*operation)->Position(), {BinaryOpcode((*operation)->Kind()), R(r), R(g)});
-        RaiseMaxRegisterCount(counter);
-        counter = r + 1; // the right operand's temporaries are consumed
     }
     return r;
 }
@@ -436,334 +420,4 @@ int32_t tZORInterCodeContext::GenerateComparison(tZORCodeNode* node, bool boolea
     if (booleanContext) return negated ? ResultNotFlag : ResultFlag;
     EmitInstruction(at, {negated ? opSetnf : opSetf, R(r)});
     return r;
-}
-
-// ".name" (311) and "[ ]" (312): the "d" forms name the member by a constant, the "i" forms
-// take the key from a register.
-int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
-                                             const tRequest& request, int32_t& counter) {
-    const int32_t at = node->Position();
-    const bool byName = node->Kind() == tkDot;
-    tZORCodeNode* objectNode = node->Operand(0);
-    const int32_t o = GenerateExpression(objectNode, true, false, Read(), counter);
-    const int32_t key = byName ? K(AddConstant(node->Operand(1)->Value()))
-                               : R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
-    auto pick = [byName](int32_t named, int32_t indexed) { return byName ? named : indexed; };
-    auto resultRegister = [&]() { return wanted ? counter++ : 0; };
-
-    switch (request.Kind) {
-    case tRequestKind::Read:
-    case tRequestKind::DirectRead: {
-        const bool direct = request.Kind == tRequestKind::DirectRead;
-        const int32_t t = counter++;
-        EmitInstruction(at, {direct ? pick(opGPDS, opGPIS) : pick(opGPD, opGPI), R(t), R(o), key});
-        return t;
-    }
-    case tRequestKind::Assign: {
-        const bool viaProxy = objectNode->Kind() == nkThisProxy;
-        const int32_t op = viaProxy ? pick(opSPD, opSPI) : pick(opSPDE, opSPIE);
-        EmitInstruction(at, {op, R(o), key, R(request.Register)});
-        return request.Register;
-    }
-    case tRequestKind::DirectAssign:
-        EmitInstruction(at, {pick(opSPDS, opSPIS), R(o), key, R(request.Register)});
-        return request.Register;
-    case tRequestKind::Operate: {
-        const int32_t res = resultRegister();
-        const int32_t op = byName ? ZORFamilyMemberD(request.Opcode) : ZORFamilyMemberI(request.Opcode);
-        EmitInstruction(at, {op, R(res), R(o), key, R(request.Register)});
-        return res;
-    }
-    case tRequestKind::PreInc:
-    case tRequestKind::PreDec: {
-        const int32_t res = resultRegister();
-        const bool inc = request.Kind == tRequestKind::PreInc;
-        EmitInstruction(at, {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(res), R(o), key});
-        return res;
-    }
-    case tRequestKind::PostInc:
-    case tRequestKind::PostDec: {
-        const bool inc = request.Kind == tRequestKind::PostInc;
-        int32_t old = 0;
-        if (wanted) {
-            old = counter++;
-            EmitInstruction(at, {pick(opGPD, opGPI), R(old), R(o), key});
-        }
-        EmitInstruction(at, {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(0), R(o), key});
-        return old;
-    }
-    case tRequestKind::Delete: {
-        const int32_t res = resultRegister();
-        EmitInstruction(at, {pick(opDelD, opDelI), R(res), R(o), key});
-        return res;
-    }
-    case tRequestKind::Call:
-        EmitInstruction(at, {pick(opCallD, opCallI), R(request.Register), R(o), key});
-        EmitArgumentList(at);
-        return request.Register;
-    case tRequestKind::Typeof: {
-        const int32_t res = resultRegister();
-        EmitInstruction(at, {pick(opTypeofD, opTypeofI), R(res), R(o), key});
-        return res;
-    }
-    }
-    return 0;
-}
-
-// Unary "*": the operand holds a property object; reads and writes go through it.
-int32_t tZORInterCodeContext::GenerateThroughProperty(tZORCodeNode* node, bool wanted,
-                                                      const tRequest& request, int32_t& counter) {
-    const int32_t at = node->Position();
-    const int32_t p = GenerateExpression(node->Operand(0), true, false, Read(), counter);
-    auto resultRegister = [&]() { return wanted ? counter++ : 0; };
-    switch (request.Kind) {
-    case tRequestKind::Read: {
-        const int32_t t = counter++;
-        EmitInstruction(at, {opGetp, R(t), R(p)});
-        return t;
-    }
-    case tRequestKind::Assign:
-        EmitInstruction(at, {opSetp, R(p), R(request.Register)});
-        return request.Register;
-    case tRequestKind::Operate: {
-        const int32_t res = resultRegister();
-        EmitInstruction(at, {ZORFamilyProperty(request.Opcode), R(res), R(p), R(request.Register)});
-        return res;
-    }
-    case tRequestKind::PreInc:
-    case tRequestKind::PreDec: {
-        const int32_t res = resultRegister();
-        EmitInstruction(at, {request.Kind == tRequestKind::PreInc ? opIncP : opDecP, R(res), R(p)});
-        return res;
-    }
-    case tRequestKind::PostInc:
-    case tRequestKind::PostDec: {
-        int32_t old = 0;
-        if (wanted) {
-            old = counter++;
-            EmitInstruction(at, {opGetp, R(old), R(p)});
-        }
-        EmitInstruction(at, {request.Kind == tRequestKind::PostInc ? opIncP : opDecP, R(0), R(p)});
-        return old;
-    }
-    default:
-        ReportError(ZORCannotModifyLHS);
-        return 0;
-    }
-}
-
-int32_t tZORInterCodeContext::GenerateIdentifier(tZORCodeNode* node, bool wanted,
-                                                 const tRequest& request, int32_t& counter) {
-    const int32_t at = node->Position();
-    const tZORStringRef name = node->Value().ToString();
-    const int32_t variable = SuperMode_ ? -1 : LocalNamespace_.FindName(name);
-    if (variable < 0) {
-        tZORCodeNode member(tkDot, at);
-        tZORCodeNode object(SuperMode_ ? tkGlobal : nkThisProxy, at);
-        tZORCodeNode memberName(tkConstant, at);
-        memberName.Value() = node->Value();
-        member.AddOperand(&object);
-        member.AddOperand(&memberName);
-        return GenerateExpression(&member, wanted, false, request, counter);
-    }
-    const int32_t v = VariableRegister(variable);
-    switch (request.Kind) {
-    case tRequestKind::Read:
-        return v;
-    case tRequestKind::Assign:
-        EmitInstruction(at, {opCp, R(v), R(request.Register)});
-        return 0;
-    case tRequestKind::Operate:
-        EmitInstruction(at, {request.Opcode, R(v), R(request.Register)});
-        return wanted ? v : 0;
-    case tRequestKind::PreInc:
-    case tRequestKind::PreDec:
-        EmitInstruction(at, {request.Kind == tRequestKind::PreInc ? opInc : opDec, R(v)});
-        return v;
-    case tRequestKind::PostInc:
-    case tRequestKind::PostDec: {
-        int32_t old = 0;
-        if (wanted) {
-            old = counter++;
-            EmitInstruction(at, {opCp, R(old), R(v)});
-        }
-        EmitInstruction(at, {request.Kind == tRequestKind::PostInc ? opInc : opDec, R(v)});
-        return old;
-    }
-    case tRequestKind::Delete: {
-        LocalNamespace_.RemoveName(name);
-        if (!wanted) return 0;
-        const int32_t t = counter++;
-        EmitInstruction(at, {opConst, R(t), K(AddConstant(tZORVariant(int64_t{1})))});
-        return t;
-    }
-    default:
-        ReportError(ZORCannotModifyLHS);
-        return 0;
-    }
-}
-
-// "super" generates the sole super-class expression of the enclosing class, with unqualified
-// names resolved against the global object.
-int32_t tZORInterCodeContext::GenerateSuper(bool wanted, bool booleanContext,
-                                            const tRequest& request, int32_t& counter) {
-    const tZORInterCodeContext* owner = Parent_;
-    if (owner && owner->Kind_ == kindProperty) owner = owner->Parent_;
-    tZORCodeNode* expression = owner && owner->Kind_ == kindClass ? owner->SuperClassExpr_ : nullptr;
-    if (!expression) {
-        ReportError(ZORCannotGetSuper);
-        return 0;
-    }
-    const bool saved = SuperMode_;
-    SuperMode_ = true;
-    const int32_t r = GenerateExpression(expression, wanted, booleanContext, request, counter);
-    SuperMode_ = saved;
-    return r;
-}
-
-// Calls (310) and "new" (300). The result register is reserved before the arguments, so the
-// arguments and the callee never overwrite it.
-int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter) {
-    const int32_t at = node->Position();
-    tZORCodeNode* callee = node->Operand(0);
-    const int32_t calleeKind = callee->Kind();
-    const bool methodForm =
-        node->Kind() == tkLeftParenthesis &&
-        (calleeKind == tkDot || calleeKind == tkLeftBracket ||
-         (calleeKind == tkIdentifier && !SuperMode_ &&
-          LocalNamespace_.FindName(callee->Value().ToString()) < 0));
-
-    const int32_t result = wanted ? counter++ : 0;
-    const int32_t afterResult = counter;
-    CallFrames_.emplace_back();
-    GenerateArguments(node->Operand(1), counter);
-    if (methodForm) {
-        GenerateExpression(callee, true, false, WithKind(tRequestKind::Call, result), counter);
-    } else {
-        const int32_t v = GenerateExpression(callee, true, false, Read(), counter);
-        EmitInstruction(at, {node->Kind() == tkNew ? opNew : opCall, R(result), R(v)});
-        EmitArgumentList(at);
-    }
-    CallFrames_.pop_back();
-    RaiseMaxRegisterCount(counter);
-    counter = afterResult;
-    return result;
-}
-
-// Records the arguments in the innermost call frame, in source order. An argument list node
-// holds the newest argument first and the older list second.
-void tZORInterCodeContext::GenerateArguments(tZORCodeNode* arguments, int32_t& counter) {
-    tCallFrame& frame = CallFrames_.back();
-    if (!arguments) return;
-    if (arguments->Kind() == tkOmit) {
-        if (Kind_ != kindFunction && Kind_ != kindFunctionExpression) ReportError(ZORCannotOmit);
-        frame.Omit = true;
-        return;
-    }
-    std::vector<tZORCodeNode*> lists;
-    for (tZORCodeNode* list = arguments; list && list->Kind() == nkArgumentList; list = list->Operand(1))
-        lists.push_back(list);
-    if (lists.size() == 1 && !lists[0]->Operand(0)) return; // "f()": no arguments
-    for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
-        tZORCodeNode* argument = (*list)->Operand(0);
-        tArgument recorded{0, argPlain};
-        if (!argument) {
-            // omitted: void
-        } else if (argument->Kind() == nkSpreadArgument) {
-            if (tZORCodeNode* array = argument->Operand(0))
-                recorded = {GenerateExpression(array, true, false, Read(), counter), argSpreadArray};
-            else
-                recorded = {0, argSpreadExtra};
-            CallFrames_.back().HasSpread = true;
-        } else {
-            recorded.Register = GenerateExpression(argument, true, false, Read(), counter);
-        }
-        CallFrames_.back().Arguments.push_back(recorded);
-    }
-}
-
-void tZORInterCodeContext::EmitArgumentList(int32_t position) {
-    const tCallFrame& frame = CallFrames_.back();
-    const int32_t count = static_cast<int32_t>(frame.Arguments.size());
-    if (frame.Omit) {
-        Emit(ZORArgumentsPassThrough, position);
-    } else if (frame.HasSpread) {
-        Emit(ZORArgumentsExpanded, position);
-        Emit(count, position);
-        for (const tArgument& argument : frame.Arguments) {
-            Emit(argument.Kind, position);
-            Emit(R(argument.Register), position);
-        }
-    } else {
-        Emit(count, position);
-        for (const tArgument& argument : frame.Arguments) Emit(R(argument.Register), position);
-    }
-}
-
-void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position) {
-    const int32_t classIndex = AddConstant(tZORVariant(className));
-    EmitInstruction(position, {opGlobal, R(t)});
-    EmitInstruction(position, {opGPD, R(t + 1), R(t), K(classIndex)});
-    EmitInstruction(position, {opNew, R(t), R(t + 1), 0});
-}
-
-// "[ ... ]": a new Array filled element by element through an index register.
-int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter) {
-    const int32_t at = node->Position();
-    const int32_t t = counter;
-    EmitNewGlobalClass(u"Array", t, at);
-    EmitInstruction(at, {opConst, R(t + 1), K(AddConstant(tZORVariant(int64_t{0})))});
-    counter += 2;
-    const int32_t elements = node->OperandCount();
-    const bool empty = elements == 1 && !node->Operand(0)->Operand(0);
-    for (int32_t i = 0; i < elements && !empty; ++i) {
-        const int32_t before = counter;
-        tZORCodeNode* value = node->Operand(i)->Operand(0);
-        const int32_t g = value ? GenerateExpression(value, true, false, Read(), counter) : 0;
-        EmitInstruction(value ? value->Position() : at, {opSPIS, R(t), R(t + 1), R(g)});
-        EmitInstruction(at, {opInc, R(t + 1)});
-        RaiseMaxRegisterCount(counter);
-        counter = before;
-    }
-    RaiseMaxRegisterCount(counter);
-    counter = t + 1;
-    return wanted ? t : 0;
-}
-
-// "%[ ... ]": a new Dictionary with one member per element.
-int32_t tZORInterCodeContext::GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted,
-                                                        int32_t& counter) {
-    const int32_t at = node->Position();
-    const int32_t t = counter;
-    EmitNewGlobalClass(u"Dictionary", t, at);
-    RaiseMaxRegisterCount(t + 2);
-    counter = t + 1;
-    for (int32_t i = 0; i < node->OperandCount(); ++i) {
-        tZORCodeNode* element = node->Operand(i);
-        const int32_t before = counter;
-        const int32_t g = GenerateExpression(element->Operand(0), true, false, Read(), counter);
-        const int32_t m = GenerateExpression(element->Operand(1), true, false, Read(), counter);
-        EmitInstruction(element->Position(), {opSPIS, R(t), R(g), R(m)});
-        RaiseMaxRegisterCount(counter);
-        counter = before;
-    }
-    return wanted ? t : 0;
-}
-
-// A regular-expression literal constructs a global RegExp and compiles the pattern into it.
-int32_t tZORInterCodeContext::GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter) {
-    if (!wanted) return 0;
-    const int32_t at = node->Position();
-    const int32_t t = counter;
-    const int32_t regExpClass = AddConstant(tZORVariant(u"RegExp"));
-    const int32_t pattern = AddConstant(node->Value());
-    const int32_t compile = AddConstant(tZORVariant(u"_compile"));
-    EmitInstruction(at, {opGlobal, R(t)});
-    EmitInstruction(at, {opGPD, R(t + 1), R(t), K(regExpClass)});
-    EmitInstruction(at, {opConst, R(t + 2), K(pattern)});
-    EmitInstruction(at, {opNew, R(t), R(t + 1), 0});
-    EmitInstruction(at, {opCallD, R(0), R(t), K(compile), 1, R(t + 2)});
-    RaiseMaxRegisterCount(t + 3);
-    counter = t + 1;
-    return t;
 }

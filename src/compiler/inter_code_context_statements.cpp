@@ -9,11 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
-constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
-} // namespace
-
 // ---- expressions as statements ----
 
 int32_t tZORInterCodeContext::GenerateStatementExpression(tZORCodeNode* node, bool wanted,

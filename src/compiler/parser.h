@@ -109,6 +109,11 @@ private:
     tZORCodeNode* DictionaryLiteral();
     void DictionaryElement();
 
+    // ---- compile-time constant literals (parser_const_literals.cpp) ----
+    tZORCodeNode* ConstLiteral();
+    void ConstDictionaryElement();
+    tZORVariant ConstValue();
+
     tZORScriptBlock& Block_;
     tZORLexer& Lexer_;
     tToken Ahead_[3]; // tokens read and not yet taken, the next one first

@@ -202,6 +202,10 @@ tZORCodeNode* tZORParser::Postfix(bool* endsWithCall) {
     case tkLeftParenthesis: {
         Consume();
         tNestingGuard guard(*this);
+        if (Peek() == tkConst) {
+            node = ConstLiteral();
+            break;
+        }
         node = Expression();
         Expect(tkRightParenthesis);
         break;

@@ -54,7 +54,6 @@ inline const tZOROpcodeInfo& ZOROpcodeInfo(int32_t opcode) {
 inline constexpr int32_t ZORFamilyMemberD(int32_t base) { return base + 1; }
 inline constexpr int32_t ZORFamilyMemberI(int32_t base) { return base + 2; }
 inline constexpr int32_t ZORFamilyProperty(int32_t base) { return base + 3; }
-inline constexpr bool ZORIsFamilyOpcode(int32_t opcode) { return opcode >= opLor && opcode <= opMulP; }
 inline constexpr int32_t ZORFamilyBase(int32_t opcode) { return opLor + (opcode - opLor) / 4 * 4; }
 
 // Operand encoding: registers and constants are stored pre-multiplied by the variant size, code

@@ -131,8 +131,8 @@ TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
     };
     // Arithmetic and comma chains of any length compile, into one temporary.
     EXPECT_EQ(Compile(chain(3, u" - ").c_str()),
-              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %2, %-2.*0",
-                      "sub %1, %2", "spd %-2.*1, %1", "srv %0", "ret"}));
+              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %3, %-2.*0",
+                      "sub %1, %3", "spd %-2.*1, %1", "srv %0", "ret"}));
     EXPECT_EQ(CompileError(chain(300000, u"+").c_str()), u"");
     EXPECT_EQ(CompileError(chain(100000, u",").c_str()), u"");
     // Other left-deep trees stop at the generator's bound with the parser's report instead of
@@ -140,4 +140,28 @@ TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
     EXPECT_EQ(CompileError(chain(900, u"&&").c_str()), u"");
     EXPECT_EQ(CompileError(chain(5000, u"&&").c_str()), u"memory exhausted");
     EXPECT_EQ(CompileError(chain(5000, u"<").c_str()), u"memory exhausted");
+}
+
+TEST_F(tCodegenTest, AssignmentsSwapsAndConditionalStatements) {
+    const struct {
+        const char16_t* Text;
+        tForms Forms; // of function f(a, b)
+    } cases[] = {
+        // An assignment is allowed as a condition; its value is tested.
+        {u"if (a = b) g();", {"cp %-3, %-4", "tt %-4", "jnf 12", "calld %0, %-2.*0()"}},
+        {u"a <-> b;", {"cp %1, %-3", "cp %-3, %-4", "cp %-4, %1"}},
+        {u"g() if a;", {"tt %-3", "jnf 9", "calld %0, %-2.*0()"}},
+        {u"x = a incontextof b;", {"cp %1, %-3", "chgthis %1, %-4", "spd %-2.*0, %1"}},
+        {u"x = -a + #b;", {"cp %1, %-3", "chs %1", "cp %2, %-4", "asc %2", "add %1, %2",
+                           "spd %-2.*0, %1"}},
+        {u"x = typeof a; y = typeof .p;", {"cp %1, %-3", "typeof %1", "spd %-2.*0, %1",
+                                           "global %1", "typeofd %2, %1.*1", "spd %-2.*2, %2"}},
+        {u"delete a; a = 1;", {"const %1, *0", "spd %-2.*1, %1"}},
+    };
+    for (const auto& c : cases) {
+        Compile((u"function f(a, b) { " + std::u16string(c.Text) + u" }").c_str());
+        tForms expected = c.Forms;
+        expected.insert(expected.end(), {"srv %0", "ret"});
+        EXPECT_EQ(Forms(Context(kindFunction, u"f")), expected) << ZOREncodeUtf8(c.Text);
+    }
 }

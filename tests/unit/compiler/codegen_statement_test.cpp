@@ -122,3 +122,19 @@ TEST_F(tCodegenTest, MisplacedStatementsAreReported) {
     EXPECT_EQ(CompileError(u"switch (x) { case 1: { case 2: } }"), ZORMisplacedCase.Text);
     EXPECT_EQ(CompileError(u"switch (x) { case 1: continue; }"), ZORMisplacedBreakContinue.Text);
 }
+
+TEST_F(tCodegenTest, JumpCyclesEndThreading) {
+    // "continue" lands on the loop's jump back, which lands on the "continue": threading stops.
+    Compile(u"function g() { for (;;) { continue; } }");
+    EXPECT_EQ(Forms(Context(kindFunction, u"g")), (tForms{"jmp 0", "jmp 0", "srv %0", "ret"}));
+}
+
+TEST_F(tCodegenTest, FunctionsInsideFunctionExpressionsAreLocalVariables) {
+    Compile(u"x = function() { function g() {} return g; };");
+    const tZORInterCodeContext* expression = nullptr;
+    for (const tZORInterCodeContext* context : Block_->Contexts())
+        if (context->Kind() == kindFunctionExpression) expression = context;
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(Forms(*expression),
+              (tForms{"const %1, *0", "cp %-3, %1", "srv %-3", "ret", "srv %0", "ret"}));
+}

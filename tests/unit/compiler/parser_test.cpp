@@ -5,6 +5,9 @@
 #include "compiler/parser.h"
 #include "values/narrow_text.h"
 
+#include <zor2/array.h>
+
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -279,4 +282,39 @@ TEST_F(tParserTest, DeepNestingIsReportedAsMemoryExhausted) {
     const int fine = tZORParser::MaximumNesting / 2;
     EXPECT_EQ(Failure(u"x = " + Repeat(u"(", fine) + u"y" + Repeat(u")", fine) + u";").Message, u"");
     EXPECT_EQ(Failure(Repeat(u"{", fine) + Repeat(u"}", fine)).Message, u"");
+}
+
+TEST_F(tParserTest, ConstLiteralsAreBuiltWhileParsing) {
+    // The whole nested literal is one constant: no code builds it at run time.
+    EXPECT_EQ(Compile(u"x = (const) [1, -2, \"a\", +\"5\", void, (const) %[\"k\", 3, 4, (const) []]];"),
+              (tForms{"const %1, *0", "spd %-2.*1, %1", "srv %0", "ret"}));
+    const tZORVariant& array = Block_->TopLevel()->DataArea()[0];
+    ASSERT_TRUE(array.IsObject());
+    ASSERT_EQ(ArrayElementCount(array.AsObjectClosure().Object), 6);
+    tZORVariant elements[6];
+    CopyOutArrayElements(array.AsObjectClosure().Object, elements);
+    EXPECT_EQ(elements[0].AsInteger(), 1);
+    EXPECT_EQ(elements[1].AsInteger(), -2);
+    EXPECT_EQ(std::u16string(elements[2].ToString().Text()), u"a");
+    ASSERT_TRUE(elements[3].IsInteger());
+    EXPECT_EQ(elements[3].AsInteger(), 5);
+    EXPECT_TRUE(elements[4].IsVoid());
+    ASSERT_TRUE(elements[5].IsObject());
+    iZORDispatch2* dictionary = elements[5].AsObjectClosure().Object;
+    tZORVariant member;
+    ASSERT_TRUE(dictionary->MemberGet(0, u"k", nullptr, &member, dictionary).Succeeded());
+    EXPECT_EQ(member.AsInteger(), 3);
+    ASSERT_TRUE(dictionary->MemberGet(0, u"4", nullptr, &member, dictionary).Succeeded());
+    ASSERT_TRUE(member.IsObject());
+    EXPECT_EQ(ArrayElementCount(member.AsObjectClosure().Object), 0);
+
+    const char16_t* const accepted[] = {u"x = (const) [];", u"x = (const) %[];",
+                                        u"x = (const) %[, \"a\", 1];"};
+    for (const char16_t* text : accepted) EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
+    const char16_t* const rejected[] = {
+        u"x = (const) [a];",         u"x = (const) [,];",          u"x = (const) [1, ];",
+        u"x = (const) [- a];",       u"x = (const) [(1)];",        u"x = (const) %[a: 1];",
+        u"x = (const) %[\"a\", 1, ];", u"x = (const) %[\"a\"];",   u"x = (const) %[,];",
+    };
+    for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }

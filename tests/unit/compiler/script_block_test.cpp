@@ -47,3 +47,24 @@ TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
     EXPECT_EQ(std::u16string(p.PropertyGetter()->DescribeBriefly().Text()), u"(property getter) p");
     EXPECT_EQ(p.PropertySetter(), nullptr);
 }
+
+TEST_F(tCodegenTest, ListingShowsPositionsAndConstantValues) {
+    Compile(u"o.name = 25;");
+    const tZORInterCodeContext& top = *Block_->TopLevel();
+    EXPECT_EQ(ZORDisassembleListing(top.Code(), top.CodeSize(), top.DataArea(), top.DataCount()),
+              "0: const %1, *0  ; *0 = 25\n"
+              "3: gpd %2, %-2.*1  ; *1 = \"o\"\n"
+              "7: spde %2.*2, %1  ; *2 = \"name\"\n"
+              "11: srv %0\n"
+              "13: ret\n");
+}
+
+TEST_F(tCodegenTest, ASecondTopLevelIsAnInternalError) {
+    CompileBlock(u"x;");
+    try {
+        Block_->Compile(u"y;", false, false);
+        FAIL() << "compiled twice";
+    } catch (const eZORError& error) {
+        EXPECT_EQ(std::u16string(error.GetMessageText().Text()), ZORInternalError.Text);
+    }
+}

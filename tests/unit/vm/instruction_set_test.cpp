@@ -40,8 +40,6 @@ TEST(InstructionSet, FamilyOpcodes) {
     EXPECT_EQ(ZORFamilyMemberI(opMul), opMulPI);
     EXPECT_EQ(ZORFamilyProperty(opLor), opLorP);
     EXPECT_EQ(ZORFamilyBase(opIdivPI), opIdiv);
-    EXPECT_TRUE(ZORIsFamilyOpcode(opMulP));
-    EXPECT_FALSE(ZORIsFamilyOpcode(opBnot));
 }
 
 TEST(InstructionSet, OperandScaling) {

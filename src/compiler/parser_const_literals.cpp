@@ -1,0 +1,76 @@
+// The parser: "(const)" array and dictionary literals, whose objects are built while parsing.
+#include "compiler/parser.h"
+
+#include "compiler/inter_code_context.h"
+#include "compiler/lexer.h"
+#include "compiler/script_block.h"
+#include "compiler/tokens.h"
+#include "values/variant_operators.h"
+
+#include <zor2/array.h>
+#include <zor2/dictionary.h>
+#include <zor2/exceptions.h>
+
+// ConstArray: "(" "const" ")" "[" ConstArrayStart ConstArrayElementsOpt "]"
+// ConstDictionary: "(" "const" ")" "%" "[" ConstDictionaryStart ConstDictionaryElementsOpt "]"
+// ("(" is already taken.) The result is a constant node holding the finished object.
+tZORCodeNode* tZORParser::ConstLiteral() {
+    tNestingGuard guard(*this);
+    Expect(tkConst);
+    Expect(tkRightParenthesis);
+    const bool dictionary = Accept(tkModulo);
+    Expect(tkLeftBracket);
+    const tZORObjectRef<> object = dictionary ? NewDictionaryObject() : NewArrayObject();
+    Context().PushLiteral(Constant(tZORVariant(object.Get())));
+    if (dictionary) {
+        // ConstDictionaryElementsOpt: ε | Element | ConstDictionaryElementsOpt "," Element
+        if (Peek() != tkComma && Peek() != tkRightBracket) ConstDictionaryElement();
+        while (Accept(tkComma)) ConstDictionaryElement();
+    } else if (Peek() != tkRightBracket) {
+        // ConstArrayElements: Element | ConstArrayElements "," Element
+        do {
+            tZORVariant value = ConstValue();
+            tZORVariant* argument = &value;
+            ZORThrowFromResult(
+                object->FuncCall(0, u"add", nullptr, nullptr, 1, &argument, object.Get()), u"add");
+        } while (Accept(tkComma));
+    }
+    Expect(tkRightBracket);
+    return Context().PopLiteral();
+}
+
+// ConstDictionaryElement: tkConstant "," ConstValue; the key is the constant as a string.
+void tZORParser::ConstDictionaryElement() {
+    if (Peek() != tkConstant) SyntaxError();
+    const tZORStringRef name = ValueOf(Take()).ToString();
+    Expect(tkComma);
+    const tZORVariant value = ConstValue();
+    iZORDispatch2* dictionary = Context().TopLiteral()->Value().AsObjectClosure().Object;
+    ZORThrowFromResult(
+        dictionary->MemberSet(ZOR_MF_CREATE, name.Text(), nullptr, &value, dictionary),
+        name.Text());
+}
+
+// ConstValue: "-" tkConstant | "+" tkConstant | tkConstant | "void" | ConstArray | ConstDictionary
+tZORVariant tZORParser::ConstValue() {
+    switch (Peek()) {
+    case tkMinus:
+    case tkPlus: {
+        const bool negate = Take().Code == tkMinus;
+        if (Peek() != tkConstant) SyntaxError();
+        tZORVariant value = ValueOf(Take());
+        if (negate)
+            ZORNegate(value);
+        else
+            ZORPlus(value);
+        return value;
+    }
+    case tkConstant: return ValueOf(Take());
+    case tkVoid: Consume(); return tZORVariant();
+    case tkLeftParenthesis:
+        Consume();
+        if (Peek() != tkConst) SyntaxError();
+        return ConstLiteral()->Value();
+    default: SyntaxError();
+    }
+}
