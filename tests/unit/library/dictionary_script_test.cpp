@@ -4,6 +4,7 @@
 #include <zor2/engine.h>
 
 #include "library/array_class.h"
+#include "library/structured_data.h"
 #include "values/narrow_text.h"
 
 namespace {
@@ -77,6 +78,31 @@ TEST_F(DictionaryScriptTest, UncaughtErrorsCarryTheMessages) {
         EXPECT_NE(text.find(c.Message), std::u16string::npos)
             << ZOREncodeUtf8(c.Script) << " / " << ZOREncodeUtf8(text);
     }
+}
+
+class tTextSink final : public tZORStructuredTextSink {
+public:
+    void Write(const char16_t* text, size_t length) override { Text.append(text, length); }
+    std::u16string Text;
+};
+
+std::u16string SavedText(const tZORVariant& structure) {
+    tTextSink sink;
+    ZORWriteStructuredText(structure.AsObjectClosure().Object, sink);
+    return sink.Text;
+}
+
+// Member order depends on how a table was filled, so the root is an array and each
+// dictionary holds one key.
+TEST_F(DictionaryScriptTest, SavedTextEvaluatesBackToEqualData) {
+    tZORVariant original = Run(
+        u"return [-7, 'q\\\"\\n\\x01' + 'A', 0.1, -1e300, <% 00 ff %>, void, null,"
+        u" [1, [], %[]], %[ 'k' => %[ 'x' => 2.5 ] ]];");
+    std::u16string text = SavedText(original);
+    EXPECT_NE(text.find(u"\\x01\\x41"), std::u16string::npos);
+    tZORVariant rebuilt;
+    Engine->EvaluateExpression(text.c_str(), &rebuilt);
+    EXPECT_EQ(SavedText(rebuilt), text);
 }
 
 } // namespace
