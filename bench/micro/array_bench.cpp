@@ -117,3 +117,30 @@ BENCHMARK(BM_ArraySortStable)->Arg(1000)->Arg(100000);
 
 static void BM_ArraySortByStringForm(benchmark::State& state) { Sort(state, tZORVariant(u"a"), false); }
 BENCHMARK(BM_ArraySortByStringForm)->Arg(1000);
+
+// A class member read by name with the name's hint, as compiled code reads `a.count`.
+static void BM_ArrayReadClassMember(benchmark::State& state) {
+    tZORObjectRef<> array = ArrayOfRandomIntegers(16);
+    tZORStringRef name(u"count");
+    tZORVariant result;
+    for (auto _ : state) {
+        ZORThrowFromResult(array->MemberGet(0, name.Text(), name.HintSlot(), &result, array.Get()));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ArrayReadClassMember);
+
+// The same read on an object that received copies of the class members: the reference for
+// what sharing costs per named access.
+static void BM_CopiedInstanceReadClassMember(benchmark::State& state) {
+    auto klass = tZORObjectRef<tZORArrayClass>::Adopt(new tZORArrayClass);
+    auto object = tZORObjectRef<>::Adopt(new tZORCustomObject(3));
+    ZORThrowFromResult(klass->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, object.Get()));
+    tZORStringRef name(u"count");
+    tZORVariant result;
+    for (auto _ : state) {
+        ZORThrowFromResult(object->MemberGet(0, name.Text(), name.HintSlot(), &result, object.Get()));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_CopiedInstanceReadClassMember);
