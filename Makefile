@@ -36,6 +36,15 @@ fuzz-compile:
 	mkdir -p fuzz/corpus-compile
 	./build-fuzz/fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=fuzz/compile.dict fuzz/corpus-compile
 
+# Compiles and runs arbitrary inputs (with an execution budget) for FUZZ_SECONDS seconds,
+# starting from the script tests; a crash, leak or sanitizer report fails.
+fuzz-run:
+	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_FUZZ=ON
+	$(CMAKE) --build build-fuzz -j $(JOBS) --target run_fuzzer
+	mkdir -p fuzz/corpus-run
+	find tests/scripts -name '*.zor' -exec cp {} fuzz/corpus-run/ \;
+	./build-fuzz/fuzz/run_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=fuzz/compile.dict fuzz/corpus-run
+
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
 

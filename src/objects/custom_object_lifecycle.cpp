@@ -1,6 +1,7 @@
 // The custom object's life: construction, invalidation and finalize, the cycle-breaking member
 // clear, destruction, native-data slots and class information.
 #include <zor2/custom_object.h>
+#include <zor2/ignored_errors.h>
 
 #include <zor2/native_instance.h>
 
@@ -67,10 +68,20 @@ tZORCustomObject::~tZORCustomObject() {
 
 // The last release happens inside handle destructors, where no exception may pass; a
 // finalize method that throws leaves the object uninvalidated and it is destroyed all the same.
+// The last reference is going, often inside a destructor where no exception can travel: an
+// error of the finalizer is reported and ignored, and the members are cleared all the same, so
+// the object is never destroyed with a member still bound to it.
 void tZORCustomObject::OnLastRelease() {
     try {
         Invalidate();
     } catch (...) {
+        ZORReportCurrentExceptionIgnored();
+    }
+    if (Members_.Count() == 0) return;
+    try {
+        ClearMembers();
+    } catch (...) {
+        ZORReportCurrentExceptionIgnored();
     }
 }
 

@@ -419,10 +419,14 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 // the rest array.
 void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch2* objthis,
                 std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
+    // The global object is gone only during tear-down (finalizers run then): names are looked
+    // up in this alone, or fail cleanly as null accesses.
     iZORDispatch2* global = context.Block()->GlobalObject();
-    if (objthis) {
+    if (objthis && global) {
         proxy.emplace(objthis, global);
         frame.Register(-2).SetObject(&*proxy);
+    } else if (objthis) {
+        frame.Register(-2).SetObject(objthis, objthis);
     } else {
         frame.Register(-2).SetObject(global, global);
     }

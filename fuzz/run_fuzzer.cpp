@@ -1,0 +1,43 @@
+// libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, compiled and run as a script
+// on a fresh engine with an execution budget, so every input ends.
+#include "values/narrow_text.h"
+#include "vm/register_pool.h"
+
+#include <zor2/custom_object.h>
+#include <zor2/engine.h>
+#include <zor2/exceptions.h>
+#include <zor2/execution_limits.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+constexpr int64_t kStepsPerInput = 20000;
+
+} // namespace
+
+// Errors of the script are expected; crashes, hangs, leaks and sanitizer reports are not.
+// The host's tear-down is repeated: stale registers, the global object's members (breaking
+// cycles), the global object, the cache and the engine.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::u16string text =
+        ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data), size));
+    tZOR* engine = new tZOR();
+    ZORSetExecutionBudget(kStepsPerInput);
+    try {
+        engine->RunScript(text.c_str());
+    } catch (const eZOR&) {
+    }
+    ZORSetExecutionBudget(0);
+    CompactPool();
+    try {
+        engine->GetGlobal()->ClearMembers();
+    } catch (const eZOR&) {
+    }
+    engine->ReleaseGlobal();
+    engine->DestroyScriptCache();
+    engine->Release();
+    return 0;
+}

@@ -1,0 +1,89 @@
+// The engine object: built-in registration, conditional-compilation variables, shared
+// process-wide services, script blocks keeping the engine alive, and tear-down.
+#include "compiler/script_block.h"
+#include "engine/compile_variables.h"
+#include "values/narrow_text.h"
+#include "vm/register_pool.h"
+
+#include <zor2/custom_object.h>
+#include <zor2/engine.h>
+#include <zor2/exceptions.h>
+#include <zor2/ignored_errors.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> IgnoredErrors;
+void RecordIgnoredError(std::u16string_view message) { IgnoredErrors.emplace_back(message); }
+
+std::string Evaluate(tZOR& engine, const char16_t* expression) {
+    tZORVariant result;
+    engine.EvaluateExpression(expression, &result);
+    return ZOREncodeUtf8(result.ToString().Text());
+}
+
+void ShutDown(tZOR* engine) {
+    CompactPool();
+    engine->GetGlobal()->ClearMembers();
+    engine->ReleaseGlobal();
+    engine->DestroyScriptCache();
+    engine->Release();
+}
+
+} // namespace
+
+TEST(Engine, RegistersTheBuiltInClassesAndPresetsVersion) {
+    tZOR* engine = new tZOR();
+    EXPECT_EQ(engine->CompileVariables().Get(u"version"), 33816604);
+    EXPECT_EQ(Evaluate(*engine, u"typeof Array + typeof Dictionary + typeof Date + typeof Math"),
+              "ObjectObjectObjectObject");
+    EXPECT_EQ(Evaluate(*engine, u"typeof Exception + typeof Math.RandomGenerator"), "ObjectObject");
+    EXPECT_EQ(Evaluate(*engine, u"typeof global.RandomGenerator"), "undefined");
+    ShutDown(engine);
+}
+
+TEST(Engine, TwoEnginesShareTheRegisterPoolUntilTheLastGoes) {
+    tZOR* first = new tZOR();
+    tZOR* second = new tZOR();
+    ShutDown(first);
+    EXPECT_TRUE(PoolExists());
+    EXPECT_EQ(Evaluate(*second, u"6 * 7"), "42");
+    ShutDown(second);
+    EXPECT_FALSE(PoolExists());
+}
+
+TEST(Engine, ALiveScriptBlockKeepsTheEngine) {
+    tZOR* engine = new tZOR();
+    tZORScriptBlock* block = new tZORScriptBlock(engine);
+    EXPECT_EQ(engine->ScriptBlocks().size(), 1u);
+    engine->Release(); // the block's reference keeps it
+    EXPECT_NE(engine->GetGlobal(), nullptr);
+    engine->AddRef();
+    block->Release();
+    EXPECT_TRUE(engine->ScriptBlocks().empty());
+    ShutDown(engine);
+}
+
+TEST(Engine, AFinalizerRunningAfterTheGlobalObjectIsGoneFailsCleanly) {
+    tZOR* engine = new tZOR();
+    // The object stays only in a stale register of `keep`'s frame; its finalizer reads a
+    // global name.
+    engine->RunScript(u"class R { function finalize() { var x = someGlobal; } }\n"
+                      u"function keep() { var r = new R(); return 0; }\n"
+                      u"var someGlobal = 1; keep();");
+    engine->GetGlobal()->ClearMembers();
+    engine->ReleaseGlobal();
+    engine->DestroyScriptCache();
+    IgnoredErrors.clear();
+    ZORSetIgnoredErrorHandler(RecordIgnoredError);
+    CompactPool(); // the stale register goes: the finalizer runs without a global object
+    ZORSetIgnoredErrorHandler(nullptr);
+    engine->Release();
+    EXPECT_FALSE(PoolExists());
+    ASSERT_FALSE(IgnoredErrors.empty());
+    EXPECT_EQ(IgnoredErrors[0], u"メンバ \"someGlobal\" が見つかりません");
+}
