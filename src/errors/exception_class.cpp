@@ -12,15 +12,19 @@ int32_t ExceptionClassID() {
     return id;
 }
 
-const tZORStringRef& SharedName(int which) {
-    static const tZORStringRef names[] = {ZORInternString(tZORStringRef(u"message")),
-                                          ZORInternString(tZORStringRef(u"trace")),
-                                          ZORInternString(tZORStringRef(u"Exception"))};
-    return names[which];
+// The names used on every construction and conversion, interned once.
+const tZORStringRef& MessageName() {
+    static const tZORStringRef name = ZORInternString(tZORStringRef(u"message"));
+    return name;
 }
-const tZORStringRef& MessageName() { return SharedName(0); }
-const tZORStringRef& TraceName() { return SharedName(1); }
-const tZORStringRef& ClassName() { return SharedName(2); }
+const tZORStringRef& TraceName() {
+    static const tZORStringRef name = ZORInternString(tZORStringRef(u"trace"));
+    return name;
+}
+const tZORStringRef& GlobalClassName() {
+    static const tZORStringRef name = ZORInternString(tZORStringRef(u"Exception"));
+    return name;
+}
 
 tZORResult SetMember(iZORDispatch2* object, const tZORStringRef& name, const tZORVariant& value) {
     return object->MemberSet(ZOR_MF_CREATE, name.Text(), name.HintSlot(), &value, object);
@@ -53,7 +57,8 @@ void ZORMakeExceptionObject(iZORDispatch2* global, tZORVariant* destination,
     if (!destination) return;
     tZORVariant found;
     tZORResult read =
-        global->MemberGet(0, ClassName().Text(), ClassName().HintSlot(), &found, global);
+        global->MemberGet(0, GlobalClassName().Text(), GlobalClassName().HintSlot(), &found,
+                          global);
     if (read.Failed()) ZORThrowError(ZORExceptionNotFound);
     const tZORObjectClosure& exceptionclass = found.ClosureValue();
     iZORDispatch2* created = nullptr;

@@ -9,22 +9,7 @@
 
 using namespace ZORArrayMethods;
 
-class tZORArrayClass::tMemberChange {
-public:
-    explicit tMemberChange(tZORArrayClass& klass) : Class_(klass) { Forget(); }
-    ~tMemberChange() { Forget(); }
-    tMemberChange(const tMemberChange&) = delete;
-    tMemberChange& operator=(const tMemberChange&) = delete;
-
-private:
-    void Forget() {
-        Class_.InstanceMembers_.reset();
-        Class_.SnapshotTaken_ = false;
-    }
-    tZORArrayClass& Class_;
-};
-
-tZORArrayClass::tZORArrayClass() : tZORNativeClass(u"Array", ArrayClassID()) {
+tZORArrayClass::tZORArrayClass() : tZORSharedMembersClass(u"Array", ArrayClassID()) {
     RegisterConstructor([](tZORVariant*, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
         tZORArrayNI* array;
         return ZORConstructNativeInstance(ArrayClassID(), n, p, obj, array);
@@ -58,65 +43,21 @@ tZORObjectRef<> tZORArrayClass::MakeInstanceObject() {
     return tZORObjectRef<>::Adopt(new tZORArrayObject);
 }
 
-const std::shared_ptr<const tZORArrayClassMembers>& tZORArrayClass::InstanceMembers() {
-    if (!SnapshotTaken_) {
-        InstanceMembers_ = tZORArrayClassMembers::Take(this);
-        SnapshotTaken_ = true;
-    }
-    return InstanceMembers_;
+tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* membername,
+                                          uint32_t* hint, iZORDispatch2** result,
+                                          int32_t numparams, tZORVariant** param,
+                                          iZORDispatch2* objthis) {
+    return ZORWithMemoryCheck([&] {
+        return tZORNativeClass::CreateInstance(flags, membername, hint, result, numparams, param,
+                                               objthis);
+    });
 }
 
-tZORResult tZORArrayClass::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                    tZORVariant* result, int32_t numparams, tZORVariant** param,
-                                    iZORDispatch2* objthis) {
-    if (!membername && objthis && !IsInvalidated()) {
-        auto* array = dynamic_cast<tZORArrayObject*>(objthis);
-        const auto& members = InstanceMembers();
-        if (array && members && array->ShareClassMembers(members)) {
-            tZORVariant name(ClassName());
-            (void)array->ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &name);
-            iZORNativeInstance* data = MakeNativeInstance();
-            if (array->NativeInstanceAccess(ZOR_NI_REGISTER, ClassID(), &data).Failed()) {
-                data->Destruct();
-            }
-            return ZOR_OK;
-        }
-    }
-    return tZORNativeClass::FuncCall(flags, membername, hint, result, numparams, param, objthis);
-}
-
-tZORResult tZORArrayClass::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                     tZORVariant* result, iZORDispatch2* objthis) {
-    if (!(flags & ZOR_MF_CREATE)) {
-        return tZORNativeClass::MemberGet(flags, membername, hint, result, objthis);
-    }
-    tMemberChange change(*this);
-    return tZORNativeClass::MemberGet(flags, membername, hint, result, objthis);
-}
-
-tZORResult tZORArrayClass::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                     const tZORVariant* param, iZORDispatch2* objthis) {
-    tMemberChange change(*this);
-    return tZORNativeClass::MemberSet(flags, membername, hint, param, objthis);
-}
-
-tZORResult tZORArrayClass::MemberSetByBlock(uint32_t flags, tZORStringBlock* name,
-                                            const tZORVariant* param, iZORDispatch2* objthis) {
-    tMemberChange change(*this);
-    return tZORNativeClass::MemberSetByBlock(flags, name, param, objthis);
-}
-
-tZORResult tZORArrayClass::MemberDelete(uint32_t flags, const char16_t* membername,
-                                        uint32_t* hint, iZORDispatch2* objthis) {
-    tMemberChange change(*this);
-    return tZORNativeClass::MemberDelete(flags, membername, hint, objthis);
-}
-
-tZORResult tZORArrayClass::MemberOperate(uint32_t flags, const char16_t* membername,
-                                         uint32_t* hint, tZORVariant* result,
-                                         const tZORVariant* param, iZORDispatch2* objthis) {
-    tMemberChange change(*this);
-    return tZORNativeClass::MemberOperate(flags, membername, hint, result, param, objthis);
+bool tZORArrayClass::ShareMembers(iZORDispatch2* instance,
+                                  const std::shared_ptr<const tZORArrayClassMembers>& members) {
+    auto* array = dynamic_cast<tZORArrayObject*>(instance);
+    return array ? array->ShareClassMembers(members)
+                 : tZORSharedMembersClass::ShareMembers(instance, members);
 }
 
 tZORObjectRef<> NewArrayObject() {

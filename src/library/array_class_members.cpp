@@ -3,9 +3,15 @@
 
 #include <zor2/dispatch_base.h>
 
-#include "objects/text_equals.h"
 
 namespace {
+
+// One pass over both texts; the names are interned, so equal pointers are common.
+bool SameText(const char16_t* a, const char16_t* b) {
+    if (a == b) return true;
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
 
 // Enumeration callback: collects each non-static member; refuses the snapshot on a value that
 // refers to the class.
@@ -47,23 +53,43 @@ std::shared_ptr<const tZORArrayClassMembers> tZORArrayClassMembers::Take(iZORDis
     tZORObjectClosure callback{&collector, nullptr};
     if (klass->EnumerateMembers(ZOR_MF_DIRECT, &callback, klass).Failed()) return nullptr;
     if (collector.Refused || snapshot->Size() > MaxMembers) return nullptr;
+    snapshot->BuildIndex();
     return snapshot;
 }
 
-int tZORArrayClassMembers::Find(const char16_t* name, uint32_t* hint) const {
-    uint32_t hash = hint && *hint ? *hint : BlockHash(name);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < Members_.size(); ++i) {
-            const tMember& member = Members_[i];
-            if (member.Hash == hash && ZORTextEquals(member.Name.Text(), name)) {
-                return static_cast<int>(i);
-            }
-        }
-        // A stale hint: search once more by the name's own hash.
-        uint32_t own = BlockHash(name);
-        if (own == hash) break;
-        hash = own;
+void tZORArrayClassMembers::BuildIndex() {
+    size_t slots = 4;
+    while (slots < 2 * Members_.size()) slots *= 2;
+    Slots_.assign(slots, -1);
+    SlotMask_ = static_cast<uint32_t>(slots - 1);
+    for (size_t i = 0; i < Members_.size(); ++i) {
+        uint32_t slot = Members_[i].Hash & SlotMask_;
+        while (Slots_[slot] >= 0) slot = (slot + 1) & SlotMask_;
+        Slots_[slot] = static_cast<int8_t>(i);
     }
-    if (hint) *hint = hash;
+}
+
+// The index of the member named `name`, or -1; `taken` members answer Taken.
+int tZORArrayClassMembers::Probe(uint32_t hash, const char16_t* name, uint64_t taken) const {
+    for (uint32_t slot = hash & SlotMask_; Slots_[slot] >= 0; slot = (slot + 1) & SlotMask_) {
+        const int index = Slots_[slot];
+        const tMember& member = Members_[index];
+        if (member.Hash != hash) continue;
+        if (SameText(member.Name.Text(), name)) return (taken >> index & 1) ? Taken : index;
+    }
     return -1;
+}
+
+int tZORArrayClassMembers::FindUntaken(const char16_t* name, uint32_t* hint,
+                                       uint64_t taken) const {
+    if (hint && *hint) {
+        int found = Probe(*hint, name, taken);
+        if (found != -1) return found < 0 ? -1 : found;
+    }
+    // No hint, or a miss by it: search by the name's own hash, which also mends a stale hint.
+    uint32_t hash = BlockHash(name);
+    if (hint && *hint == hash) return -1;
+    if (hint) *hint = hash;
+    int found = Probe(hash, name, taken);
+    return found < 0 ? -1 : found;
 }

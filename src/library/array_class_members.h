@@ -28,12 +28,20 @@ public:
     // keep the class alive).
     static std::shared_ptr<const tZORArrayClassMembers> Take(iZORDispatch2* klass);
 
-    // The index of the member named `name`, or -1. `hint` caches the name's hash.
-    int Find(const char16_t* name, uint32_t* hint) const;
+    // The index of the member named `name` whose bit in `taken` is clear, or -1 (also when
+    // that member is taken: the caller then has nothing to do). `hint` caches the name's hash.
+    int FindUntaken(const char16_t* name, uint32_t* hint, uint64_t taken) const;
 
     int Size() const { return static_cast<int>(Members_.size()); }
     const tMember& operator[](int index) const { return Members_[index]; }
 
 private:
+    // Open addressing over the members by hash: slot -> member index, -1 for an empty slot.
+    void BuildIndex();
+    static constexpr int Taken = -2;
+    int Probe(uint32_t hash, const char16_t* name, uint64_t taken) const;
+
     std::vector<tMember> Members_;
+    std::vector<int8_t> Slots_;
+    uint32_t SlotMask_ = 0;
 };

@@ -46,11 +46,12 @@ void tZORArrayNI::CheckCount(int64_t count) {
 }
 
 void tZORArrayNI::Store(iZORDispatch2* owner, int32_t index, const tZORVariant& value) {
-    tZORVariant old = std::move(Items[index]);
-    Items[index] = value;
-    if (IsSelfBound(old, owner)) owner->AddRef();
-    if (IsSelfBound(value, owner)) owner->Release();
-    // `old` goes last: releasing it may run code that changes this array.
+    tZORVariant swapped(value); // `value` may be an element of this array
+    const bool newIsSelfBound = IsSelfBound(swapped, owner);
+    std::swap(Items[index], swapped);
+    if (IsSelfBound(swapped, owner)) owner->AddRef();
+    if (newIsSelfBound) owner->Release();
+    // The old value goes last: releasing it may run code that changes this array.
 }
 
 void tZORArrayNI::Insert(iZORDispatch2* owner, int32_t index, int32_t count,

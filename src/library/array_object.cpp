@@ -26,10 +26,24 @@ void tZORArrayObject::TakeClassMember(int index) {
                                              member.Name.Block(), &value, this);
 }
 
-void tZORArrayObject::TakeClassMember(const char16_t* name, uint32_t* hint) {
-    if (!ClassMembers_ || !name) return;
-    int index = ClassMembers_->Find(name, hint);
-    if (index >= 0 && !(Taken_ >> index & 1)) TakeClassMember(index);
+bool tZORArrayObject::TakeClassMember(const char16_t* name, uint32_t* hint) {
+    if (!ClassMembers_ || !name) return false;
+    int index = ClassMembers_->FindUntaken(name, hint, Taken_);
+    if (index < 0) return false;
+    TakeClassMember(index);
+    return true;
+}
+
+template <class F>
+tZORResult tZORArrayObject::OnMembers(uint32_t flags, const char16_t* name, uint32_t* hint,
+                                      F&& operation) {
+    if (flags & ZOR_MF_CREATE) {
+        TakeClassMember(name, hint);
+        return operation();
+    }
+    tZORResult result = operation();
+    if (result == ZOR_ERR_NO_MEMBER && TakeClassMember(name, hint)) result = operation();
+    return result;
 }
 
 void tZORArrayObject::TakeAllClassMembers() {
@@ -46,36 +60,39 @@ tZORResult tZORArrayObject::FuncCall(uint32_t flags, const char16_t* membername,
     if (ZORIsIndexName(membername, index)) {
         return FuncCallByIndex(flags, index, result, numparams, param, objthis);
     }
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                       tZORVariant* result, iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberGetByIndex(flags, index, result, objthis);
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberGet(flags, membername, hint, result, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberGet(flags, membername, hint, result, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                       const tZORVariant* param, iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberSetByIndex(flags, index, param, objthis);
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberSet(flags, membername, hint, param, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberSet(flags, membername, hint, param, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberSetByBlock(uint32_t flags, tZORStringBlock* name,
                                              const tZORVariant* param, iZORDispatch2* objthis) {
-    if (name) {
-        int32_t index;
-        if (ZORIsIndexName(name->BlockText(), index)) {
-            return MemberSetByIndex(flags, index, param, objthis);
-        }
-        TakeClassMember(name->BlockText(), &name->Hint);
+    if (!name) return tZORCustomObject::MemberSetByBlock(flags, name, param, objthis);
+    int32_t index;
+    if (ZORIsIndexName(name->BlockText(), index)) {
+        return MemberSetByIndex(flags, index, param, objthis);
     }
-    return tZORCustomObject::MemberSetByBlock(flags, name, param, objthis);
+    return OnMembers(flags, name->BlockText(), &name->Hint, [&] {
+        return tZORCustomObject::MemberSetByBlock(flags, name, param, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberCount(int32_t* result, const char16_t* membername,
@@ -97,24 +114,27 @@ tZORResult tZORArrayObject::MemberDelete(uint32_t flags, const char16_t* membern
                                          uint32_t* hint, iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberDeleteByIndex(flags, index, objthis);
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberDelete(flags, membername, hint, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberDelete(flags, membername, hint, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberInvalidate(uint32_t flags, const char16_t* membername,
                                              uint32_t* hint, iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberInvalidateByIndex(flags, index, objthis);
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberInvalidate(flags, membername, hint, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberInvalidate(flags, membername, hint, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberIsValid(uint32_t flags, const char16_t* membername,
                                           uint32_t* hint, iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberIsValidByIndex(flags, index, objthis);
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberIsValid(flags, membername, hint, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberIsValid(flags, membername, hint, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::CreateInstance(uint32_t flags, const char16_t* membername,
@@ -125,9 +145,10 @@ tZORResult tZORArrayObject::CreateInstance(uint32_t flags, const char16_t* membe
     if (ZORIsIndexName(membername, index)) {
         return CreateInstanceByIndex(flags, index, result, numparams, param, objthis);
     }
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams, param,
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams, param,
                                             objthis);
+    });
 }
 
 tZORResult tZORArrayObject::InstanceOfTest(uint32_t flags, const char16_t* membername,
@@ -137,8 +158,9 @@ tZORResult tZORArrayObject::InstanceOfTest(uint32_t flags, const char16_t* membe
     if (ZORIsIndexName(membername, index)) {
         return InstanceOfTestByIndex(flags, index, classname, objthis);
     }
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::MemberOperate(uint32_t flags, const char16_t* membername,
@@ -148,8 +170,9 @@ tZORResult tZORArrayObject::MemberOperate(uint32_t flags, const char16_t* member
     if (ZORIsIndexName(membername, index)) {
         return MemberOperateByIndex(flags, index, result, param, objthis);
     }
-    TakeClassMember(membername, hint);
-    return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
+    return OnMembers(flags, membername, hint, [&] {
+        return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
+    });
 }
 
 tZORResult tZORArrayObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {

@@ -11,10 +11,10 @@
 // matching by-index operation; any other name is an ordinary member. The by-index operations
 // work on the elements of the this-object passed with the call.
 //
-// The class's instance members are not copied in at creation: until a name is written,
-// deleted or otherwise touched by a by-name operation, it is answered from the class's shared
-// snapshot; the first touch copies that one member in, bound to this array, exactly as instance
-// set-up would have. Enumeration is unsupported for arrays, so the table order is not visible.
+// The class's instance members are not copied in at creation: they stay in the class's shared
+// snapshot until a by-name operation first reaches one, which copies that one member in, bound
+// to this array, exactly as instance set-up would have. Enumeration is unsupported for arrays,
+// so the table order is not visible.
 class tZORArrayObject : public tZORCustomObject {
 public:
     tZORArrayObject();
@@ -74,8 +74,15 @@ public:
     void Finalize() override;
 
 private:
-    // Copies the snapshot member named `name` into the table if it is still only shared.
-    void TakeClassMember(const char16_t* name, uint32_t* hint);
+    // Copies the snapshot member named `name` into the table if it is still only shared;
+    // true when it did.
+    bool TakeClassMember(const char16_t* name, uint32_t* hint);
+    // Runs a by-name operation on the table. A shared member is copied in before an operation
+    // that may create its name (ZOR_MF_CREATE), else only after the operation misses it and
+    // then the operation runs again: such a miss has no effect while shared members remain,
+    // since a missing method, once set, has every member copied in first.
+    template <class F>
+    tZORResult OnMembers(uint32_t flags, const char16_t* name, uint32_t* hint, F&& operation);
     void TakeClassMember(int index);
     void TakeAllClassMembers();
 

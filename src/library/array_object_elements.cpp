@@ -156,10 +156,11 @@ tZORResult tZORArrayObject::InstanceOfTestByIndex(uint32_t flags, int32_t num,
 tZORResult tZORArrayObject::MemberSetByIndex(uint32_t flags, int32_t num,
                                              const tZORVariant* param, iZORDispatch2* objthis) {
     if (!param) return IsInvalidated() ? ZOR_ERR_DEAD_OBJECT : ZOR_ERR_BAD_ARGUMENT;
+    const tZORVariant value(*param); // growing moves the elements, and `param` may be one
     tZORArrayNI* array;
     tZORResult located = LocateForWrite(*this, flags, num, objthis, array);
     if (located.Failed()) return located;
-    array->Store(objthis, num, *param);
+    array->Store(objthis, num, value);
     return ZOR_OK;
 }
 
@@ -169,11 +170,12 @@ tZORResult tZORArrayObject::MemberOperateByIndex(uint32_t flags, int32_t num, tZ
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     tZORResult checked = ZORCheckOperatorArguments(flags, param);
     if (checked.Failed()) return checked;
+    const tZORVariant operand = param ? *param : tZORVariant(); // may be an element, as above
     tZORArrayNI* array;
     tZORResult located = LocateForWrite(*this, flags, num, objthis, array);
     if (located.Failed()) return located;
     tZORVariant value(array->Items[num]);
-    ZORApplyOperator(value, flags & ZOR_MF_OP_MASK, param);
+    ZORApplyOperator(value, flags & ZOR_MF_OP_MASK, &operand);
     if (num >= array->Count()) return ZOR_ERR_NO_MEMBER; // emptied while converting
     array->Store(objthis, num, value);
     if (result) *result = std::move(value);

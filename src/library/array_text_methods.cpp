@@ -47,13 +47,16 @@ void Load(const tZORArrayCall& call) {
     call.Return(tZORVariant(call.Object, call.Object));
 }
 
+// The lines go to the sink in one Write, so a failing sink reports it there.
 void Save(const tZORArrayCall& call) {
     tZORTextOutputHandle output(call.Arg(0).ToString(), call.OptionalText(1));
+    tZORStringRef text;
     for (size_t i = 0; i < call.Array.Items.size(); ++i) {
         const tZORVariant& item = call.Array.Items[i];
-        if (item.IsString() || item.IsInteger() || item.IsReal()) output->Write(item.ToString());
-        output->Write(LineEnd());
+        if (item.IsString() || item.IsInteger() || item.IsReal()) text += item.ToString();
+        text += LineEnd();
     }
+    output->Write(text);
     call.Return(tZORVariant(call.Object, call.Object));
 }
 

@@ -34,24 +34,6 @@ void StoreKey(tZORCustomObject* owner, const tZORVariant& key, const tZORVariant
                                   &value, owner);
 }
 
-// The enumeration callback of assign: stores each visible member with its own flags.
-class tZORMemberAssigner : public tZORDispatch {
-public:
-    explicit tZORMemberAssigner(tZORCustomObject* owner) : Owner_(owner) {}
-
-    // Arguments: name, member flags, value (read directly).
-    tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
-                        tZORVariant** param, iZORDispatch2*) override {
-        uint32_t memberflags = static_cast<uint32_t>(param[1]->ToInteger());
-        if (!(memberflags & ZOR_MF_HIDDEN)) StoreKey(Owner_, *param[0], *param[2], memberflags);
-        if (result) *result = int64_t{1};
-        return ZOR_OK;
-    }
-
-private:
-    tZORCustomObject* Owner_;
-};
-
 tZORResult DoNothing(tZORVariant*, int32_t, tZORVariant**, iZORDispatch2* objthis) {
     tZORCustomObject* owner;
     return FindOwner(objthis, owner);
@@ -86,9 +68,10 @@ tZORResult Assign(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDisp
         }
         return ZOR_OK;
     }
-    tZORMemberAssigner assigner(owner);
-    tZORObjectClosure callback{&assigner, nullptr};
-    (void)source->EnumerateMembers(ZOR_MF_DIRECT, &callback, source);
+    ZOREnumerateMembersDirect(
+        source, [&](const tZORVariant& name, uint32_t memberflags, const tZORVariant& value) {
+            if (!(memberflags & ZOR_MF_HIDDEN)) StoreKey(owner, name, value, memberflags);
+        });
     return ZOR_OK;
 }
 

@@ -15,35 +15,6 @@ bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
     return answer == ZOR_ERR_NO_MEMBER && !(flags & ZOR_MF_MUST_EXIST);
 }
 
-// The enumeration callback of Finalize: takes a reference to every object a member holds
-// (other than the holder itself).
-class tZORMemberObjectCollector : public tZORDispatch {
-public:
-    tZORMemberObjectCollector(iZORDispatch2* holder, std::vector<tZORObjectRef<>>& collected)
-        : Holder_(holder), Collected_(collected) {}
-
-    // Arguments: name, member flags, value (read directly).
-    tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
-                        tZORVariant** param, iZORDispatch2*) override {
-        const tZORVariant& value = *param[2];
-        if (value.IsObject()) {
-            const tZORObjectClosure& closure = value.AsObjectClosure();
-            Collect(closure.ObjThis);
-            Collect(closure.Object);
-        }
-        if (result) *result = int64_t{1};
-        return ZOR_OK;
-    }
-
-private:
-    void Collect(iZORDispatch2* object) {
-        if (object && object != Holder_) Collected_.push_back(tZORObjectRef<>::Share(object));
-    }
-
-    iZORDispatch2* Holder_;
-    std::vector<tZORObjectRef<>>& Collected_;
-};
-
 } // namespace
 
 tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**,
@@ -89,9 +60,14 @@ tZORResult tZORDictionaryObject::MemberOperate(uint32_t flags, const char16_t* m
 // through the bounded-depth release that arrays use as well.
 void tZORDictionaryObject::Finalize() {
     std::vector<tZORObjectRef<>> collected;
-    tZORMemberObjectCollector collector(this, collected);
-    tZORObjectClosure callback{&collector, nullptr};
-    (void)EnumerateMembers(ZOR_MF_DIRECT, &callback, this);
+    auto collect = [&](iZORDispatch2* object) {
+        if (object && object != this) collected.push_back(tZORObjectRef<>::Share(object));
+    };
+    ZOREnumerateMembersDirect(this, [&](const tZORVariant&, uint32_t, const tZORVariant& value) {
+        if (!value.IsObject()) return;
+        collect(value.AsObjectClosure().ObjThis);
+        collect(value.AsObjectClosure().Object);
+    });
     tZORCustomObject::Finalize();
     ZORReleaseCollected(collected);
 }

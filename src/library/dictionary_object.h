@@ -4,6 +4,8 @@
 #include <zor2/custom_object.h>
 #include <zor2/native_instance.h>
 
+#include <utility>
+
 // The native data of a dictionary: its owner, the object the constructor ran on, until the
 // owner is invalidated. The owner is not a counted reference.
 class tZORDictionaryNI : public tZORNativeInstance {
@@ -44,3 +46,24 @@ public:
 // The name block of a key given as a value: a string, or void for the null name. Any other
 // type raises the conversion-to-string error.
 tZORStringBlock* ZORKeyNameBlock(const tZORVariant& key);
+
+// Enumerates the members of `object` with ZOR_MF_DIRECT (values as stored, properties not
+// read), calling visit(name, member flags, value) for each; the enumeration's answer is ignored.
+template <class F> void ZOREnumerateMembersDirect(iZORDispatch2* object, F&& visit) {
+    class tVisitor : public tZORDispatch {
+    public:
+        explicit tVisitor(F& visit) : Visit_(visit) {}
+        // Arguments: name, member flags, value.
+        tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
+                            tZORVariant** param, iZORDispatch2*) override {
+            Visit_(*param[0], static_cast<uint32_t>(param[1]->ToInteger()), *param[2]);
+            if (result) *result = int64_t{1};
+            return ZOR_OK;
+        }
+
+    private:
+        F& Visit_;
+    } visitor(visit);
+    tZORObjectClosure callback{&visitor, nullptr};
+    (void)object->EnumerateMembers(ZOR_MF_DIRECT, &callback, object);
+}

@@ -20,28 +20,6 @@ bool IsDictionary(iZORDispatch2* object) {
     return ZORGetNativeInstance<tZORDictionaryNI>(object, DictionaryClassID()) != nullptr;
 }
 
-// The enumeration callback that snapshots a dictionary's visible members.
-class tZORMemberCollector : public tZORDispatch {
-public:
-    tZORMemberCollector(std::vector<tZORVariant>& names, std::vector<tZORVariant>& values)
-        : Names_(names), Values_(values) {}
-
-    // Arguments: name, member flags, value (read directly).
-    tZORResult FuncCall(uint32_t, const char16_t*, uint32_t*, tZORVariant* result, int32_t,
-                        tZORVariant** param, iZORDispatch2*) override {
-        if (!(param[1]->ToInteger() & ZOR_MF_HIDDEN)) {
-            Names_.push_back(*param[0]);
-            Values_.push_back(*param[2]);
-        }
-        if (result) *result = int64_t{1};
-        return ZOR_OK;
-    }
-
-private:
-    std::vector<tZORVariant>& Names_;
-    std::vector<tZORVariant>& Values_;
-};
-
 // One array or dictionary being walked: its items taken at the start (names only for a
 // dictionary) and the position of the next item. The walk runs no script code between items,
 // so the snapshot is what a direct walk would see.
@@ -49,9 +27,12 @@ struct tZOROpenStructure {
     tZOROpenStructure(iZORDispatch2* object, bool dictionary)
         : Object(tZORObjectRef<>::Share(object)), IsDictionary(dictionary) {
         if (dictionary) {
-            tZORMemberCollector collector(Names, Values);
-            tZORObjectClosure callback{&collector, nullptr};
-            (void)object->EnumerateMembers(ZOR_MF_DIRECT, &callback, object);
+            ZOREnumerateMembersDirect(
+                object, [&](const tZORVariant& name, uint32_t flags, const tZORVariant& value) {
+                    if (flags & ZOR_MF_HIDDEN) return;
+                    Names.push_back(name);
+                    Values.push_back(value);
+                });
         } else {
             Values = ZORGetArrayInstance(object)->Items;
         }

@@ -150,6 +150,22 @@ TEST(ArrayMethods, AssignRefusesNonObjectsAndNullAfterEmptyingTheArray) {
     EXPECT_EQ(ArrayElementCount(a.Get()), 0);
 }
 
+TEST(ArrayMethods, AssignStructCopiesNestedArraysAndRefusesOtherClassesAfterEmptying) {
+    auto inner = MakeArray({V(2)});
+    auto source = MakeArray({V(1), V(inner.Get())});
+    auto a = MakeArray({V(9)});
+    EXPECT_TRUE(Call(a.Get(), u"assignStruct", {V(source.Get())}).IsVoid());
+    std::vector<V> copied = Elements(a.Get());
+    ASSERT_EQ(copied.size(), 2u);
+    iZORDispatch2* copy = copied[1].AsObjectClosure().Object;
+    EXPECT_NE(copy, inner.Get());
+    EXPECT_EQ(Described(copy), Described(inner.Get()));
+    auto plain = MakeObject();
+    EXPECT_EQ(ErrorOf([&] { Call(a.Get(), u"assignStruct", {V(plain.Get())}); }),
+              MessageText(ZORSpecifyDicOrArray));
+    EXPECT_EQ(ArrayElementCount(a.Get()), 0);
+}
+
 TEST(ArrayMethods, CountResizesAndRefusesNegativeOrAbsurdSizes) {
     auto a = MakeArray({V(1), V(2), V(3)});
     EXPECT_EQ(Get(a.Get(), u"length").AsInteger(), 3);

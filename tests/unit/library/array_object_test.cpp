@@ -2,8 +2,11 @@
 // and lifetimes (self-bound elements, finalizers during a clear, deep nesting).
 #include "library/array_test_support.h"
 
+#include <zor2/dictionary.h>
+
 #include "library/array_class.h"
 #include "library/array_index_name.h"
+#include "library/array_instance.h"
 
 namespace {
 
@@ -64,6 +67,15 @@ TEST(ArrayObject, ReadsOutOfRangeGiveVoidAndWritesGrowUnlessTheElementMustExist)
     EXPECT_EQ(a->MemberGetByIndex(0, -1, &read, a.Get()), ZOR_OK);
     EXPECT_EQ(read.AsInteger(), 1);
     EXPECT_EQ(a->MemberDeleteByIndex(0, 6, a.Get()), ZOR_ERR_NO_MEMBER);
+}
+
+TEST(ArrayObject, WritingAnElementOverItselfOrFromAnotherElementKeepsItsValue) {
+    auto a = MakeArray({V(u"first"), V(u"second")});
+    std::vector<tZORVariant>& items = ZORGetArrayInstance(a.Get())->Items;
+    ASSERT_EQ(a->MemberSetByIndex(0, 0, &items[0], a.Get()), ZOR_OK);
+    ASSERT_EQ(a->MemberSetByIndex(0, 3, &items[1], a.Get()), ZOR_OK);
+    EXPECT_EQ(Described(a.Get()), (Texts{u"(string)\"first\"", u"(string)\"second\"", u"(void)",
+                                         u"(string)\"second\""}));
 }
 
 TEST(ArrayObject, AnAbsurdIndexWriteIsAnOutOfMemoryErrorAndChangesNothing) {
@@ -287,6 +299,31 @@ TEST(ArrayLifetime, ChainsNestedAHundredThousandDeepAreFreedWithoutExhaustingThe
     EXPECT_FALSE(destroyed);
     outer.Reset();
     EXPECT_TRUE(destroyed);
+}
+
+TEST(ArrayLifetime, ArraysAndDictionariesNestedInTurnAreFreedWithoutExhaustingTheStack) {
+    bool destroyed = false;
+    tZORObjectRef<> outer = MakeArray({V(tZORObjectRef<>::Adopt(new tProbeObject(&destroyed)).Get())});
+    for (int i = 0; i < 50000; ++i) {
+        auto dictionary = NewDictionaryObject();
+        Put(dictionary.Get(), u"inner", V(outer.Get()));
+        outer = MakeArray({V(dictionary.Get())});
+    }
+    EXPECT_FALSE(destroyed);
+    outer.Reset();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(ArrayEngineAccess, OnlyArraysHaveElementsToCountOrCopy) {
+    auto plain = MakeObject();
+    EXPECT_EQ(ErrorOf([&] { ArrayElementCount(plain.Get()); }), MessageText(ZORSpecifyArray));
+    V slot;
+    EXPECT_EQ(ErrorOf([&] { CopyOutArrayElements(plain.Get(), &slot); }),
+              MessageText(ZORSpecifyArray));
+    auto a = MakeArray({V(1), V(u"b")});
+    V copies[2];
+    EXPECT_EQ(CopyOutArrayElements(a.Get(), copies), 2);
+    EXPECT_EQ(Described({copies[0], copies[1]}), Described(a.Get()));
 }
 
 } // namespace

@@ -67,6 +67,25 @@ TEST_F(DictionaryTest, MethodsAreNotMembersSoKeysNeverCollideWithThem) {
               ZOR_TRUE);
 }
 
+// New dictionaries receive whatever non-static members the class holds at the time.
+TEST_F(DictionaryTest, NewDictionariesFollowChangesToTheClassMembers) {
+    auto make = [&] {
+        iZORDispatch2* created = nullptr;
+        ZORThrowFromResult(
+            Class->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr, Class.Get()));
+        return tZORObjectRef<>::Adopt(created);
+    };
+    EXPECT_TRUE(Enumerate(make().Get()).Names.empty());
+    Put(Class.Get(), u"extra", tZORVariant(int64_t{1}));
+    EXPECT_EQ(Enumerate(make().Get()).Names, std::vector<std::u16string>{u"extra"});
+    ASSERT_EQ(Class->MemberDelete(0, u"extra", nullptr, Class.Get()), ZOR_OK);
+    EXPECT_TRUE(Enumerate(make().Get()).Names.empty());
+    // Writing a method again with flags 0 drops its static mark, so instances receive it.
+    tZORVariant method = Get(Class.Get(), u"clear", ZOR_MF_DIRECT);
+    ASSERT_EQ(Class->MemberSet(ZOR_MF_DIRECT, u"clear", nullptr, &method, Class.Get()), ZOR_OK);
+    EXPECT_EQ(Enumerate(make().Get()).Names, std::vector<std::u16string>{u"clear"});
+}
+
 TEST_F(DictionaryTest, ConstructorTakesNoArguments) {
     iZORDispatch2* created = nullptr;
     tZORVariant argument(int64_t{1});
@@ -135,6 +154,19 @@ TEST_F(DictionaryTest, AssignSourceMustBeANonNullObject) {
         EXPECT_EQ(Call(method, Dictionary.Get()), ZOR_ERR_ARG_COUNT);
     }
     EXPECT_EQ(Call(u"saveStruct", Dictionary.Get()), ZOR_ERR_ARG_COUNT);
+}
+
+TEST_F(DictionaryTest, RunningOutOfMemoryIsAnErrorScriptsCanCatch) {
+    // A source whose enumeration cannot allocate.
+    class tStarvedSource : public tZORDispatch {
+    public:
+        tZORResult EnumerateMembers(uint32_t, tZORObjectClosure*, iZORDispatch2*) override {
+            throw std::bad_alloc();
+        }
+    };
+    tZORObjectRef<> source = tZORObjectRef<>::Adopt(new tStarvedSource);
+    EXPECT_EQ(ErrorText([&] { Assign(Dictionary.Get(), {tZORVariant(source.Get())}); }),
+              MessageText(ZORInsufficientMem));
 }
 
 TEST_F(DictionaryTest, LoadAndSaveAcceptAnyArgumentsAndDoNothing) {

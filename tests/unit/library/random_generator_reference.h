@@ -1,6 +1,7 @@
 // An independent MT19937 for the generator tests, written in the classic array-loop form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

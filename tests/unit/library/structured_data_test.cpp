@@ -92,6 +92,8 @@ TEST(StructuredTextTest, CyclesAreCutAndSharedStructuresWrittenTwice) {
     auto self = MakeArray({});
     ZORGetArrayInstance(self.Get())->Append(self.Get(), ObjectValue(self));
     EXPECT_EQ(Saved(self), u"(const) [\r\n null /* object recursion detected */\r\n]");
+    // Invalidation breaks the cycle, so the array is freed.
+    ASSERT_EQ(self->MemberInvalidate(0, nullptr, nullptr, self.Get()), ZOR_TRUE);
 
     auto shared = MakeArray({tZORVariant(int64_t{7})});
     auto root = MakeDictionary({{u"x", ObjectValue(shared)}});
@@ -160,6 +162,7 @@ TEST(StructuredCopyTest, DictionaryCopyClearsFirstDropsFlagsAndCutsCycles) {
     ASSERT_TRUE(me.IsObject());
     EXPECT_EQ(me.AsObjectClosure().Object, nullptr);
     EXPECT_EQ(me.AsObjectClosure().ObjThis, nullptr);
+    ASSERT_EQ(source->MemberInvalidate(0, nullptr, nullptr, source.Get()), ZOR_TRUE);
 }
 
 TEST(StructuredCopyTest, RootOfTheWrongClassIsRefused) {
