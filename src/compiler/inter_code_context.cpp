@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <new>
 
 // The code area, constant pool and position table grow geometrically (std::vector), so long

@@ -3,8 +3,6 @@
 
 #include "compiler/tokens.h"
 
-#include <zor2/exceptions.h>
-
 // Calls (310) and "new" (300). The result register is reserved before the arguments, so the
 // arguments and the callee never overwrite it.
 int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter) {

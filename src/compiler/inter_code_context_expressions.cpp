@@ -5,8 +5,6 @@
 #include "compiler/tokens.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/exceptions.h>
-
 #include <algorithm>
 
 namespace {

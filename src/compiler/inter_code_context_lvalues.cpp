@@ -4,8 +4,6 @@
 
 #include "compiler/tokens.h"
 
-#include <zor2/exceptions.h>
-
 // ".name" (311) and "[ ]" (312): the "d" forms name the member by a constant, the "i" forms
 // take the key from a register.
 int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,

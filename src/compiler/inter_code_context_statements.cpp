@@ -5,8 +5,6 @@
 #include "compiler/script_block.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/exceptions.h>
-
 #include <algorithm>
 
 // ---- expressions as statements ----

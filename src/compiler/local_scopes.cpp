@@ -1,12 +1,16 @@
 // The local-variable namespace of a code context.
 #include "compiler/local_scopes.h"
 
-#include <cstddef>
-
 void tZORLocalScopes::OpenScope() { Scopes_.push_back({{}, TotalCount()}); }
 
 void tZORLocalScopes::CloseScope() {
     RaiseMaxVariableCount(TotalCount());
+    for (const std::u16string& name : Scopes_.back().Slots) {
+        if (name.empty()) continue;
+        auto found = Declarations_.find(name);
+        found->second.pop_back();
+        if (found->second.empty()) Declarations_.erase(found);
+    }
     Scopes_.pop_back();
 }
 
@@ -17,40 +21,42 @@ int32_t tZORLocalScopes::TotalCount() const {
 }
 
 void tZORLocalScopes::AddName(const tZORStringRef& name) {
-    std::vector<tZORStringRef>& slots = Scopes_.back().Slots;
-    tZORStringRef* empty = nullptr;
-    for (tZORStringRef& slot : slots) {
-        if (slot.Block() == nullptr) {
-            if (!empty) empty = &slot;
-        } else if (slot == name) {
-            return;
-        }
+    const int32_t scopeIndex = ScopeCount() - 1;
+    std::u16string key = Key(name);
+    std::vector<tDeclaration>& declarations = Declarations_[key];
+    if (!declarations.empty() && declarations.back().Scope == scopeIndex) return;
+    tScope& scope = Scopes_.back();
+    int32_t slot = static_cast<int32_t>(scope.Slots.size());
+    if (scope.EmptySlots > 0) {
+        slot = 0;
+        while (!scope.Slots[slot].empty()) ++slot;
+        --scope.EmptySlots;
+        scope.Slots[slot] = std::move(key);
+    } else {
+        scope.Slots.push_back(std::move(key));
     }
-    if (empty)
-        *empty = name;
-    else
-        slots.push_back(name);
+    declarations.push_back({scopeIndex, slot});
 }
 
 int32_t tZORLocalScopes::FindName(const tZORStringRef& name) const {
-    for (auto scope = Scopes_.rbegin(); scope != Scopes_.rend(); ++scope) {
-        for (std::size_t i = 0; i < scope->Slots.size(); ++i) {
-            const tZORStringRef& slot = scope->Slots[i];
-            if (slot.Block() != nullptr && slot == name) return scope->Base + static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    auto found = Declarations_.find(Key(name));
+    if (found == Declarations_.end()) return -1;
+    const tDeclaration& innermost = found->second.back();
+    return Scopes_[innermost.Scope].Base + innermost.Slot;
 }
 
 void tZORLocalScopes::RemoveName(const tZORStringRef& name) {
-    for (auto scope = Scopes_.rbegin(); scope != Scopes_.rend(); ++scope) {
-        for (tZORStringRef& slot : scope->Slots) {
-            if (slot.Block() != nullptr && slot == name) {
-                slot = tZORStringRef();
-                return;
-            }
-        }
-    }
+    auto found = Declarations_.find(Key(name));
+    if (found == Declarations_.end()) return;
+    const tDeclaration innermost = found->second.back();
+    found->second.pop_back();
+    if (found->second.empty()) Declarations_.erase(found);
+    tScope& scope = Scopes_[innermost.Scope];
+    scope.Slots[innermost.Slot].clear();
+    ++scope.EmptySlots;
 }
 
-void tZORLocalScopes::Clear() { Scopes_.clear(); }
+void tZORLocalScopes::Clear() {
+    Scopes_.clear();
+    Declarations_.clear();
+}

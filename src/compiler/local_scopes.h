@@ -4,10 +4,14 @@
 #include <zor2/string_block.h>
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // A stack of scopes. Variable number = the scope's base + the slot index; numbers of a closed
 // scope are reused by later scopes. The high-water mark is the frame size the code needs.
+// Lookups go through an index from each name to its declarations, innermost last, so they
+// cost the same however many variables are declared.
 class tZORLocalScopes {
 public:
     void OpenScope();
@@ -31,9 +35,19 @@ public:
 
 private:
     struct tScope {
-        std::vector<tZORStringRef> Slots; // a null reference is an empty slot
+        std::vector<std::u16string> Slots; // names; an empty text is an empty slot
         int32_t Base;
+        int32_t EmptySlots = 0;
     };
+    struct tDeclaration {
+        int32_t Scope; // index in Scopes_
+        int32_t Slot;
+    };
+    static std::u16string Key(const tZORStringRef& name) {
+        return std::u16string(name.Text(), static_cast<size_t>(name.Length()));
+    }
+
     std::vector<tScope> Scopes_;
+    std::unordered_map<std::u16string, std::vector<tDeclaration>> Declarations_;
     int32_t MaxVariableCount_ = 0;
 };

@@ -1,9 +1,13 @@
 // The disassembler: decodes instruction words into their written forms.
 #include "vm/disassembler.h"
 
+#include "compiler/inter_code_context.h"
+
 #include "values/narrow_text.h"
 #include "values/text_format.h"
 #include "vm/instruction_set.h"
+
+#include <zor2/disassembler.h>
 
 namespace {
 std::string Register(int32_t word) { return "%" + std::to_string(ZORDecodeRegister(word)); }
@@ -147,4 +151,11 @@ std::string ZORDisassembleListing(const int32_t* code, int32_t size, const tZORV
         listing += "\n";
     }
     return listing;
+}
+
+std::string ZORDisassembleCode(iZORDispatch2* object) {
+    const auto* context = dynamic_cast<const tZORInterCodeContext*>(object);
+    if (!context) return {};
+    return ZORDisassembleListing(context->Code(), context->CodeSize(), context->DataArea(),
+                                 context->DataCount());
 }

@@ -1,8 +1,10 @@
-// The parts the executor imports: arrays, Exception objects and expression evaluation forward
-// to their owners; string and octet members are stand-ins until the string methods land.
+// The parts the executor imports: arrays, the members and methods of string and octet values,
+// Exception objects and expression evaluation, each forwarded to its owner.
 #include "vm/executor_imports.h"
 
 #include "compiler/script_block.h"
+#include "vm/string_methods.h"
+#include "vm/string_methods_members.h"
 
 #include "errors/exception_class.h"
 
@@ -11,30 +13,23 @@
 
 #include <zor2/exceptions.h>
 
-namespace {
-
-[[noreturn]] void ThrowMissing(const tZORStringRef& name) {
-    ZORThrowError(ZORMemberNotFound, {name});
-}
-
-} // namespace
-
 iZORDispatch2* ZORExecutorNewArray() { return NewArrayObject().Detach(); }
 int32_t ZORExecutorArrayCount(iZORDispatch2* array) { return ArrayElementCount(array); }
 void ZORExecutorCopyArray(iZORDispatch2* array, tZORVariant* out) {
     CopyOutArrayElements(array, out);
 }
 
-// String and octet members are not built yet: every member is missing.
-void ZORExecutorGetValueMember(const tZORVariant&, const tZORVariant& key, tZORVariant*) {
-    ThrowMissing(key.ToString());
+// String and octet members and string methods.
+void ZORExecutorGetValueMember(const tZORVariant& value, const tZORVariant& key,
+                               tZORVariant* result) {
+    ZORGetStringMember(value, key, result);
 }
-void ZORExecutorSetValueMember(const tZORVariant&, const tZORVariant& key) {
-    ThrowMissing(key.ToString());
+void ZORExecutorSetValueMember(const tZORVariant& value, const tZORVariant& key) {
+    ZORSetStringMember(value, key);
 }
-void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant&, int32_t, tZORVariant**,
-                                 tZORVariant*) {
-    ThrowMissing(name ? tZORStringRef(name) : tZORStringRef());
+void ZORExecutorCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
+                                 tZORVariant** argv, tZORVariant* result) {
+    ZORCallStringMethod(name, string, argc, argv, result);
 }
 
 void ZORExecutorMakeException(tZORScriptBlock& from, tZORVariant& destination,

@@ -1,6 +1,9 @@
 // Tests of the script block: line table, line descriptions, the error reporter, compile errors.
 #include "codegen_fixture.h"
 
+#include <zor2/custom_object.h>
+#include <zor2/disassembler.h>
+
 #include <cstdio>
 
 TEST_F(tCodegenTest, LineTableAndDescriptions) {
@@ -57,6 +60,11 @@ TEST_F(tCodegenTest, ListingShowsPositionsAndConstantValues) {
               "7: spde %2.*2, %1  ; *2 = \"name\"\n"
               "11: srv %0\n"
               "13: ret\n");
+    // The embedder's form takes the compiled object.
+    EXPECT_EQ(ZORDisassembleCode(Block_->TopLevel()),
+              ZORDisassembleListing(top.Code(), top.CodeSize(), top.DataArea(), top.DataCount()));
+    tZORCustomObject plain;
+    EXPECT_EQ(ZORDisassembleCode(&plain), "");
 }
 
 TEST_F(tCodegenTest, ASecondTopLevelIsAnInternalError) {

@@ -1,0 +1,242 @@
+// sprintf: the format scanner, the numeric conversions through the C library, and the padded
+// text conversions "c" and "s".
+#include "vm/string_methods_sprintf.h"
+
+#include <zor2/exceptions.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The text of one specification, "%" to the conversion character, must be shorter than this.
+constexpr size_t kMaxSpecificationLength = 68;
+// Width plus precision of a numeric conversion (and of any conversion, as far as they are
+// written in the format) may not exceed this.
+constexpr int64_t kMaxFieldSize = 900;
+// A width or precision taken from an argument for "c" and "s" may not exceed this: beyond it
+// the value is a mistake, and honouring it would build an enormous string.
+constexpr int64_t kMaxTextFieldFromArgument = 1 << 24;
+
+[[noreturn]] void ThrowInvalidFormat() {
+    ZORThrowVariantError(ZORInvalidFormatString);
+}
+
+class tArgumentReader {
+public:
+    tArgumentReader(int32_t argc, tZORVariant** argv) : Count_(argc), Values_(argv) {}
+    const tZORVariant& Next() {
+        if (Taken_ >= Count_) ZORThrowVariantError(ZORBadParamCount);
+        return *Values_[Taken_++];
+    }
+
+private:
+    int32_t Count_;
+    tZORVariant** Values_;
+    int32_t Taken_ = 0;
+};
+
+// A width or precision: absent, written as digits, or taken from an argument by "*".
+struct tFieldSize {
+    bool Given = false;
+    bool FromArgument = false;
+    int64_t Value = 0;
+};
+
+struct tSpecification {
+    char Flag = 0; // '#', '+', '-' or none
+    bool ZeroFill = false;
+    tFieldSize Width;
+    tFieldSize Precision;
+    char16_t Conversion = 0;
+};
+
+class tFormatScanner {
+public:
+    tFormatScanner(std::u16string_view format, tArgumentReader& arguments)
+        : Format_(format), Arguments_(arguments) {}
+
+    bool AtEnd() const { return Position_ >= Format_.size(); }
+    char16_t Take() { return Format_[Position_++]; }
+
+    // Reads the specification after a "%" up to and including its conversion character.
+    tSpecification ReadSpecification() {
+        const size_t start = Position_ - 1;
+        tSpecification spec;
+        if (Peek() == u'#' || Peek() == u'+' || Peek() == u'-')
+            spec.Flag = static_cast<char>(Take());
+        if (Peek() == u'0') {
+            spec.ZeroFill = true;
+            Take();
+        }
+        spec.Width = ReadFieldSize(false);
+        if (Peek() == u'.') {
+            Take();
+            spec.Precision = ReadFieldSize(true);
+        }
+        spec.Conversion = Peek();
+        Take();
+        if (Position_ - start >= kMaxSpecificationLength) ThrowInvalidFormat();
+        if (WrittenSize(spec.Width) + WrittenSize(spec.Precision) > kMaxFieldSize)
+            ThrowInvalidFormat();
+        return spec;
+    }
+
+private:
+    // The next unit; a format that ends inside a specification is invalid.
+    char16_t Peek() const {
+        if (AtEnd()) ThrowInvalidFormat();
+        return Format_[Position_];
+    }
+    static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static int64_t WrittenSize(const tFieldSize& size) {
+        return size.FromArgument ? 0 : size.Value;
+    }
+
+    // "*" or a run of digits; after "." one of them must follow.
+    tFieldSize ReadFieldSize(bool required) {
+        tFieldSize size;
+        if (Peek() == u'*') {
+            Take();
+            return {true, true, Arguments_.Next().ToInteger()};
+        }
+        if (!IsDigit(Peek())) {
+            if (required) ThrowInvalidFormat();
+            return size;
+        }
+        size.Given = true;
+        while (IsDigit(Peek())) {
+            // Saturates: any value past the field limit is refused anyway.
+            size.Value = std::min(size.Value * 10 + (Take() - u'0'), kMaxFieldSize + 1);
+        }
+        return size;
+    }
+
+    std::u16string_view Format_;
+    tArgumentReader& Arguments_;
+    size_t Position_ = 0;
+};
+
+class tOutput {
+public:
+    void Append(char16_t c) { Text_.push_back(c); }
+    void AppendAscii(std::string_view text) { Text_.append(text.begin(), text.end()); }
+    // The text padded with spaces to at least width units, on the right when leftAlign.
+    void AppendPadded(std::u16string_view text, int64_t width, bool leftAlign) {
+        const size_t padding = width > static_cast<int64_t>(text.size()) ? width - text.size() : 0;
+        if (!leftAlign) Text_.append(padding, u' ');
+        Text_.append(text);
+        if (leftAlign) Text_.append(padding, u' ');
+    }
+    tZORStringRef Result() const {
+        if (Text_.size() > INT32_MAX) ZORThrowVariantError(ZORStringAllocError);
+        return tZORStringRef(Text_.data(), static_cast<int32_t>(Text_.size()));
+    }
+
+private:
+    std::u16string Text_;
+};
+
+bool IsIntegerConversion(char16_t c) {
+    return std::u16string_view(u"diouxX").find(c) != std::u16string_view::npos;
+}
+bool IsRealConversion(char16_t c) {
+    return std::u16string_view(u"eEfgG").find(c) != std::u16string_view::npos;
+}
+
+// A numeric conversion through the C library. A negative width from "*" means left alignment
+// and a negative precision none at all, as in printf; the field then has the size limit.
+void FormatNumber(const tSpecification& spec, const tZORVariant& value, tOutput& out) {
+    int64_t width = spec.Width.Value;
+    bool leftAlign = spec.Flag == '-';
+    if (width < 0) {
+        leftAlign = true;
+        width = width == INT64_MIN ? INT64_MAX : -width;
+    }
+    const bool hasPrecision = spec.Precision.Given && spec.Precision.Value >= 0;
+    const int64_t precision = hasPrecision ? spec.Precision.Value : 0;
+    if (width > kMaxFieldSize || precision > kMaxFieldSize - width) ThrowInvalidFormat();
+
+    // "%", flags, width and precision of at most three digits each, length, conversion.
+    char format[16];
+    char* end = format;
+    *end++ = '%';
+    if (spec.Flag && spec.Flag != '-') *end++ = spec.Flag;
+    if (leftAlign) *end++ = '-';
+    if (spec.ZeroFill) *end++ = '0';
+    if (spec.Width.Given) end = std::to_chars(end, format + sizeof format, width).ptr;
+    if (hasPrecision) {
+        *end++ = '.';
+        end = std::to_chars(end, format + sizeof format, precision).ptr;
+    }
+    const bool real = IsRealConversion(spec.Conversion);
+    if (!real) {
+        *end++ = 'l';
+        *end++ = 'l';
+    }
+    *end++ = static_cast<char>(spec.Conversion);
+    *end = 0;
+    // Width plus precision is at most 900 and a double has at most 309 integral digits.
+    char buffer[1400];
+    int written;
+    if (real) {
+        written = std::snprintf(buffer, sizeof buffer, format, value.ToReal());
+    } else {
+        const int64_t number = value.ToInteger();
+        written = spec.Conversion == u'd' || spec.Conversion == u'i'
+                      ? std::snprintf(buffer, sizeof buffer, format, static_cast<long long>(number))
+                      : std::snprintf(buffer, sizeof buffer, format,
+                                      static_cast<unsigned long long>(number));
+    }
+    out.AppendAscii(std::string_view(buffer, std::clamp<int>(written, 0, sizeof buffer - 1)));
+}
+
+// A field size from "*" for "c" and "s" must be a sensible size.
+int64_t TextFieldSize(const tFieldSize& size) {
+    if (size.FromArgument && (size.Value < 0 || size.Value > kMaxTextFieldFromArgument))
+        ThrowInvalidFormat();
+    return size.Value;
+}
+
+// "c" is the first unit, "s" at most precision units; the width pads with spaces. An empty
+// argument text gives nothing at all.
+void FormatText(const tSpecification& spec, const tZORVariant& value, tOutput& out) {
+    const int64_t width = TextFieldSize(spec.Width);
+    const int64_t precision = TextFieldSize(spec.Precision);
+    const tZORStringRef text = value.ToString();
+    if (text.IsEmpty()) return;
+    std::u16string_view units(text.Text(), text.Length());
+    if (spec.Conversion == u'c')
+        units = units.substr(0, 1);
+    else if (spec.Precision.Given)
+        units = units.substr(0, precision);
+    out.AppendPadded(units, width, spec.Flag == '-');
+}
+
+} // namespace
+
+tZORStringRef ZORFormatArguments(const tZORStringRef& format, int32_t argc, tZORVariant** argv) {
+    tArgumentReader arguments(argc, argv);
+    tFormatScanner scanner(std::u16string_view(format.Text(), format.Length()), arguments);
+    tOutput out;
+    while (!scanner.AtEnd()) {
+        const char16_t c = scanner.Take();
+        if (c != u'%') {
+            out.Append(c);
+            continue;
+        }
+        const tSpecification spec = scanner.ReadSpecification();
+        if (spec.Conversion == u'%')
+            out.Append(u'%');
+        else if (IsIntegerConversion(spec.Conversion) || IsRealConversion(spec.Conversion))
+            FormatNumber(spec, arguments.Next(), out);
+        else if (spec.Conversion == u'c' || spec.Conversion == u's')
+            FormatText(spec, arguments.Next(), out);
+        else
+            out.Append(spec.Conversion);
+    }
+    return out.Result();
+}

@@ -1,0 +1,124 @@
+// The string methods that compute a new text from the string: characters, searching, case,
+// substrings, escaping, trimming, reversing and repeating.
+#include "vm/string_methods_table.h"
+
+#include "values/text_format.h"
+
+#include <zor2/exceptions.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+std::u16string_view Units(const tZORStringRef& text) {
+    return {text.Text(), static_cast<size_t>(text.Length())};
+}
+
+tZORStringRef FromUnits(std::u16string_view units) {
+    return tZORStringRef(units.data(), static_cast<int32_t>(units.size()));
+}
+
+// A copy of the text with every unit passed through `map`; the text itself when none changes.
+template <class tMap> tZORStringRef MapUnits(const tZORStringRef& text, tMap map) {
+    const std::u16string_view units = Units(text);
+    const auto changed =
+        std::find_if(units.begin(), units.end(), [&](char16_t c) { return map(c) != c; });
+    if (changed == units.end()) return text;
+    tZORStringRef copy = FromUnits(units);
+    char16_t* target = copy.Writable();
+    std::transform(target, target + units.size(), target, map);
+    return copy;
+}
+
+} // namespace
+
+void ZORStringCharAt(const tZORVariant& self, int32_t, tZORVariant** argv, tZORVariant* result) {
+    const tZORStringRef text = self.ToString();
+    if (text.IsEmpty()) {
+        *result = tZORStringRef();
+        return;
+    }
+    const int64_t index = argv[0]->ToInteger();
+    *result = index >= 0 && index < text.Length() ? FromUnits(Units(text).substr(index, 1))
+                                                  : tZORStringRef();
+}
+
+// The search never starts before the beginning: a negative start counts as 0.
+void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                      tZORVariant* result) {
+    const tZORStringRef wanted = argv[0]->ToString();
+    const tZORStringRef text = self.ToString();
+    int64_t found = -1;
+    if (!wanted.IsEmpty()) {
+        const int64_t start = std::max<int64_t>(argc > 1 ? argv[1]->ToInteger() : 0, 0);
+        if (start < text.Length()) {
+            const size_t at = Units(text).find(Units(wanted), start);
+            if (at != std::u16string_view::npos) found = static_cast<int64_t>(at);
+        }
+    }
+    *result = found;
+}
+
+void ZORStringToUpperCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
+    *result = MapUnits(self.ToString(),
+                       [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; });
+}
+
+void ZORStringToLowerCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
+    *result = MapUnits(self.ToString(),
+                       [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
+}
+
+// substring and substr alike: a start and an optional count.
+void ZORStringSubstring(const tZORVariant& self, int32_t argc, tZORVariant** argv,
+                        tZORVariant* result) {
+    const tZORStringRef text = self.ToString();
+    const int64_t start = argv[0]->ToInteger();
+    if (start < 0 || start >= text.Length()) {
+        *result = tZORStringRef();
+        return;
+    }
+    int64_t count = text.Length() - start;
+    if (argc > 1) count = std::min(argv[1]->ToInteger(), count);
+    *result = count < 0 ? tZORStringRef() : FromUnits(Units(text).substr(start, count));
+}
+
+void ZORStringEscape(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
+    *result = EscapeText(self.ToString());
+}
+
+// Without the leading and trailing units of code 32 or less.
+void ZORStringTrim(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
+    const tZORStringRef text = self.ToString();
+    std::u16string_view units = Units(text);
+    while (!units.empty() && units.front() <= 32)
+        units.remove_prefix(1);
+    while (!units.empty() && units.back() <= 32)
+        units.remove_suffix(1);
+    *result = units.size() == static_cast<size_t>(text.Length()) ? text : FromUnits(units);
+}
+
+void ZORStringReverse(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
+    const tZORStringRef text = self.ToString();
+    tZORStringRef reversed = FromUnits(Units(text));
+    if (char16_t* units = reversed.Writable()) std::reverse(units, units + text.Length());
+    *result = std::move(reversed);
+}
+
+// A result longer than any string can be fails with the string allocation error.
+void ZORStringRepeat(const tZORVariant& self, int32_t, tZORVariant** argv, tZORVariant* result) {
+    const tZORStringRef text = self.ToString();
+    const int64_t times = argv[0]->ToInteger();
+    if (times < 1 || text.IsEmpty()) {
+        *result = tZORStringRef();
+        return;
+    }
+    if (times > INT32_MAX / text.Length()) ZORThrowVariantError(ZORStringAllocError);
+    const int32_t length = text.Length();
+    tZORStringRef repeated = tZORStringRef::Reserved(static_cast<int32_t>(times) * length);
+    char16_t* target = repeated.Writable();
+    for (int64_t i = 0; i < times; ++i)
+        std::copy_n(text.Text(), length, target + i * length);
+    *result = std::move(repeated);
+}
