@@ -17,6 +17,8 @@ struct tZORActivation {
     int32_t Argc;
     tZORVariant* Result; // the caller's result place, or null
     const tZORActivation* Caller; // the activation this one runs inside, or null
+    iZORDispatch2* Lookup; // the frame's name-lookup proxy (in %-2), or null
+    iZORDispatch2* Global; // the global object
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
@@ -30,11 +32,46 @@ struct tZORActivation {
     }
 };
 
+// Runs operation(object, thisContext) for a member access on the object of a target closure,
+// offering the this-context chosen as for every member access (self is the object in `this`).
+// The frame's own name-lookup proxy is looked through as the proxy itself does it: `this`
+// first, then the global object when `this` has no such member.
+template <class F>
+tZORResult ZORForTarget(const tZORActivation& a, const tZORObjectClosure& target, iZORDispatch2* self, F&& operation) {
+    iZORDispatch2* const chosen = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
+    if (target.Object != a.Lookup) return operation(target.Object, chosen);
+    const tZORResult first = operation(self, chosen);
+    if (first != ZOR_ERR_NO_MEMBER || a.Global == self || !a.Global) return first;
+    return operation(a.Global, chosen);
+}
+
+namespace zor_detail {
+struct tZORFamilyOperatorCodes {
+    uint32_t Code[ZOROpcodeCount] = {};
+    constexpr tZORFamilyOperatorCodes() {
+#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode)                                \
+    for (int32_t form = 0; form < 4; ++form) Code[familyBase + form] = operatorCode;
+        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_CODES)
+#undef ZOR_FAMILY_CODES
+    }
+};
+inline constexpr tZORFamilyOperatorCodes ZORFamilyOperatorCodes{};
+} // namespace zor_detail
+
+// The member-operator code of any of the four opcodes of an operator family.
+inline uint32_t ZORFamilyOperatorCode(int32_t opcode) { return zor_detail::ZORFamilyOperatorCodes.Code[opcode]; }
+
 // Out-of-line instructions of the interpreter loop; `ip` points at the instruction's opcode.
 // Member access, member operators, typeof and delete of the d, i and p forms.
 void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip);
 // call, calld, calli and new.
 void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
+// Explicit argument registers a call can pass without a heap array.
+inline constexpr int32_t ZORLocalArgumentCount = 20;
+// calld of an object's method with up to ZORLocalArgumentCount explicit arguments; self is the
+// object in `this`.
+void ZORRunMethodCall(const tZORActivation& activation, const int32_t* ip, const tZORObjectClosure& target,
+                      tZORStringBlock* name, iZORDispatch2* self);
 // throw: raises the register's value as a script exception.
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
 // typeof, asc, chr, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.

@@ -4,13 +4,14 @@
 
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
+#include "errors/exception_class.h"
 #include "objects/object_proxy.h"
 #include "values/narrow_text.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
-#include "vm/executor_imports.h"
 #include "vm/register_pool.h"
 
+#include <zor2/array.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
 
@@ -18,7 +19,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,20 @@ tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8L
 
 // ---- frames ----
 
+// Replaces a register's stale content by building the new value in place; a plain assignment
+// would go through a temporary and a swap, which costs a store-forwarding stall per register.
+template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
+    r.Clear();
+    new (&r) tZORVariant(std::forward<A>(value)...);
+}
+
+// Makes a register the object value (object, objthis). A register left by an earlier activation
+// holding exactly that already has the right references (common in recursion).
+void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+    Rebuild(r, object, objthis);
+}
+
 // The registers of one activation, taken from the pool and given back in stack order.
 class tFrame {
 public:
@@ -146,9 +163,9 @@ public:
         }
         Base_ = Block_ + negative;
     }
-    // The lookup register may hold the frame's proxy, so it is cleared before the proxy goes.
+    // A lookup register holding the frame's proxy is cleared before the proxy goes.
     ~tFrame() {
-        Register(-2).Clear();
+        if (LookupIsProxy_) Register(-2).Clear();
         FreeRegisters(Count_, Block_);
         ReleasePool();
     }
@@ -157,8 +174,14 @@ public:
 
     tZORVariant* Base() const { return Base_; }
     tZORVariant& Register(int32_t number) const { return *ZOROperandVariant(Base_, ZOREncodeRegister(number)); }
+    // Puts the frame's name-lookup proxy into the lookup register.
+    void SetLookupProxy(tZORObjectProxy& proxy) {
+        LookupIsProxy_ = true;
+        Rebuild(Register(-2), &proxy);
+    }
 
 private:
+    bool LookupIsProxy_ = false;
     int32_t Count_;
     tZORVariant* Block_;
     tZORVariant* Base_;
@@ -177,8 +200,14 @@ constexpr bool OpcodesInCodeOrder() {
 static_assert(OpcodesInCodeOrder(), "the dispatch table is indexed by opcode");
 
 // Stores the exception being handled into the exception register (0: none) as the catch
-// block sees it; eZORSilent passes on.
+// block sees it: a thrown value as it was thrown, an engine error as a new Exception object;
+// eZORSilent passes on.
 void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
+    auto makeException = [&](const tZORStringRef& message, const tZORStringRef* trace) {
+        const tZORVariant traceValue = trace ? tZORVariant(*trace) : tZORVariant();
+        ZORMakeExceptionObject(a.Global, &a.Register(exceptionOperand), tZORVariant(message),
+                               trace ? &traceValue : nullptr);
+    };
     try {
         throw;
     } catch (const eZORSilent&) {
@@ -186,11 +215,11 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     } catch (const eZORScriptException& e) {
         if (exceptionOperand) a.Register(exceptionOperand) = e.Value;
     } catch (const eZORScriptError& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), &e.Trace);
+        if (exceptionOperand) makeException(e.GetMessageText(), &e.Trace);
     } catch (const eZOR& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), e.GetMessageText(), nullptr);
+        if (exceptionOperand) makeException(e.GetMessageText(), nullptr);
     } catch (const std::exception& e) {
-        if (exceptionOperand) ZORExecutorMakeException(*a.Context->Block(), a.Register(exceptionOperand), NarrowText(e.what()), nullptr);
+        if (exceptionOperand) makeException(NarrowText(e.what()), nullptr);
     } catch (...) {
         if (exceptionOperand) a.Register(exceptionOperand).Clear();
     }
@@ -234,6 +263,18 @@ int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPositio
     } catch (const char* text) {
         ZORThrowScriptError(NarrowText(text), context.Block(), sourcePosition());
     }
+}
+
+// The fast form of a d-form member instruction: an object target with a non-null object and a
+// non-empty name constant, whose cached hint the lookup uses. Anything else takes the general
+// path, which raises the errors.
+inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectClosure*& closure,
+                       tZORStringBlock*& block) {
+    if (!target.IsObject() || !name.IsString() || !name.AsStringBlock() || !target.AsObjectClosure().Object)
+        return false;
+    closure = &target.AsObjectClosure();
+    block = name.AsStringBlock();
+    return true;
 }
 
 // The interpreter loop: runs from `start` until a ret or extry, answering the position after it.
@@ -334,9 +375,26 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         IN_PLACE(Sr, ZORShiftRightLogical)
         IN_PLACE(Add, ZORAdd)
         IN_PLACE(Sub, ZORSub)
-        IN_PLACE(Mod, ZORMod)
+        CASE(Mod) {
+            // Integers with a divisor other than 0 and -1 need no checks.
+            tZORVariant& x = R(1);
+            const tZORVariant& y = R(2);
+            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                x.SetIntegerUnchecked(x.AsInteger() % y.AsInteger());
+            else
+                ZORMod(x, y);
+            NEXT(3);
+        }
         IN_PLACE(Div, ZORDiv)
-        IN_PLACE(Idiv, ZORIntDiv)
+        CASE(Idiv) {
+            tZORVariant& x = R(1);
+            const tZORVariant& y = R(2);
+            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                x.SetIntegerUnchecked(x.AsInteger() / y.AsInteger());
+            else
+                ZORIntDiv(x, y);
+            NEXT(3);
+        }
         IN_PLACE(Mul, ZORMul)
         CASE(Bnot) ZORBitNot(R(1)); NEXT(2);
         CASE(Chs) {
@@ -353,24 +411,60 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         CASE(Str) R(1).ToStringInPlace(); NEXT(2);
         CASE(Octet) R(1).ToOctetInPlace(); NEXT(2);
         CASE(GPD) {
-            // An object target and a non-empty name: the lookup with the name's cached hint.
-            const tZORVariant& target = R(2);
-            const tZORVariant& name = K(3);
-            if (target.IsObject() && name.IsString() && name.AsStringBlock() && target.AsObjectClosure().Object) {
-                const tZORObjectClosure& closure = target.AsObjectClosure();
-                tZORStringBlock* block = name.AsStringBlock();
-                const tZORResult answer =
-                    closure.Object->MemberGet(0, block->BlockText(), &block->Hint, &R(1), FAST_THIS(closure));
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, block->BlockText());
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name)) {
+                tZORVariant* const result = &R(1);
+                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                    return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
+                });
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
             } else {
                 ZORRunMemberInstruction(a, ip);
             }
             NEXT(4);
         }
-        CASE(IncPD) CASE(IncPI) CASE(IncP) CASE(DecPD) CASE(DecPI) CASE(DecP)
-        CASE(TypeofD) CASE(TypeofI) CASE(SPD) CASE(SPDE) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
-        CASE(GPDS) CASE(SPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
-#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD) CASE(Name##PI) CASE(Name##P)
+        CASE(SPD) CASE(SPDE) CASE(SPDS) {
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(1), K(2), target, name)) {
+                const uint32_t flags = *ip == opSPD ? 0 : *ip == opSPDE ? ZOR_MF_CREATE : ZOR_MF_CREATE | ZOR_MF_DIRECT;
+                iZORDispatch2* const chosen = FAST_THIS(*target);
+                tZORResult answer = target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
+                if (answer == ZOR_ERR_UNSUPPORTED)
+                    answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint, &R(3), chosen);
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+            } else {
+                ZORRunMemberInstruction(a, ip);
+            }
+            NEXT(4);
+        }
+        CASE(IncPD) CASE(DecPD)
+#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD)
+        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_D_CASES)
+#undef ZOR_FAMILY_MEMBER_D_CASES
+        {
+            // obj.name op= b through the object, the operator code from the opcode.
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name)) {
+                const bool step = *ip == opIncPD || *ip == opDecPD;
+                const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
+                tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                const tZORVariant* const operand = step ? nullptr : &R(4);
+                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                    return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
+                });
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+            } else {
+                ZORRunMemberInstruction(a, ip);
+            }
+            NEXT(ZOROpcodeInfo(*ip).Words);
+        }
+        CASE(IncPI) CASE(IncP) CASE(DecPI) CASE(DecP)
+        CASE(TypeofD) CASE(TypeofI) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
+        CASE(GPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI) CASE(Name##P)
         ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
 #undef ZOR_FAMILY_MEMBER_CASES
         {
@@ -382,7 +476,17 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             ZORRunValueInstruction(a, ip);
             NEXT(ZOROpcodeInfo(*ip).Words);
         }
-        CASE(Call) CASE(CallD) CASE(CallI) CASE(New) {
+        CASE(CallD) {
+            tZORObjectClosure* target;
+            tZORStringBlock* name;
+            if (FastMember(R(2), K(3), target, name) && static_cast<uint32_t>(ip[4]) <= ZORLocalArgumentCount) {
+                ZORRunMethodCall(a, ip, *target, name, self);
+                NEXT(5 + ip[4]);
+            }
+            ZORRunCallInstruction(a, ip);
+            NEXT(ZORInstructionLength(ip));
+        }
+        CASE(Call) CASE(CallI) CASE(New) {
             ZORRunCallInstruction(a, ip);
             NEXT(ZORInstructionLength(ip));
         }
@@ -417,32 +521,33 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array.
-void SetUpFrame(tZORInterCodeContext& context, const tFrame& frame, iZORDispatch2* objthis,
+// Code running on the global object itself looks names up in it directly: a proxy over
+// (global, global) would ask the same object the same question.
+void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
                 std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
-    iZORDispatch2* global = context.Block()->GlobalObject();
-    if (objthis && global) {
+    if (objthis && global && objthis != global) {
         proxy.emplace(objthis, global);
-        frame.Register(-2).SetObject(&*proxy);
+        frame.SetLookupProxy(*proxy);
     } else if (objthis) {
-        frame.Register(-2).SetObject(objthis, objthis);
+        RebuildObject(frame.Register(-2), objthis, objthis);
     } else {
-        frame.Register(-2).SetObject(global, global);
+        RebuildObject(frame.Register(-2), global, global);
     }
-    frame.Register(-1).SetObject(objthis, objthis);
+    RebuildObject(frame.Register(-1), objthis, objthis);
     frame.Register(0).Clear();
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
         tZORVariant& parameter = frame.Register(-3 - i);
         if (i < argc)
-            parameter = *args[i];
+            Rebuild(parameter, *args[i]);
         else
             parameter.Clear();
     }
     const int32_t rest = context.RestParameterIndex();
     if (rest < 0) return;
-    tZORObjectRef<> array = tZORObjectRef<>::Adopt(ZORExecutorNewArray());
+    const tZORObjectRef<> array = NewArrayObject();
     frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
     for (int32_t i = rest; i < argc; ++i)
         ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
@@ -454,10 +559,13 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
+    iZORDispatch2* const global = context.Block()->GlobalObject();
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
-    const tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
-    SetUpFrame(context, frame, objthis, proxy, args, argc);
-    const tZORActivation activation{&context, frame.Base(), context.DataArea(), args, argc, result, CurrentActivation};
+    tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
+    SetUpFrame(context, frame, objthis, global, proxy, args, argc);
+    const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
+                                    args,              argc,         result,
+                                    CurrentActivation, proxy ? &*proxy : nullptr, global};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }

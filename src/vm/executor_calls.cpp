@@ -4,6 +4,7 @@
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
+#include <zor2/array.h>
 #include <zor2/exceptions.h>
 
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 // spread arrays into one temporary array. Up to LocalCapacity pointers need no heap.
 class tArgumentList {
 public:
-    static constexpr int32_t LocalCapacity = 20;
+    static constexpr int32_t LocalCapacity = ZORLocalArgumentCount;
 
     // countWord points at the instruction's count word.
     tArgumentList(const tZORActivation& activation, const int32_t* countWord);
@@ -65,7 +66,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
         if (kind == argSpreadArray) {
             const tZORObjectClosure& array = a.Register(pairs[2 * j + 1]).ClosureValue();
             if (!array.Object) ZORThrowError(ZORNullAccess);
-            elementCount += ZORExecutorArrayCount(array.Object);
+            elementCount += ArrayElementCount(array.Object);
         } else {
             total += kind == argSpreadExtra ? extras : 1;
         }
@@ -78,8 +79,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
         tZORVariant& value = a.Register(pairs[2 * j + 1]);
         if (kind == argSpreadArray) {
             iZORDispatch2* array = value.AsObjectClosure().Object;
-            const int32_t n = ZORExecutorArrayCount(array);
-            ZORExecutorCopyArray(array, Elements_.data() + copied);
+            const int32_t n = CopyOutArrayElements(array, Elements_.data() + copied);
             for (int32_t i = 0; i < n; ++i) Pointers_[Count_++] = &Elements_[copied + i];
             copied += n;
         } else if (kind == argSpreadExtra) {
@@ -144,4 +144,16 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
         return CallMember(a, ip, key, ZORRegisterKey(key, false));
     }
     }
+}
+
+void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
+                      tZORStringBlock* name, iZORDispatch2* self) {
+    const int32_t count = ip[4];
+    tZORVariant* args[ZORLocalArgumentCount];
+    for (int32_t i = 0; i < count; ++i) args[i] = &a.Register(ip[5 + i]);
+    tZORVariant* const result = a.ResultPlace(ip[1]);
+    const tZORResult answer = ZORForTarget(a, target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+        return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+    });
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }

@@ -68,17 +68,6 @@ void DeleteMember(const tZORActivation& activation, const tZORVariant& target, c
     if (result) *result = int64_t{answer.Succeeded() ? 1 : 0};
 }
 
-// The member-operator code of an operator family, from its base opcode.
-uint32_t FamilyOperatorCode(int32_t base) {
-    switch (base) {
-#define ZOR_FAMILY_CODE(familyBase, Name, mnemonic, code)                                          \
-    case familyBase: return code;
-        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_CODE)
-#undef ZOR_FAMILY_CODE
-    }
-    ZORThrowError(ZORInvalidOpecode);
-}
-
 uint32_t MemberGetFlags(int32_t opcode) { return opcode == opGPDS || opcode == opGPIS ? ZOR_MF_DIRECT : 0; }
 
 uint32_t MemberSetFlags(int32_t opcode) {
@@ -154,7 +143,7 @@ void ZORRunMemberInstruction(const tZORActivation& a, const int32_t* ip) {
     }
     // The pd, pi and p forms of the operator families.
     const int32_t base = ZORFamilyBase(opcode);
-    const uint32_t code = FamilyOperatorCode(base);
+    const uint32_t code = ZORFamilyOperatorCode(opcode);
     tZORVariant* result = a.ResultPlace(ip[1]);
     if (opcode == ZORFamilyMemberD(base))
         return OperateMember(a, a.Register(ip[2]), ZORConstantKey(a.Constant(ip[3]), false), code, result,

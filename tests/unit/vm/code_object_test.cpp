@@ -1,6 +1,8 @@
 // Code contexts as script values: classes, constructors, properties, super classes, instance tests.
 #include "executor_fixture.h"
 
+#include "vm/register_pool.h"
+
 TEST_F(tExecutorTest, ClassInstancesConstructorsAndProperties) {
     Run(u"class A {"
         u"  var v = 1;"
@@ -70,4 +72,17 @@ TEST_F(tExecutorTest, ClassWritesCreateInTheClassOnlyWhenAskedAndStaticsStayOnIt
     EXPECT_EQ(GlobalText(u"fresh"), "Integer");
     EXPECT_EQ(GlobalText(u"shared"), "undefined");
     EXPECT_EQ(Global(u"classShared").AsInteger(), 1);
+}
+
+TEST_F(tExecutorTest, FinalizerErrorsOnTheLastReleaseAreReportedAndExplicitInvalidationPassesThem) {
+    testing::internal::CaptureStderr();
+    Run(u"class F { function finalize() { throw 1; } } var f = new F(); f = 0; var after = 1;");
+    CompactPool(); // the registers that last held the instance let it go
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zor2: exception ignored in a finalizer: script exception\n");
+    EXPECT_EQ(Global(u"after").AsInteger(), 1);
+    const tError error = RunError(u"class G { var armed = 1; function finalize() { if (armed) { armed = 0; throw 2; } } }\n"
+                                  u"var g = new G();\n"
+                                  u"invalidate g;");
+    EXPECT_EQ(error.Message, "script exception");
+    EXPECT_EQ(error.Line, 1);
 }

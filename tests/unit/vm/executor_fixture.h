@@ -14,9 +14,12 @@
 
 class tExecutorTest : public ::testing::Test {
 protected:
+    // The host's tear-down order; the script cache holds evaluated blocks, which hold the engine.
     void TearDown() override {
         Discard();
         Engine_->GetGlobal()->ClearMembers();
+        Engine_->ReleaseGlobal();
+        Engine_->DestroyScriptCache();
         Engine_->Release();
     }
 

@@ -2,6 +2,7 @@
 #include "executor_fixture.h"
 
 #include "values/text_format.h"
+#include "vm/instruction_set.h"
 
 #include <zor2/execution_limits.h>
 
@@ -136,4 +137,55 @@ TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     ZORSetExecutionBudget(0);
     Run(u"var j = 0; while (j < 200000) j++;");
     EXPECT_EQ(Global(u"j").AsInteger(), 200000);
+}
+
+TEST_F(tExecutorTest, MemberOperatorsAndKeysInRegisters) {
+    Run(u"class C { var x = 1; } var o = new C();"
+        u"o[1] = 5; var byName = o['1']; var key = 'x'; o[key] *= 6; o.x += 2; var post = o.x++;"
+        u"var x = o.x; var t = typeof o[key]; var u = typeof o['nothing']; var d = delete o[1];"
+        u"debugger; var afterDebugger = 1;");
+    EXPECT_EQ(Global(u"byName").AsInteger(), 5);
+    EXPECT_EQ(Global(u"post").AsInteger(), 8);
+    EXPECT_EQ(Global(u"x").AsInteger(), 9);
+    EXPECT_EQ(GlobalText(u"t"), "Integer");
+    EXPECT_EQ(GlobalText(u"u"), "undefined");
+    EXPECT_EQ(Global(u"d").AsInteger(), 1);
+    EXPECT_EQ(Global(u"afterDebugger").AsInteger(), 1);
+}
+
+TEST_F(tExecutorTest, RestParametersAndSpreadArrays) {
+    Run(u"function rest(a, more*) { return more; }"
+        u"var none = rest(1).count; var some = rest(1, 2, 3); var first = some[0]; var n = some.count;"
+        u"function third(x, y, z) { return z; }"
+        u"var spread = third([7, 8]*, 9); var mixed = third(1, [2, 3]*);");
+    EXPECT_EQ(Global(u"none").AsInteger(), 0);
+    EXPECT_EQ(Global(u"first").AsInteger(), 2);
+    EXPECT_EQ(Global(u"n").AsInteger(), 2);
+    EXPECT_EQ(Global(u"spread").AsInteger(), 9);
+    EXPECT_EQ(Global(u"mixed").AsInteger(), 3);
+}
+
+TEST_F(tExecutorTest, CaughtEngineErrorsBecomeExceptionObjectsWithTheirTrace) {
+    Run(u"function f() {\n"
+        u"  return global.nothing;\n"
+        u"}\n"
+        u"var message, trace, isException;\n"
+        u"try { f(); } catch (e) { message = e.message; trace = e.trace; isException = e instanceof 'Exception'; }");
+    EXPECT_EQ(GlobalText(u"message"), Text(ZORMemberNotFound, {u"nothing"}));
+    EXPECT_EQ(GlobalText(u"trace"), "test code(5)[(top level script) global]");
+    EXPECT_EQ(Global(u"isException").AsInteger(), 1);
+}
+
+TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
+    for (const int32_t word : {ZOROpcodeCount, -1}) {
+        Run(u"var x = 1;");
+        tZORInterCodeContext& top = *Block_->TopLevel();
+        const_cast<int32_t*>(top.Code())[0] = word;
+        try {
+            ZORThrowFromResult(top.FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
+            ADD_FAILURE() << "ran";
+        } catch (const eZORScriptError& e) {
+            EXPECT_EQ(ZOREncodeUtf8(e.GetMessageText().Text()), Text(ZORInvalidOpecode));
+        }
+    }
 }
