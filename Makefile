@@ -34,6 +34,7 @@ fuzz-compile:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_FUZZ=ON
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target compile_fuzzer
 	mkdir -p fuzz/corpus-compile
+	find tests/scripts -name '*.zor' -exec cp {} fuzz/corpus-compile/ \;
 	./build-fuzz/fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=fuzz/compile.dict fuzz/corpus-compile
 
 # Compiles and runs arbitrary inputs (with an execution budget) for FUZZ_SECONDS seconds,

@@ -1,8 +1,8 @@
 // The interpreter loop on compiled scripts: recursive calls, an integer loop, method calls.
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 
 #include <zor2/custom_object.h>
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <benchmark/benchmark.h>
@@ -11,30 +11,34 @@
 
 namespace {
 
-// One script compiled once; each run calls its top-level code on a global object of its own.
+// One script compiled once; each run calls its top-level code on the global object of an
+// engine of its own.
 class tCompiledScript {
 public:
-    explicit tCompiledScript(const char16_t* text) : Block_(new tZORScriptBlock(Variables_)) {
-        Block_->SetGlobalObject(Global_.Get());
+    explicit tCompiledScript(const char16_t* text) : Block_(new tZORScriptBlock(Engine_)) {
         Block_->Compile(text, false, false);
     }
+    // The host's tear-down order.
     ~tCompiledScript() {
-        Global_->ClearMembers();
         Block_->ReleaseContexts();
         Block_->Release();
+        Engine_->GetGlobal()->ClearMembers();
+        Engine_->ReleaseGlobal();
+        Engine_->DestroyScriptCache();
+        Engine_->Release();
     }
     void Run() {
         ZORThrowFromResult(Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
     }
     int64_t Result() {
         tZORVariant value;
-        if (Global_->MemberGet(0, u"result", nullptr, &value, nullptr).Failed()) throw std::runtime_error("no result");
+        if (Engine_->GetGlobal()->MemberGet(0, u"result", nullptr, &value, nullptr).Failed())
+            throw std::runtime_error("no result");
         return value.ToInteger();
     }
 
 private:
-    tZORCompileVariables Variables_;
-    tZORObjectRef<tZORCustomObject> Global_ = tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(7));
+    tZOR* Engine_ = new tZOR();
     tZORScriptBlock* Block_;
 };
 

@@ -56,6 +56,32 @@ TEST(Lexer, ReservedWordsAndTheirConstants) {
     for (const tLexCase& c : cases) ExpectTokens(c);
 }
 
+TEST(Lexer, EveryReservedWordIsReserved) {
+    const char16_t* const words[] = {
+        u"break",    u"continue",   u"const",      u"catch",       u"class",    u"case",
+        u"debugger", u"default",    u"delete",     u"do",          u"extends",  u"export",
+        u"enum",     u"else",       u"function",   u"finally",     u"false",    u"for",
+        u"global",   u"getter",     u"goto",       u"incontextof", u"invalidate", u"instanceof",
+        u"isvalid",  u"import",     u"int",        u"in",          u"if",       u"null",
+        u"new",      u"octet",      u"protected",  u"property",    u"private",  u"public",
+        u"return",   u"real",       u"synchronized", u"switch",    u"static",   u"setter",
+        u"string",   u"super",      u"typeof",     u"throw",       u"this",     u"true",
+        u"try",      u"void",       u"var",        u"while",       u"NaN",      u"Infinity",
+        u"with"};
+    static_assert(sizeof(words) / sizeof(words[0]) == ZORKeywordCount);
+    for (const char16_t* word : words) {
+        tRecordingLexerHost host;
+        tZORLexer lexer(host, word, false, false);
+        int32_t index;
+        const int32_t code = lexer.NextToken(index);
+        EXPECT_NE(code, tkIdentifier) << ZOREncodeUtf8(word);
+        if (code != tkConstant) {
+            EXPECT_STREQ(ZORTokenText(code), ZOREncodeUtf8(word).c_str());
+        }
+        EXPECT_EQ(lexer.NextToken(index), tkEndOfText);
+    }
+}
+
 TEST(Lexer, SuppressedKeywordIsAnIdentifierOnce) {
     tRecordingLexerHost host;
     tZORLexer lexer(host, u"obj.if if", false, false);

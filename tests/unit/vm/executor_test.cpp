@@ -189,3 +189,12 @@ TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
         }
     }
 }
+
+TEST_F(tExecutorTest, StringValuesCallMethodsButHaveNoMethodMembers) {
+    Run(u"var s = 'abc'; var c = s.charAt(1); var n = s.length; var k = 'charAt'; var viaKey = s[k](2);");
+    EXPECT_EQ(GlobalText(u"c"), "b");
+    EXPECT_EQ(Global(u"n").AsInteger(), 3);
+    EXPECT_EQ(GlobalText(u"viaKey"), "c");
+    EXPECT_EQ(RunError(u"var s = 'abc';\nvar m = s.charAt;").Message, Text(ZORMemberNotFound, {u"charAt"}));
+    EXPECT_EQ(RunError(u"var o = <% 01 %>;\no.charAt(0);").Message, Text(ZORMemberNotFound, {u"charAt"}));
+}
