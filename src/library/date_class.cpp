@@ -21,9 +21,10 @@ tZORNI_Date* DateOf(iZORDispatch2* objthis) {
     return ZORGetNativeInstance<tZORNI_Date>(objthis, DateClassID());
 }
 
-// A calendar field from an integer argument, wrapped into 32 bits as the C library stores it.
-int ToField(int64_t value) {
-    return static_cast<int>(static_cast<uint32_t>(value));
+// A calendar field from an integer argument less `bias`, wrapped into 32 bits as the C library
+// stores it.
+int ToField(int64_t value, int bias = 0) {
+    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value) - bias));
 }
 
 // The time assembled from local fields; a failed assembly raises ZORInvalidValueForTimestamp.
@@ -33,6 +34,7 @@ int64_t AssembleOrThrow(const std::tm& fields) {
     return time;
 }
 
+// The time a date string writes; a value that is not a string raises the conversion error.
 int64_t ParseText(const tZORVariant& text) {
     if (!text.IsString()) {
         ZORThrowVariantError(ZORVariantConvertError, {ToDebugText(text), tZORStringRef(u"string")});
@@ -46,7 +48,7 @@ int64_t AssembleFromArguments(int32_t numparams, tZORVariant** param) {
     static int std::tm::*const optional_fields[] = {
         &std::tm::tm_mon, &std::tm::tm_mday, &std::tm::tm_hour, &std::tm::tm_min, &std::tm::tm_sec};
     std::tm fields{};
-    fields.tm_year = ToField(param[0]->ToInteger() - 1900);
+    fields.tm_year = ToField(param[0]->ToInteger(), 1900);
     fields.tm_mday = 1;
     const int32_t given = std::min(numparams, 6);
     for (int32_t i = 1; i < given; ++i) {
@@ -78,7 +80,7 @@ tZORResult SetField(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDi
     if (!date) return ZOR_ERR_WRONG_CONTEXT;
     if (numparams < 1) return ZOR_ERR_ARG_COUNT;
     std::tm fields = ZORBreakDownLocalTime(date->Time);
-    fields.*Field = ToField(param[0]->ToInteger() - Bias);
+    fields.*Field = ToField(param[0]->ToInteger(), Bias);
     date->Time = AssembleOrThrow(fields);
     return ZOR_OK;
 }

@@ -107,7 +107,8 @@ int32_t DictionaryClassID() {
     return id;
 }
 
-tZORDictionaryClass::tZORDictionaryClass() : tZORNativeClass(u"Dictionary", DictionaryClassID()) {
+tZORDictionaryClass::tZORDictionaryClass()
+    : tZORSharedMembersClass(u"Dictionary", DictionaryClassID()) {
     RegisterConstructor(
         [](tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
             tZORDictionaryNI* data;

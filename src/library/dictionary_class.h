@@ -1,12 +1,13 @@
 // The Dictionary class: the constructor and the class-level methods that work on dictionaries.
 #pragma once
 
-#include <zor2/native_class.h>
+#include "library/array_shared_members_class.h"
 
-// Every member is static, so a new dictionary's only members are its keys. The methods take the
-// dictionary as their this-object: load, save (both do nothing), saveStruct(name, mode),
+// Every member is static, so a new dictionary's only members are its keys, and making one copies
+// nothing unless a script gives the class members of its own. The methods take the dictionary as
+// their this-object: load, save (both do nothing), saveStruct(name, mode),
 // assign(source, clearFirst), assignStruct(source), clear().
-class tZORDictionaryClass : public tZORNativeClass {
+class tZORDictionaryClass : public tZORSharedMembersClass {
 public:
     tZORDictionaryClass();
 

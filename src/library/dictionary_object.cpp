@@ -60,14 +60,18 @@ tZORResult tZORDictionaryObject::MemberOperate(uint32_t flags, const char16_t* m
 // through the bounded-depth release that arrays use as well.
 void tZORDictionaryObject::Finalize() {
     std::vector<tZORObjectRef<>> collected;
-    auto collect = [&](iZORDispatch2* object) {
-        if (object && object != this) collected.push_back(tZORObjectRef<>::Share(object));
-    };
-    ZOREnumerateMembersDirect(this, [&](const tZORVariant&, uint32_t, const tZORVariant& value) {
-        if (!value.IsObject()) return;
-        collect(value.AsObjectClosure().ObjThis);
-        collect(value.AsObjectClosure().Object);
-    });
+    int32_t count = 0;
+    if (MemberCount(&count, nullptr, nullptr, this).Succeeded() && count > 0) {
+        auto collect = [&](iZORDispatch2* object) {
+            if (object && object != this) collected.push_back(tZORObjectRef<>::Share(object));
+        };
+        ZOREnumerateMembersDirect(this,
+                                  [&](const tZORVariant&, uint32_t, const tZORVariant& value) {
+                                      if (!value.IsObject()) return;
+                                      collect(value.AsObjectClosure().ObjThis);
+                                      collect(value.AsObjectClosure().Object);
+                                  });
+    }
     tZORCustomObject::Finalize();
     ZORReleaseCollected(collected);
 }

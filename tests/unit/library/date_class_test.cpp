@@ -139,6 +139,7 @@ TEST_F(DateClass, ConstructionOutsideTheSupportedRangeFails) {
                   }),
                   kInvalidTime);
         EXPECT_EQ(RaisedText([&] { New({int64_t{3001}}); }), kInvalidTime);
+        EXPECT_EQ(RaisedText([&] { New({INT64_MIN}); }), kInvalidTime); // year 0 once wrapped
         ExpectFields(
             New({int64_t{3000}, int64_t{11}, int64_t{31}, int64_t{23}, int64_t{59}, int64_t{59}})
                 .Get(),
@@ -187,11 +188,8 @@ TEST_F(DateClass, AFailedSetterRaisesAndKeepsThePreviousTime) {
     const struct {
         const char16_t* Setter;
         int64_t Value;
-    } failing[] = {{u"setYear", 1960},
-                   {u"setYear", 3001},
-                   {u"setMonth", -12 * 39},
-                   {u"setDate", -20000},
-                   {u"setHours", -24 * 20000}};
+    } failing[] = {{u"setYear", 1960},   {u"setYear", 3001},         {u"setMonth", -12 * 39},
+                   {u"setDate", -20000}, {u"setHours", -24 * 20000}, {u"setYear", INT64_MIN}};
     for (const auto& f : failing) {
         EXPECT_EQ(RaisedText([&] { Call(date.Get(), f.Setter, {tZORVariant(f.Value)}); }),
                   kInvalidTime)
