@@ -21,7 +21,9 @@ tZORCodeNode* tZORParser::ConstLiteral() {
     const bool dictionary = Accept(tkModulo);
     Expect(tkLeftBracket);
     const tZORObjectRef<> object = dictionary ? NewDictionaryObject() : NewArrayObject();
-    Context().PushLiteral(Constant(tZORVariant(object.Get())));
+    // Bound to itself, as the value of "new" is: indexing an array reads the element data of the
+    // this-context it is given.
+    Context().PushLiteral(Constant(tZORVariant(object.Get(), object.Get())));
     if (dictionary) {
         // ConstDictionaryElementsOpt: ε | Element | ConstDictionaryElementsOpt "," Element
         if (Peek() != tkComma && Peek() != tkRightBracket) ConstDictionaryElement();

@@ -6,6 +6,7 @@
 #include "compiler/script_block.h"
 #include "host/console_output.h"
 #include "host/debug_class.h"
+#include "host/file_text_stream.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
@@ -86,6 +87,7 @@ void TearDown(tZOR* engine) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
     tZOR* engine = new tZOR();
     int status = 0;
     const char* path = argc > 1 ? argv[1] : nullptr;
