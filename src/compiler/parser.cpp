@@ -92,8 +92,12 @@ int32_t tZORParser::Parse() {
 }
 
 // StatementList: ε | StatementList Statement | StatementList error ";"
-// A block's list ends at "}", the program's at the end of the text.
+// A block's list ends at "}", the program's at the end of the text. After a syntax error the
+// contexts the broken statement opened (a function whose head failed, say) are left again, so
+// every later node and statement goes into the context this list belongs to: nodes of one
+// expression never end up in the pools of two contexts.
 void tZORParser::StatementList(bool insideBlock) {
+    tZORInterCodeContext* const owner = Block_.CurrentContext();
     for (;;) {
         try {
             const int32_t next = Peek();
@@ -102,6 +106,7 @@ void tZORParser::StatementList(bool insideBlock) {
             if (next == tkEndOfText) SyntaxError();
             Statement();
         } catch (const tSyntaxErrorUnwind&) {
+            while (Block_.CurrentContext() != owner) Block_.LeaveContext();
             SkipToSemicolon();
         }
     }

@@ -318,3 +318,16 @@ TEST_F(tParserTest, ConstLiteralsAreBuiltWhileParsing) {
     };
     for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }
+
+TEST_F(tParserTest, RecoveryLeavesTheContextsABrokenStatementOpened) {
+    // The function whose head failed is left again (recovery then skips to the first ";"), so
+    // "y = 2;" belongs to the top level, after the hoisted registration of g.
+    EXPECT_EQ(Failure(u"function g(a b) { } x = 1; y = 2;").Position, 14);
+    EXPECT_EQ(Forms(*Block_->TopLevel()),
+              (tForms{"const %1, *0", "chgthis %1, %-1", "spds %-1.*1, %1", "cl %1",
+                      "const %1, *2", "spd %-2.*3, %1", "srv %0", "ret"}));
+    // A literal whose element holds such a function still completes in its own context.
+    EXPECT_EQ(Failure(u"x = [function () { function g(a b) { } ; }, 1, [2]]; y = %[k: 3];").Message,
+              SyntaxErrorText);
+    EXPECT_EQ(Block_->ErrorCount(), 1);
+}
