@@ -4,10 +4,19 @@
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/execution_limits.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+namespace {
+
+// Nothing is run, but releasing the compiled classes calls the "finalize" methods a script may
+// define in them: the budget makes such code end.
+constexpr int64_t StepsPerInput = 20000;
+
+} // namespace
 
 // The first byte chooses the mode (script, expression, expression with a result); the rest is
 // the text. Compile errors are expected; crashes, hangs, leaks and sanitizer reports are not.
@@ -19,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool wantResult = (data[0] & 2) != 0;
     // A fresh engine per input keeps runs independent ("@set" variables live in the engine).
     tZOR* engine = new tZOR();
+    ZORSetExecutionBudget(StepsPerInput);
     tZORScriptBlock* block = new tZORScriptBlock(engine);
     try {
         block->Compile(text.c_str(), expression, wantResult);
@@ -27,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block->ReleaseContexts();
     block->Release();
     engine->Release();
+    ZORSetExecutionBudget(0);
     return 0;
 }

@@ -145,6 +145,10 @@ public:
     // threading, data area; empties every build-time structure. Called by LeaveContext.
     void Commit();
 
+    // Keeps invalidation from calling the finalize method: the code of a failed compilation
+    // must never run (after a syntax error it may hold unfinished jumps).
+    void DisableFinalizeCall() { SetCallFinalize(false); }
+
     // Releases the accessors, the super-class getter, the code, data area and position table,
     // leaves the block's list of contexts and gives back the block's count. Runs once; the
     // destructor and invalidation call it.

@@ -87,10 +87,18 @@ void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool want
         (void)ZORParse(*this, *Lexer_);
     } catch (...) {
         Lexer_.reset();
+        DisableFinalizeCalls();
         throw;
     }
     Lexer_.reset();
-    if (ErrorCount_ != 0) ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
+    if (ErrorCount_ != 0) {
+        DisableFinalizeCalls();
+        ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
+    }
+}
+
+void tZORScriptBlock::DisableFinalizeCalls() {
+    for (tZORInterCodeContext* context : Contexts_) context->DisableFinalizeCall();
 }
 
 int32_t tZORScriptBlock::GetLineNumber(int32_t position) const {

@@ -98,6 +98,8 @@ public:
 private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
+    // A failed compilation's contexts are released without running any of their code.
+    void DisableFinalizeCalls();
 
     tZOR* Engine_; // counted
     int32_t UseCount_ = 1;

@@ -76,3 +76,17 @@ TEST_F(tCodegenTest, ASecondTopLevelIsAnInternalError) {
         EXPECT_EQ(std::u16string(error.GetMessageText().Text()), ZORInternalError.Text);
     }
 }
+
+TEST_F(tCodegenTest, CodeOfAFailedCompilationNeverRuns) {
+    // Releasing the contexts of a failed compilation must not call a class's finalize method:
+    // after a syntax error its code may hold unfinished jumps.
+    tZORCustomObject& global = *Engine_->GetGlobal();
+    const tZORVariant zero(int64_t{0});
+    ASSERT_TRUE(global.MemberSet(ZOR_MF_CREATE, u"ran", nullptr, &zero, &global).Succeeded());
+    EXPECT_EQ(CompileError(u"class A { function finalize() { global.ran = 1; } } x = ;"),
+              ZORFormatMessage(ZORSyntaxError, {u"syntax error"}).Text());
+    Block_->ReleaseContexts();
+    tZORVariant ran;
+    ASSERT_TRUE(global.MemberGet(0, u"ran", nullptr, &ran, &global).Succeeded());
+    EXPECT_EQ(ran.AsInteger(), 0);
+}
