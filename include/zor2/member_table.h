@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One member. The bucket array holds one entry per bucket inline; further entries of the
 // bucket hang off it in a singly linked chain of separately allocated entries.
@@ -19,6 +20,7 @@ struct tZORMemberEntry {
     uint32_t Flags = 0;
     tZORVariant Value;
     tZORMemberEntry* Next = nullptr;
+    tZORMemberEntry* Prev = nullptr; // previous chain entry, or the bucket's inline entry
 
     bool IsInUse() const { return Flags & InUse; }
     // ZOR_MF_STATIC and ZOR_MF_HIDDEN as they are marked on this entry.
@@ -32,6 +34,11 @@ struct tZORMemberEntry {
 //
 // While a walk is running (tPin alive), removed chain entries are emptied and unlinked only when
 // the last walk ends, so a walk can hold on to the next entry while members are deleted.
+//
+// The bucket count never changes, so a table with many members (a large dictionary) would have
+// long chains. Past a few entries per bucket on average, an index over all entries (open
+// addressing by the full hash) finds members in constant time; the chains keep their order,
+// including the move-to-front of lookups, so enumeration stays exactly as without the index.
 class tZORMemberTable {
 public:
     explicit tZORMemberTable(int hashbits);
@@ -88,12 +95,23 @@ private:
     // As Find; `hash` receives the name's hash whenever the entry is not found.
     tZORMemberEntry* Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash);
     tZORMemberEntry* FindInBucket(uint32_t hash, const char16_t* name);
+    // Moves a chain entry found behind MoveToFrontDepth live entries to the front of its chain.
+    void MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry);
+    static void Unlink(tZORMemberEntry* entry);
+    void LinkAtFront(tZORMemberEntry& head, tZORMemberEntry* entry);
+    // The index (empty while the table is small).
+    tZORMemberEntry* IndexFind(uint32_t hash, const char16_t* name) const;
+    void IndexInsert(tZORMemberEntry* entry);
+    void IndexRemove(tZORMemberEntry* entry);
+    void BuildIndex();
     void Unpin();
     void SweepRemovedEntries();
     static void Empty(tZORMemberEntry& entry);
 
     std::unique_ptr<tZORMemberEntry[]> Buckets_;
     uint32_t Mask_;
+    std::vector<tZORMemberEntry*> Index_; // a power of two of slots, at most half full
+    int32_t IndexCount_ = 0;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
     bool HasRemovedEntries_ = false;

@@ -7,6 +7,8 @@ namespace {
 
 // Entries found behind this many live chain entries move to the front of the chain.
 constexpr int MoveToFrontDepth = 3;
+// The index is built once the table holds more than this many entries per bucket on average.
+constexpr int32_t IndexedEntriesPerBucket = 8;
 
 // Entries in use always have a name; names shared with the caller's block match at once.
 bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
@@ -46,15 +48,19 @@ tZORMemberTable::~tZORMemberTable() {
 
 tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
     tZORMemberEntry& head = Buckets_[hash & Mask_];
+    if (!Index_.empty()) {
+        tZORMemberEntry* e = IndexFind(hash, name);
+        if (e && e != &head) MoveToFrontIfDeep(head, e);
+        return e;
+    }
     if (!head.IsInUse() && !head.Next) return nullptr;
     int passed = 0;
-    for (tZORMemberEntry *prev = &head, *e = head.Next; e; prev = e, e = e->Next) {
+    for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
         if (!e->IsInUse()) continue;
         if (e->Hash == hash && NameEquals(*e, name)) {
             if (passed >= MoveToFrontDepth) {
-                prev->Next = e->Next;
-                e->Next = head.Next;
-                head.Next = e;
+                Unlink(e);
+                LinkAtFront(head, e);
             }
             return e;
         }
@@ -62,6 +68,84 @@ tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* na
     }
     if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) return &head;
     return nullptr;
+}
+
+void tZORMemberTable::MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry) {
+    int passed = 0;
+    for (tZORMemberEntry* p = entry->Prev; p != &head; p = p->Prev) {
+        if (p->IsInUse() && ++passed >= MoveToFrontDepth) {
+            Unlink(entry);
+            LinkAtFront(head, entry);
+            return;
+        }
+    }
+}
+
+void tZORMemberTable::Unlink(tZORMemberEntry* entry) {
+    entry->Prev->Next = entry->Next;
+    if (entry->Next) entry->Next->Prev = entry->Prev;
+}
+
+void tZORMemberTable::LinkAtFront(tZORMemberEntry& head, tZORMemberEntry* entry) {
+    entry->Prev = &head;
+    entry->Next = head.Next;
+    if (head.Next) head.Next->Prev = entry;
+    head.Next = entry;
+}
+
+tZORMemberEntry* tZORMemberTable::IndexFind(uint32_t hash, const char16_t* name) const {
+    const size_t mask = Index_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        tZORMemberEntry* e = Index_[i];
+        if (!e) return nullptr;
+        if (e->Hash == hash && NameEquals(*e, name)) return e;
+    }
+}
+
+void tZORMemberTable::IndexInsert(tZORMemberEntry* entry) {
+    if ((IndexCount_ + 1) * 2 > static_cast<int32_t>(Index_.size())) {
+        BuildIndex();
+        return; // the rebuilt index holds every entry in use, this one included
+    }
+    const size_t mask = Index_.size() - 1;
+    size_t i = entry->Hash & mask;
+    while (Index_[i]) i = (i + 1) & mask;
+    Index_[i] = entry;
+    ++IndexCount_;
+}
+
+// Linear probing: later entries of the probe run move back into the gap (no tombstones).
+void tZORMemberTable::IndexRemove(tZORMemberEntry* entry) {
+    const size_t mask = Index_.size() - 1;
+    size_t gap = entry->Hash & mask;
+    while (Index_[gap] != entry) gap = (gap + 1) & mask;
+    for (size_t i = (gap + 1) & mask; Index_[i]; i = (i + 1) & mask) {
+        const size_t home = Index_[i]->Hash & mask;
+        // Move the entry back when its home does not lie cyclically in (gap, i].
+        if (((i - home) & mask) >= ((i - gap) & mask)) {
+            Index_[gap] = Index_[i];
+            gap = i;
+        }
+    }
+    Index_[gap] = nullptr;
+    --IndexCount_;
+}
+
+void tZORMemberTable::BuildIndex() {
+    size_t size = 16;
+    while (size < static_cast<size_t>(Count_) * 4) size *= 2;
+    Index_.assign(size, nullptr);
+    IndexCount_ = 0;
+    const size_t mask = size - 1;
+    for (uint32_t b = 0; b <= Mask_; ++b) {
+        for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
+            if (!e->IsInUse()) continue;
+            size_t i = e->Hash & mask;
+            while (Index_[i]) i = (i + 1) & mask;
+            Index_[i] = e;
+            ++IndexCount_;
+        }
+    }
 }
 
 tZORMemberEntry* tZORMemberTable::Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash) {
@@ -85,13 +169,16 @@ tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint
     tZORMemberEntry* e = &head;
     if (head.IsInUse()) {
         e = new tZORMemberEntry;
-        e->Next = head.Next;
-        head.Next = e;
+        LinkAtFront(head, e);
     }
     e->Name = block ? tZORStringRef::Share(block) : tZORStringRef(name);
     e->Hash = hash;
     e->Flags = tZORMemberEntry::InUse;
     ++Count_;
+    if (!Index_.empty())
+        IndexInsert(e);
+    else if (Count_ > IndexedEntriesPerBucket * static_cast<int32_t>(Mask_ + 1))
+        BuildIndex();
     return e;
 }
 
@@ -99,20 +186,22 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
     uint32_t hash = BlockHash(name);
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) {
+        if (!Index_.empty()) IndexRemove(&head);
         value = std::move(head.Value);
         Empty(head);
         --Count_;
         return true;
     }
-    for (tZORMemberEntry *prev = &head, *e = head.Next; e; prev = e, e = e->Next) {
+    for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
         if (!e->IsInUse() || e->Hash != hash || !NameEquals(*e, name)) continue;
+        if (!Index_.empty()) IndexRemove(e);
         value = std::move(e->Value);
         --Count_;
         if (Pins_) {
             Empty(*e);
             HasRemovedEntries_ = true;
         } else {
-            prev->Next = e->Next;
+            Unlink(e);
             delete e;
         }
         return true;
@@ -123,6 +212,9 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // Empties the entries under a pin, so releasing a value that runs code cannot free an entry
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
+    Index_.clear();
+    Index_.shrink_to_fit();
+    IndexCount_ = 0;
     tPin pin(*this);
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
@@ -152,7 +244,7 @@ void tZORMemberTable::SweepRemovedEntries() {
             if (e->IsInUse()) {
                 prev = e;
             } else {
-                prev->Next = e->Next;
+                Unlink(e);
                 delete e;
             }
         }
