@@ -153,8 +153,10 @@ inline bool ZOREquals(const tZORVariant& a, const tZORVariant& b) {
 }
 
 inline bool ZORStrictEquals(const tZORVariant& a, const tZORVariant& b) {
-    return zor_operator_detail::BothIntegers(a, b) ? a.AsInteger() == b.AsInteger()
-                                                   : ZORStrictEqualsSlow(a, b);
+    if (a.Type() != b.Type()) return false;
+    if (a.IsInteger()) return a.AsInteger() == b.AsInteger();
+    if (a.IsString() && a.AsStringBlock() == b.AsStringBlock()) return true;
+    return ZORStrictEqualsSlow(a, b);
 }
 
 inline bool ZORLessThan(const tZORVariant& a, const tZORVariant& b) {
