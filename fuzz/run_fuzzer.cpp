@@ -20,7 +20,7 @@ constexpr int64_t kStepsPerInput = 20000;
 
 // Errors of the script are expected; crashes, hangs, leaks and sanitizer reports are not.
 // The host's tear-down is repeated: stale registers, the global object's members (breaking
-// cycles), the global object, the cache and the engine.
+// cycles), the global object, the cache, the engine, and the cycles left.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text =
         ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -39,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->ReleaseGlobal();
     engine->DestroyScriptCache();
     engine->Release();
+    tZORCustomObject::InvalidateRemainingObjects();
     return 0;
 }

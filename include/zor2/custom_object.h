@@ -64,6 +64,13 @@ public:
 
     bool IsInvalidated() const { return Invalidated_; }
 
+    // Invalidates every custom object still alive without calling any finalize method, so
+    // that cycles no reference from outside can reach are freed (a host calls it after its
+    // tear-down). No script code runs.
+    static void InvalidateRemainingObjects();
+    // The number of custom objects alive in the process.
+    static int32_t LiveObjectCount();
+
 protected:
     // Whether invalidation calls the finalize method (on by default).
     void SetCallFinalize(bool on) { CallFinalize_ = on; }
@@ -89,6 +96,11 @@ private:
     tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
+
+    // Every live custom object is on one list, for InvalidateRemainingObjects.
+    static tZORCustomObject* LiveObjects_;
+    tZORCustomObject* NextLive_ = nullptr;
+    tZORCustomObject* PreviousLive_ = nullptr;
 
     tZORMemberTable Members_;
     bool Invalidated_ = false;

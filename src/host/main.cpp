@@ -81,6 +81,8 @@ void TearDown(tZOR* engine) {
         ErrorToStderr("zor2: error during shutdown: " + ZOREncodeUtf8(Text(e.GetMessageText())));
     }
     engine->Release();
+    // Objects that only refer to each other in a cycle are freed without running script code.
+    tZORCustomObject::InvalidateRemainingObjects();
 }
 
 } // namespace

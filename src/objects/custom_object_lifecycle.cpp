@@ -56,13 +56,43 @@ private:
 
 } // namespace
 
+tZORCustomObject* tZORCustomObject::LiveObjects_ = nullptr;
+
 tZORCustomObject::tZORCustomObject(int hashbits)
     : Members_(hashbits), FinalizeName_(DefaultFinalizeName()), MissingName_(DefaultMissingName()) {
+    NextLive_ = LiveObjects_;
+    if (LiveObjects_) LiveObjects_->PreviousLive_ = this;
+    LiveObjects_ = this;
 }
 
 tZORCustomObject::~tZORCustomObject() {
+    (PreviousLive_ ? PreviousLive_->NextLive_ : LiveObjects_) = NextLive_;
+    if (NextLive_) NextLive_->PreviousLive_ = PreviousLive_;
     for (int i = NativeSlotCount - 1; i >= 0; --i) {
         if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Destruct();
+    }
+}
+
+int32_t tZORCustomObject::LiveObjectCount() {
+    int32_t count = 0;
+    for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_) ++count;
+    return count;
+}
+
+// Every object is held while all of them are switched to silent invalidation and invalidated,
+// so none is destroyed under the walk; letting go of them then frees the cycles.
+void tZORCustomObject::InvalidateRemainingObjects() {
+    std::vector<tZORObjectRef<tZORCustomObject>> remaining;
+    for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_) {
+        o->CallFinalize_ = false;
+        remaining.push_back(tZORObjectRef<tZORCustomObject>::Share(o));
+    }
+    for (tZORObjectRef<tZORCustomObject>& o : remaining) {
+        try {
+            o->Invalidate();
+        } catch (...) {
+            ZORReportCurrentExceptionIgnored();
+        }
     }
 }
 

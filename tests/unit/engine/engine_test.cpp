@@ -87,3 +87,19 @@ TEST(Engine, AFinalizerRunningAfterTheGlobalObjectIsGoneFailsCleanly) {
     ASSERT_FALSE(IgnoredErrors.empty());
     EXPECT_EQ(IgnoredErrors[0], u"メンバ \"someGlobal\" が見つかりません");
 }
+
+TEST(Engine, CyclesLeftAfterTearDownAreFreedWithoutRunningFinalizers) {
+    const int32_t before = tZORCustomObject::LiveObjectCount();
+    tZOR* engine = new tZOR();
+    engine->RunScript(u"class Node { var other; function finalize() { throw 1; } }\n"
+                      u"var a = new Node(), b = new Node(); a.other = b; b.other = a;\n"
+                      u"var d = %[]; var e = [d]; d.list = e;");
+    ZORSetIgnoredErrorHandler(RecordIgnoredError);
+    ShutDown(engine); // the class object's own finalize call fails here, as at any tear-down
+    EXPECT_GT(tZORCustomObject::LiveObjectCount(), before); // the cycles outlive the engine
+    IgnoredErrors.clear();
+    tZORCustomObject::InvalidateRemainingObjects();
+    ZORSetIgnoredErrorHandler(nullptr);
+    EXPECT_EQ(tZORCustomObject::LiveObjectCount(), before);
+    EXPECT_TRUE(IgnoredErrors.empty()); // no finalizer ran
+}
