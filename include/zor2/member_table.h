@@ -27,6 +27,14 @@ struct tZORMemberEntry {
     void SetMarks(uint32_t flags);
 };
 
+// One call site's remembered lookup: the table version it was made at and the entry it found
+// (null for a miss). Versions are unique across all tables and change with every change of a
+// table's entries or their order, so a matching version means the same table, unchanged.
+struct tZORMemberCache {
+    uint64_t Version = 0;
+    tZORMemberEntry* Entry = nullptr;
+};
+
 // The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
 // within a bucket, chain order and then the inline entry; scripts observe it.
 //
@@ -42,9 +50,13 @@ public:
     // The entry named `name`, or null. `hint`, when given, caches the name's hash: a non-zero
     // hint picks the bucket at once; on a miss the computed hash is stored into it. An entry
     // found behind three or more chain entries moves to the front of its chain.
-    tZORMemberEntry* Find(const char16_t* name, uint32_t* hint) {
+    // With a cache, an unchanged table answers the remembered lookup without a walk.
+    tZORMemberEntry* Find(const char16_t* name, uint32_t* hint, tZORMemberCache* cache = nullptr) {
+        if (cache && cache->Version == Version_) return cache->Entry;
         uint32_t hash;
-        return Lookup(name, hint, hash);
+        tZORMemberEntry* const entry = Lookup(name, hint, hash);
+        if (cache) *cache = {Version_, entry};
+        return entry;
     }
     // The entry named `name`, added with a void value when it did not exist. `block`, when
     // given, is the name's block and becomes the new entry's name. An empty name throws
@@ -90,11 +102,14 @@ private:
     tZORMemberEntry* FindInBucket(uint32_t hash, const char16_t* name);
     void Unpin();
     void SweepRemovedEntries();
+    // Gives the table a new version: its entries or their order changed.
+    void Changed();
     static void Empty(tZORMemberEntry& entry);
 
     std::unique_ptr<tZORMemberEntry[]> Buckets_;
     uint32_t Mask_;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
+    uint64_t Version_;
     bool HasRemovedEntries_ = false;
 };

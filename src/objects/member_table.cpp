@@ -3,6 +3,8 @@
 
 #include <zor2/exceptions.h>
 
+#include <atomic>
+
 namespace {
 
 // Entries found behind this many live chain entries move to the front of the chain.
@@ -19,6 +21,11 @@ bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
     return *text == *name;
 }
 
+// The last version handed out; 0 is never a table's version, so empty caches never match.
+std::atomic<uint64_t> LastVersion{0};
+
+uint64_t NewVersion() { return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 } // namespace
 
 uint32_t tZORMemberEntry::MemberFlags() const {
@@ -32,7 +39,7 @@ void tZORMemberEntry::SetMarks(uint32_t flags) {
 
 tZORMemberTable::tZORMemberTable(int hashbits)
     : Buckets_(std::make_unique<tZORMemberEntry[]>(size_t{1} << hashbits)),
-      Mask_((uint32_t{1} << hashbits) - 1) {}
+      Mask_((uint32_t{1} << hashbits) - 1), Version_(NewVersion()) {}
 
 tZORMemberTable::~tZORMemberTable() {
     for (uint32_t b = 0; b <= Mask_; ++b) {
@@ -55,6 +62,7 @@ tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* na
                 prev->Next = e->Next;
                 e->Next = head.Next;
                 head.Next = e;
+                Changed();
             }
             return e;
         }
@@ -92,6 +100,7 @@ tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint
     e->Hash = hash;
     e->Flags = tZORMemberEntry::InUse;
     ++Count_;
+    Changed();
     return e;
 }
 
@@ -102,12 +111,14 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
         value = std::move(head.Value);
         Empty(head);
         --Count_;
+        Changed();
         return true;
     }
     for (tZORMemberEntry *prev = &head, *e = head.Next; e; prev = e, e = e->Next) {
         if (!e->IsInUse() || e->Hash != hash || !NameEquals(*e, name)) continue;
         value = std::move(e->Value);
         --Count_;
+        Changed();
         if (Pins_) {
             Empty(*e);
             HasRemovedEntries_ = true;
@@ -124,11 +135,13 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
     tPin pin(*this);
+    Changed();
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             --Count_;
             Empty(*e);
+            Changed(); // releasing the value may have run code that looked members up
         }
     }
     HasRemovedEntries_ = true;
@@ -139,6 +152,8 @@ void tZORMemberTable::Empty(tZORMemberEntry& entry) {
     entry.Name = tZORStringRef();
     entry.Value.Clear();
 }
+
+void tZORMemberTable::Changed() { Version_ = NewVersion(); }
 
 void tZORMemberTable::Unpin() {
     if (--Pins_ == 0 && HasRemovedEntries_) SweepRemovedEntries();

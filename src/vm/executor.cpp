@@ -12,6 +12,7 @@
 #include "vm/register_pool.h"
 
 #include <zor2/array.h>
+#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
 
@@ -415,7 +416,9 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             tZORStringBlock* name;
             if (FastMember(R(2), K(3), target, name)) {
                 tZORVariant* const result = &R(1);
-                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                        return plain->CachedMemberGet(0, name, cache, result, chosen);
                     return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
                 });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -452,7 +455,9 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
                 const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
                 tZORVariant* const result = ip[1] ? &R(1) : nullptr;
                 const tZORVariant* const operand = step ? nullptr : &R(4);
-                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                        return plain->CachedMemberOperate(code, name, cache, result, operand, chosen);
                     return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
                 });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -565,7 +570,8 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     SetUpFrame(context, frame, objthis, global, proxy, args, argc);
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
-                                    CurrentActivation, proxy ? &*proxy : nullptr, global};
+                                    CurrentActivation, proxy ? &*proxy : nullptr, global,
+                                    context.Code(),    context.MemberCaches()};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }
