@@ -62,13 +62,9 @@ public:
         return CallMember(flags, name->BlockText(), &name->Hint, &cache, result, numparams, param, objthis);
     }
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                               tZORVariant* result, iZORDispatch2* objthis) {
-        return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
-    }
+                               tZORVariant* result, iZORDispatch2* objthis);
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                                   tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis) {
-        return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
-    }
+                                   tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis);
     // The object when it is a tZORCustomObject itself, not a derived class; else null.
     static tZORCustomObject* AsPlainObject(iZORDispatch2* object) {
         return object && typeid(*object) == typeid(tZORCustomObject) ? static_cast<tZORCustomObject*>(object)

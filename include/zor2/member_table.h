@@ -68,6 +68,10 @@ public:
     void Clear();
 
     int32_t Count() const { return Count_; }
+    // The entry the cache remembers when it was made on this table as it is now; else null.
+    tZORMemberEntry* Remembered(const tZORMemberCache& cache) const {
+        return cache.Version == Version_ ? cache.Entry : nullptr;
+    }
 
     // Keeps removed chain entries in place while alive (see above).
     class tPin {

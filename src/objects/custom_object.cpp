@@ -122,6 +122,17 @@ tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membernam
     return ReadValue(*value, flags, result, objthis);
 }
 
+tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                             tZORVariant* result, iZORDispatch2* objthis) {
+    // A remembered member that is no property reads as its value.
+    const tZORMemberEntry* const entry = Members_.Remembered(cache);
+    if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
+        *result = entry->Value;
+        return ZOR_OK;
+    }
+    return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
+}
+
 void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value) {
     bool newIsSelfBound = IsSelfBound(value);
     if (IsSelfBound(slot)) AddRef();
@@ -305,6 +316,22 @@ tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
     if (IsSelfBound(entry.Value)) Release();
     if (result) *result = entry.Value;
     return ZOR_OK;
+}
+
+tZORResult tZORCustomObject::CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                                 tZORVariant* result, const tZORVariant* param,
+                                                 iZORDispatch2* objthis) {
+    // Operators on numbers run no code and bind nothing: a remembered number member is operated
+    // on in place at once.
+    const auto isNumber = [](const tZORVariant& value) { return value.IsInteger() || value.IsReal(); };
+    tZORMemberEntry* const entry = Members_.Remembered(cache);
+    if (entry && !Invalidated_ && isNumber(entry->Value) && (!param || isNumber(*param)) &&
+        ZORCheckOperatorArguments(flags, param).Succeeded()) {
+        ZORApplyOperator(entry->Value, flags & ZOR_MF_OP_MASK, param);
+        if (result) *result = entry->Value;
+        return ZOR_OK;
+    }
+    return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
 }
 
 tZORResult tZORCustomObject::MemberOperate(uint32_t flags, const char16_t* membername,

@@ -97,3 +97,50 @@ TEST(MemberCache, CachedLookupsMoveDeepChainEntriesAsUncachedOnesDo) {
     EXPECT_EQ(Enumerate(object.Get()).Names,
               (std::vector<std::u16string>{n[1], n[2], n[5], n[4], n[3], n[0]}));
 }
+
+TEST(MemberCache, OperatorsGiveTheUncachedResultsForEveryKindOfValue) {
+    struct Case {
+        tZORVariant start;
+        tZORVariant operand;
+    };
+    const Case cases[] = {
+        {tZORVariant(int64_t{40}), tZORVariant(int64_t{2})},
+        {tZORVariant(1.5), tZORVariant(int64_t{2})},
+        {tZORVariant(int64_t{4}), tZORVariant(u"x")},
+        {tZORVariant(u"a"), tZORVariant(int64_t{7})},
+        {tZORVariant(), tZORVariant(int64_t{1})},
+    };
+    for (const Case& c : cases) {
+        auto cached = MakeObject();
+        auto plain = MakeObject();
+        Put(cached.Get(), u"m", c.start);
+        Put(plain.Get(), u"m", c.start);
+        tSite site(u"m");
+        for (int round = 0; round < 3; ++round) {
+            tZORVariant fromCache;
+            tZORVariant expected;
+            ASSERT_EQ(site.Add(*cached.Get(), 0, nullptr), ZOR_OK); // the site remembers the entry
+            const tZORVariant operand = c.operand;
+            ASSERT_EQ(cached->CachedMemberOperate(ZOR_OP_ADD, site.Name.Block(), site.Cache, &fromCache, &operand,
+                                                  cached.Get()),
+                      ZOR_OK);
+            const tZORVariant zero(int64_t{0});
+            ASSERT_EQ(plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, nullptr, &zero, plain.Get()), ZOR_OK);
+            ASSERT_EQ(plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, &expected, &operand, plain.Get()), ZOR_OK);
+            EXPECT_EQ(fromCache.Type(), expected.Type());
+            EXPECT_EQ(Text(fromCache.ToString()), Text(expected.ToString()));
+        }
+    }
+}
+
+TEST(MemberCache, AnInvalidatedObjectAnswersThatItIsDead) {
+    auto object = MakeObject();
+    Put(object.Get(), u"count", tZORVariant(int64_t{1}));
+    tSite site(u"count");
+    tZORVariant value;
+    ASSERT_EQ(site.Add(*object.Get(), 1), ZOR_OK);
+    ASSERT_EQ(site.Read(*object.Get(), value), ZOR_OK);
+    EXPECT_EQ(object->MemberInvalidate(0, nullptr, nullptr, nullptr), ZOR_TRUE);
+    EXPECT_EQ(site.Add(*object.Get(), 1), ZOR_ERR_DEAD_OBJECT);
+    EXPECT_EQ(site.Read(*object.Get(), value), ZOR_ERR_DEAD_OBJECT);
+}
