@@ -34,16 +34,19 @@ int32_t ExecutionDepth = 0;
 constexpr uintptr_t StackReserve = 256 * 1024;
 
 // The lowest address an activation may start at on this thread's stack (0 when unknown).
+[[gnu::noinline]] uintptr_t FindStackFloor() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+    void* low = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
+}
+
+// FindStackFloor, once per thread.
 uintptr_t StackFloor() {
-    thread_local const uintptr_t floor = [] {
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
-        void* low = nullptr;
-        size_t size = 0;
-        const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
-        pthread_attr_destroy(&attributes);
-        return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
-    }();
+    thread_local const uintptr_t floor = FindStackFloor();
     return floor;
 }
 
@@ -576,13 +579,20 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     RunInstructions(activation, start);
 }
 
+// ExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
+[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
+                                               tZORVariant** args, int32_t argc, tZORVariant* result,
+                                               int32_t start) {
+    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
+    RunOnFreshStack(body);
+}
+
 } // namespace
 
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start) {
     if (!StackIsLow()) return ExecuteBodyHere(context, objthis, args, argc, result, start);
-    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
-    RunOnFreshStack(body);
+    ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
 }
 
 bool ZORIsRunning(const tZORInterCodeContext& context) {
