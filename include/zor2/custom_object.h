@@ -7,6 +7,7 @@
 #include <zor2/string_block.h>
 #include <zor2/variant.h>
 
+#include <typeinfo>
 #include <vector>
 
 // A member holding an object is read and written through that object (a property) unless
@@ -53,6 +54,23 @@ public:
                                     iZORNativeInstance** pointer) override;
     tZORResult ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) override;
 
+    // FuncCall, MemberGet and MemberOperate of a named member for one call site, whose `cache`
+    // remembers the member lookup: a repeated call on an unchanged table skips the hash walk.
+    tZORResult CachedFuncCall(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                              tZORVariant* result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) {
+        return CallMember(flags, name->BlockText(), &name->Hint, &cache, result, numparams, param, objthis);
+    }
+    tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                               tZORVariant* result, iZORDispatch2* objthis);
+    tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                   tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis);
+    // The object when it is a tZORCustomObject itself, not a derived class; else null.
+    static tZORCustomObject* AsPlainObject(iZORDispatch2* object) {
+        return object && typeid(*object) == typeid(tZORCustomObject) ? static_cast<tZORCustomObject*>(object)
+                                                                     : nullptr;
+    }
+
     void OnLastRelease() override;
     // The invalidation action: calls the finalize method, invalidates the native data (last
     // slot first) and clears the members. Derived classes that override it call this one.
@@ -87,7 +105,15 @@ private:
     tZORResult ReadValue(const tZORVariant& value, uint32_t flags, tZORVariant* result,
                          iZORDispatch2* objthis);
     // The member's value, or the value the missing method supplies (kept in `supplied`).
-    const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint, tZORVariant& supplied);
+    const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint, tZORVariant& supplied,
+                                 tZORMemberCache* cache = nullptr);
+    // FuncCall, MemberGet and MemberOperate with an optional lookup cache.
+    tZORResult CallMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
+                          tZORVariant* result, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis);
+    tZORResult GetMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
+                         tZORVariant* result, iZORDispatch2* objthis);
+    tZORResult OperateMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
+                             tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis);
     // Offers a read (value receives what the method supplied) or a write (value is the value
     // written) of a missing member to the missing method; true when the method accepts.
     bool CallMissing(bool write, const char16_t* membername, tZORVariant& value);

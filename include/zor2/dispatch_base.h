@@ -5,7 +5,12 @@
 
 // Checks the operator code of a MemberOperate call (flags & ZOR_MF_OP_MASK) and its operand:
 // ZOR_ERR_BAD_ARGUMENT for a code outside 1..16 or a missing operand of a binary operator.
-tZORResult ZORCheckOperatorArguments(uint32_t flags, const tZORVariant* param);
+inline tZORResult ZORCheckOperatorArguments(uint32_t flags, const tZORVariant* param) {
+    const uint32_t op = flags & ZOR_MF_OP_MASK;
+    if (op == 0 || op > ZOR_OP_DEC) return ZOR_ERR_BAD_ARGUMENT;
+    if (op < ZOR_OP_INC && !param) return ZOR_ERR_BAD_ARGUMENT;
+    return ZOR_OK;
+}
 
 // Objects start with one reference, owned by their creator. The last Release calls
 // OnLastRelease once (it may resurrect the object by taking references) and then destroys it.

@@ -29,6 +29,14 @@ struct tZORMemberEntry {
     void SetMarks(uint32_t flags);
 };
 
+// One call site's remembered lookup: the table version it was made at and the entry it found
+// (null for a miss). Versions are unique across all tables and change with every change of a
+// table's entries or their order, so a matching version means the same table, unchanged.
+struct tZORMemberCache {
+    uint64_t Version = 0;
+    tZORMemberEntry* Entry = nullptr;
+};
+
 // The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
 // within a bucket, chain order and then the inline entry; scripts observe it.
 //
@@ -49,9 +57,13 @@ public:
     // The entry named `name`, or null. `hint`, when given, caches the name's hash: a non-zero
     // hint picks the bucket at once; on a miss the computed hash is stored into it. An entry
     // found behind three or more chain entries moves to the front of its chain.
-    tZORMemberEntry* Find(const char16_t* name, uint32_t* hint) {
+    // With a cache, an unchanged table answers the remembered lookup without a walk.
+    tZORMemberEntry* Find(const char16_t* name, uint32_t* hint, tZORMemberCache* cache = nullptr) {
+        if (cache && cache->Version == Version_) return cache->Entry;
         uint32_t hash;
-        return Lookup(name, hint, hash);
+        tZORMemberEntry* const entry = Lookup(name, hint, hash);
+        if (cache) *cache = {Version_, entry};
+        return entry;
     }
     // The entry named `name`, added with a void value when it did not exist. `block`, when
     // given, is the name's block and becomes the new entry's name. An empty name throws
@@ -63,6 +75,10 @@ public:
     void Clear();
 
     int32_t Count() const { return Count_; }
+    // The entry the cache remembers when it was made on this table as it is now; else null.
+    tZORMemberEntry* Remembered(const tZORMemberCache& cache) const {
+        return cache.Version == Version_ ? cache.Entry : nullptr;
+    }
 
     // Keeps removed chain entries in place while alive (see above).
     class tPin {
@@ -106,6 +122,8 @@ private:
     void BuildIndex();
     void Unpin();
     void SweepRemovedEntries();
+    // Gives the table a new version: its entries or their order changed.
+    void Changed();
     static void Empty(tZORMemberEntry& entry);
 
     std::unique_ptr<tZORMemberEntry[]> Buckets_;
@@ -114,5 +132,6 @@ private:
     int32_t IndexCount_ = 0;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
+    uint64_t Version_;
     bool HasRemovedEntries_ = false;
 };

@@ -121,6 +121,7 @@ public:
     // Takes the new references first; the old content is released last (self-assignment safe).
     tZORVariant& operator=(const tZORVariant& other) {
         if (IsCounted() || other.IsCounted()) {
+            if (HoldsSameReferences(other)) return *this; // e.g. the same object read again
             tZORVariant copy(other);
             SwapRaw(copy);
         } else {
@@ -233,6 +234,16 @@ private:
     }
     // Sets the tag to void first, so a re-entrant release sees a void value, then releases.
     void ReleaseContentAsDestroyed();
+    // True when both hold the very same counted content: assigning one to the other changes nothing.
+    bool HoldsSameReferences(const tZORVariant& other) const {
+        if (Type_ != other.Type_) return false;
+        switch (Type_) {
+        case vtObject: return Closure_.Object == other.Closure_.Object && Closure_.ObjThis == other.Closure_.ObjThis;
+        case vtString: return String_ == other.String_;
+        case vtOctet: return Octet_ == other.Octet_;
+        default: return false;
+        }
+    }
     int64_t ToIntegerSlow() const;
     bool ToBooleanSlow() const;
 

@@ -162,6 +162,12 @@ public:
     const int32_t* Code() const { return Code_.data(); }
     int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
     const tZORVariant* DataArea() const { return DataArea_.data(); }
+    // A member-lookup cache per code word, used by the member instruction at that position; made
+    // on first use, when the code no longer changes.
+    tZORMemberCache* MemberCaches() {
+        if (MemberCaches_.size() != Code_.size()) MemberCaches_.assign(Code_.size(), tZORMemberCache{});
+        return MemberCaches_.data();
+    }
     int32_t DataCount() const { return static_cast<int32_t>(DataArea_.size()); }
     int32_t MaxRegisterCount() const { return MaxRegisterCount_; }
     int32_t MaxVariableCount() const { return LocalNamespace_.MaxVariableCount(); }
@@ -321,6 +327,7 @@ private:
     std::vector<int32_t> Code_;
     std::vector<tZORVariant> BuildConstants_;
     std::vector<tZORVariant> DataArea_;
+    std::vector<tZORMemberCache> MemberCaches_;
     tZORLocalScopes LocalNamespace_;
     std::deque<tZORCodeNode> NodePool_; // stable addresses, few allocations
     std::vector<tZORCodeNode*> LiteralStack_;

@@ -26,11 +26,17 @@ bool HoldsObject(const tZORVariant& value) {
     return value.IsObject() && value.AsObjectClosure().Object;
 }
 
+// Whether reads and writes of a member holding this value may go through its object. A plain
+// custom object is never a property: it answers its own value with "not a property".
+bool MayBeProperty(const tZORVariant& value) {
+    return HoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
+}
+
 } // namespace
 
 const tZORVariant* tZORCustomObject::FindValue(const char16_t* membername, uint32_t* hint,
-                                               tZORVariant& supplied) {
-    if (tZORMemberEntry* entry = Members_.Find(membername, hint)) return &entry->Value;
+                                               tZORVariant& supplied, tZORMemberCache* cache) {
+    if (tZORMemberEntry* entry = Members_.Find(membername, hint, cache)) return &entry->Value;
     if (CallMissing(false, membername, supplied)) return &supplied;
     return nullptr;
 }
@@ -55,10 +61,16 @@ bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORV
 tZORResult tZORCustomObject::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                       tZORVariant* result, int32_t numparams, tZORVariant** param,
                                       iZORDispatch2* objthis) {
+    return CallMember(flags, membername, hint, nullptr, result, numparams, param, objthis);
+}
+
+tZORResult tZORCustomObject::CallMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                        tZORMemberCache* cache, tZORVariant* result, int32_t numparams,
+                                        tZORVariant** param, iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
-    const tZORVariant* found = FindValue(membername, hint, supplied);
+    const tZORVariant* found = FindValue(membername, hint, supplied, cache);
     if (!found) return ZOR_ERR_NO_MEMBER;
     if (!HoldsObject(*found)) return ZOR_ERR_WRONG_KIND;
     tZORVariant member(*found); // keeps the object alive during the call
@@ -78,14 +90,11 @@ tZORResult tZORCustomObject::FuncCall(uint32_t flags, const char16_t* membername
 
 tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
                                        tZORVariant* result, iZORDispatch2* objthis) {
-    if (!(flags & ZOR_MF_DIRECT) && value.IsObject()) {
+    if (!(flags & ZOR_MF_DIRECT) && MayBeProperty(value)) {
         tZORVariant held(value); // keeps the object alive; also the answer when not a property
         const tZORObjectClosure& closure = held.AsObjectClosure();
-        if (closure.Object) {
-            tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result,
-                                                       ChooseThis(closure, objthis));
-            if (got.Succeeded() || !IsNotAProperty(got)) return got;
-        }
+        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result, ChooseThis(closure, objthis));
+        if (got.Succeeded() || !IsNotAProperty(got)) return got;
         if (!result) return ZOR_ERR_BAD_ARGUMENT;
         *result = held;
         return ZOR_OK;
@@ -97,15 +106,31 @@ tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
 
 tZORResult tZORCustomObject::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                        tZORVariant* result, iZORDispatch2* objthis) {
+    return GetMember(flags, membername, hint, nullptr, result, objthis);
+}
+
+tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                       tZORMemberCache* cache, tZORVariant* result, iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
-    const tZORVariant* value = FindValue(membername, hint, supplied);
+    const tZORVariant* value = FindValue(membername, hint, supplied, cache);
     if (!value) {
         if (!(flags & ZOR_MF_CREATE)) return ZOR_ERR_NO_MEMBER;
         value = &Members_.FindOrAdd(membername, hint, nullptr)->Value;
     }
     return ReadValue(*value, flags, result, objthis);
+}
+
+tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                             tZORVariant* result, iZORDispatch2* objthis) {
+    // A remembered member that is no property reads as its value.
+    const tZORMemberEntry* const entry = Members_.Remembered(cache);
+    if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
+        *result = entry->Value;
+        return ZOR_OK;
+    }
+    return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
 }
 
 void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value) {
@@ -133,7 +158,7 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
     };
     tZORMemberEntry* entry = locate();
     if (!entry) return ZOR_ERR_NO_MEMBER;
-    if (!(flags & ZOR_MF_DIRECT) && HoldsObject(entry->Value)) {
+    if (!(flags & ZOR_MF_DIRECT) && MayBeProperty(entry->Value)) {
         tZORVariant held(entry->Value);
         const tZORObjectClosure& closure = held.AsObjectClosure();
         tZORResult set =
@@ -293,20 +318,42 @@ tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
     return ZOR_OK;
 }
 
+tZORResult tZORCustomObject::CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                                 tZORVariant* result, const tZORVariant* param,
+                                                 iZORDispatch2* objthis) {
+    // Operators on numbers run no code and bind nothing: a remembered number member is operated
+    // on in place at once.
+    const auto isNumber = [](const tZORVariant& value) { return value.IsInteger() || value.IsReal(); };
+    tZORMemberEntry* const entry = Members_.Remembered(cache);
+    if (entry && !Invalidated_ && isNumber(entry->Value) && (!param || isNumber(*param)) &&
+        ZORCheckOperatorArguments(flags, param).Succeeded()) {
+        ZORApplyOperator(entry->Value, flags & ZOR_MF_OP_MASK, param);
+        if (result) *result = entry->Value;
+        return ZOR_OK;
+    }
+    return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
+}
+
 tZORResult tZORCustomObject::MemberOperate(uint32_t flags, const char16_t* membername,
                                            uint32_t* hint, tZORVariant* result,
+                                           const tZORVariant* param, iZORDispatch2* objthis) {
+    return OperateMember(flags, membername, hint, nullptr, result, param, objthis);
+}
+
+tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                           tZORMemberCache* cache, tZORVariant* result,
                                            const tZORVariant* param, iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORResult checked = ZORCheckOperatorArguments(flags, param);
     if (checked.Failed()) return checked;
-    tZORMemberEntry* entry = Members_.Find(membername, hint);
+    tZORMemberEntry* entry = Members_.Find(membername, hint, cache);
     if (!entry) {
         if (!CallMissing_) return ZOR_ERR_NO_MEMBER;
         return tZORDispatch::MemberOperate(flags, membername, hint, result, param, objthis);
     }
     const uint32_t op = flags & ZOR_MF_OP_MASK;
-    if (HoldsObject(entry->Value)) {
+    if (MayBeProperty(entry->Value)) {
         // Try the member's object as a property: read, operate, write back.
         tZORVariant held(entry->Value);
         const tZORObjectClosure& closure = held.AsObjectClosure();

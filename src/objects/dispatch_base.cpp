@@ -15,13 +15,6 @@ tZORResult NoMemberOrUnsupported(const char16_t* membername) {
 
 } // namespace
 
-tZORResult ZORCheckOperatorArguments(uint32_t flags, const tZORVariant* param) {
-    uint32_t op = flags & ZOR_MF_OP_MASK;
-    if (op == 0 || op > ZOR_OP_DEC) return ZOR_ERR_BAD_ARGUMENT;
-    if (op < ZOR_OP_INC && !param) return ZOR_ERR_BAD_ARGUMENT;
-    return ZOR_OK;
-}
-
 int32_t tZORDispatch::Release() {
     if (RefCount_ == 1) {
         if (!DestructionBegun_) {

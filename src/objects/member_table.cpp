@@ -3,6 +3,8 @@
 
 #include <zor2/exceptions.h>
 
+#include <atomic>
+
 namespace {
 
 // Entries found behind this many live chain entries move to the front of the chain.
@@ -21,6 +23,11 @@ bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
     return *text == *name;
 }
 
+// The last version handed out; 0 is never a table's version, so empty caches never match.
+std::atomic<uint64_t> LastVersion{0};
+
+uint64_t NewVersion() { return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 } // namespace
 
 uint32_t tZORMemberEntry::MemberFlags() const {
@@ -34,7 +41,7 @@ void tZORMemberEntry::SetMarks(uint32_t flags) {
 
 tZORMemberTable::tZORMemberTable(int hashbits)
     : Buckets_(std::make_unique<tZORMemberEntry[]>(size_t{1} << hashbits)),
-      Mask_((uint32_t{1} << hashbits) - 1) {}
+      Mask_((uint32_t{1} << hashbits) - 1), Version_(NewVersion()) {}
 
 tZORMemberTable::~tZORMemberTable() {
     for (uint32_t b = 0; b <= Mask_; ++b) {
@@ -61,6 +68,7 @@ tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* na
             if (passed >= MoveToFrontDepth) {
                 Unlink(e);
                 LinkAtFront(head, e);
+                Changed();
             }
             return e;
         }
@@ -76,6 +84,7 @@ void tZORMemberTable::MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* 
         if (p->IsInUse() && ++passed >= MoveToFrontDepth) {
             Unlink(entry);
             LinkAtFront(head, entry);
+            Changed();
             return;
         }
     }
@@ -179,6 +188,7 @@ tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint
         IndexInsert(e);
     else if (Count_ > IndexedEntriesPerBucket * static_cast<int32_t>(Mask_ + 1))
         BuildIndex();
+    Changed();
     return e;
 }
 
@@ -190,6 +200,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
         value = std::move(head.Value);
         Empty(head);
         --Count_;
+        Changed();
         return true;
     }
     for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
@@ -197,6 +208,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
         if (!Index_.empty()) IndexRemove(e);
         value = std::move(e->Value);
         --Count_;
+        Changed();
         if (Pins_) {
             Empty(*e);
             HasRemovedEntries_ = true;
@@ -216,11 +228,13 @@ void tZORMemberTable::Clear() {
     Index_.shrink_to_fit();
     IndexCount_ = 0;
     tPin pin(*this);
+    Changed();
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             --Count_;
             Empty(*e);
+            Changed(); // releasing the value may have run code that looked members up
         }
     }
     HasRemovedEntries_ = true;
@@ -231,6 +245,8 @@ void tZORMemberTable::Empty(tZORMemberEntry& entry) {
     entry.Name = tZORStringRef();
     entry.Value.Clear();
 }
+
+void tZORMemberTable::Changed() { Version_ = NewVersion(); }
 
 void tZORMemberTable::Unpin() {
     if (--Pins_ == 0 && HasRemovedEntries_) SweepRemovedEntries();

@@ -3,6 +3,7 @@
 
 #include "vm/instruction_set.h"
 
+#include <zor2/member_table.h>
 #include <zor2/variant.h>
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct tZORActivation {
     const tZORActivation* Caller; // the activation this one runs inside, or null
     iZORDispatch2* Lookup; // the frame's name-lookup proxy (in %-2), or null
     iZORDispatch2* Global; // the global object
+    const int32_t* Code;   // the context's code
+    tZORMemberCache* Caches; // the context's member caches, one per code word
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
@@ -26,23 +29,27 @@ struct tZORActivation {
     const tZORVariant& Constant(int32_t operand) const { return *ZOROperandVariant(Data, operand); }
     // A result operand: register %0 means no result is wanted.
     tZORVariant* ResultPlace(int32_t operand) const { return operand ? &Register(operand) : nullptr; }
+    // The member cache of word n of the instruction at ip.
+    tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const { return Caches[ip - Code + n]; }
     // The object in `this` (%-1), possibly null.
     iZORDispatch2* ThisObject() const {
         return Register(ZOREncodeRegister(-1)).ClosureValue().Object;
     }
 };
 
-// Runs operation(object, thisContext) for a member access on the object of a target closure,
-// offering the this-context chosen as for every member access (self is the object in `this`).
-// The frame's own name-lookup proxy is looked through as the proxy itself does it: `this`
-// first, then the global object when `this` has no such member.
+// Runs operation(object, thisContext, cache) for a member access of the instruction at ip on
+// the object of a target closure, offering the this-context chosen as for every member access
+// (self is the object in `this`). The frame's own name-lookup proxy is looked through as the
+// proxy itself does it: `this` first, then the global object when `this` has no such member.
+// Each object asked gets its own cache: the instruction's first word, then its second.
 template <class F>
-tZORResult ZORForTarget(const tZORActivation& a, const tZORObjectClosure& target, iZORDispatch2* self, F&& operation) {
+tZORResult ZORForTarget(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
+                        iZORDispatch2* self, F&& operation) {
     iZORDispatch2* const chosen = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
-    if (target.Object != a.Lookup) return operation(target.Object, chosen);
-    const tZORResult first = operation(self, chosen);
+    if (target.Object != a.Lookup) return operation(target.Object, chosen, a.MemberCache(ip, 0));
+    const tZORResult first = operation(self, chosen, a.MemberCache(ip, 0));
     if (first != ZOR_ERR_NO_MEMBER || a.Global == self || !a.Global) return first;
-    return operation(a.Global, chosen);
+    return operation(a.Global, chosen, a.MemberCache(ip, 1));
 }
 
 namespace zor_detail {

@@ -12,6 +12,7 @@
 #include "vm/register_pool.h"
 
 #include <zor2/array.h>
+#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
 
@@ -33,16 +34,19 @@ int32_t ExecutionDepth = 0;
 constexpr uintptr_t StackReserve = 256 * 1024;
 
 // The lowest address an activation may start at on this thread's stack (0 when unknown).
+[[gnu::noinline]] uintptr_t FindStackFloor() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+    void* low = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
+}
+
+// FindStackFloor, once per thread.
 uintptr_t StackFloor() {
-    thread_local const uintptr_t floor = [] {
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
-        void* low = nullptr;
-        size_t size = 0;
-        const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
-        pthread_attr_destroy(&attributes);
-        return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
-    }();
+    thread_local const uintptr_t floor = FindStackFloor();
     return floor;
 }
 
@@ -415,7 +419,9 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             tZORStringBlock* name;
             if (FastMember(R(2), K(3), target, name)) {
                 tZORVariant* const result = &R(1);
-                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                        return plain->CachedMemberGet(0, name, cache, result, chosen);
                     return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
                 });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -452,7 +458,9 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
                 const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
                 tZORVariant* const result = ip[1] ? &R(1) : nullptr;
                 const tZORVariant* const operand = step ? nullptr : &R(4);
-                const tZORResult answer = ZORForTarget(a, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                        return plain->CachedMemberOperate(code, name, cache, result, operand, chosen);
                     return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
                 });
                 if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -565,9 +573,18 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     SetUpFrame(context, frame, objthis, global, proxy, args, argc);
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
-                                    CurrentActivation, proxy ? &*proxy : nullptr, global};
+                                    CurrentActivation, proxy ? &*proxy : nullptr, global,
+                                    context.Code(),    context.MemberCaches()};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
+}
+
+// ExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
+[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
+                                               tZORVariant** args, int32_t argc, tZORVariant* result,
+                                               int32_t start) {
+    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
+    RunOnFreshStack(body);
 }
 
 } // namespace
@@ -575,8 +592,7 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start) {
     if (!StackIsLow()) return ExecuteBodyHere(context, objthis, args, argc, result, start);
-    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
-    RunOnFreshStack(body);
+    ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
 }
 
 bool ZORIsRunning(const tZORInterCodeContext& context) {

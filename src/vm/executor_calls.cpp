@@ -5,6 +5,7 @@
 #include "vm/member_operand.h"
 
 #include <zor2/array.h>
+#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 
 #include <vector>
@@ -152,7 +153,9 @@ void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObje
     tZORVariant* args[ZORLocalArgumentCount];
     for (int32_t i = 0; i < count; ++i) args[i] = &a.Register(ip[5 + i]);
     tZORVariant* const result = a.ResultPlace(ip[1]);
-    const tZORResult answer = ZORForTarget(a, target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen) {
+    const tZORResult answer = ZORForTarget(a, ip, target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+        if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+            return plain->CachedFuncCall(0, name, cache, result, count, args, chosen);
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
     });
     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());

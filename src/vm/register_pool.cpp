@@ -48,21 +48,33 @@ void ReleasePool() {
 
 bool PoolExists() { return Pool != nullptr; }
 
-tZORVariant* AllocateRegisters(int32_t n) {
-    if (!Pool || Pool->LockDepth || n >= ZOR_REGISTER_CHUNK_SIZE) return new tZORVariant[n];
-    tZORRegisterChunk* chunk = Pool->Current();
-    if (!chunk || chunk->Used + n > ZOR_REGISTER_CHUNK_SIZE) {
-        if (++Pool->ChunksInUse > static_cast<int32_t>(Pool->Chunks.size())) {
-            try {
-                Pool->Chunks.push_back({new tZORVariant[ZOR_REGISTER_CHUNK_SIZE], 0});
-            } catch (...) {
-                --Pool->ChunksInUse;
-                throw;
-            }
+namespace {
+
+// A separate array, for large requests and requests while the pool is locked or absent.
+[[gnu::noinline]] tZORVariant* SeparateRegisters(int32_t n) { return new tZORVariant[n]; }
+[[gnu::noinline]] void FreeSeparateRegisters(tZORVariant* block) { delete[] block; }
+
+// Makes the next chunk current, empty, allocating it the first time it is needed.
+[[gnu::noinline]] tZORRegisterChunk* NextChunk() {
+    if (++Pool->ChunksInUse > static_cast<int32_t>(Pool->Chunks.size())) {
+        try {
+            Pool->Chunks.push_back({new tZORVariant[ZOR_REGISTER_CHUNK_SIZE], 0});
+        } catch (...) {
+            --Pool->ChunksInUse;
+            throw;
         }
-        chunk = Pool->Current();
-        chunk->Used = 0;
     }
+    tZORRegisterChunk* chunk = Pool->Current();
+    chunk->Used = 0;
+    return chunk;
+}
+
+} // namespace
+
+tZORVariant* AllocateRegisters(int32_t n) {
+    if (!Pool || Pool->LockDepth || n >= ZOR_REGISTER_CHUNK_SIZE) return SeparateRegisters(n);
+    tZORRegisterChunk* chunk = Pool->Current();
+    if (!chunk || chunk->Used + n > ZOR_REGISTER_CHUNK_SIZE) chunk = NextChunk();
     tZORVariant* block = chunk->Registers + chunk->Used;
     chunk->Used += n;
     return block;
@@ -73,10 +85,7 @@ void FreeRegisters(int32_t n, tZORVariant* block) {
     tZORRegisterChunk* chunk = Pool ? Pool->Current() : nullptr;
     bool fromChunk = chunk && n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk->Registers &&
                      block < chunk->Registers + ZOR_REGISTER_CHUNK_SIZE;
-    if (!fromChunk) {
-        delete[] block;
-        return;
-    }
+    if (!fromChunk) return FreeSeparateRegisters(block);
     chunk->Used -= n;
     if (chunk->Used == 0) --Pool->ChunksInUse;
 }
