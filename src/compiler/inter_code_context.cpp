@@ -25,10 +25,16 @@ int HashBitsOf(int32_t kind) {
     return 0;
 }
 
-bool SameConstant(const tZORVariant& a, const tZORVariant& b) {
+// `hash` is the BlockHash of b when b is a string: pooled string constants carry their hash in
+// the block's hint, so most unequal texts are told apart without comparing characters.
+bool SameConstant(const tZORVariant& a, const tZORVariant& b, uint32_t hash) {
     if (a.Type() != b.Type()) return false;
     if (a.IsReal())
         return std::bit_cast<uint64_t>(a.AsReal()) == std::bit_cast<uint64_t>(b.AsReal());
+    if (a.IsString()) {
+        const tZORStringBlock* block = a.AsStringBlock();
+        if (block && block->Hint && block->Hint != hash) return false;
+    }
     return ZORStrictEquals(a, b);
 }
 } // namespace
@@ -115,8 +121,9 @@ void tZORInterCodeContext::FixJump(int32_t jumpPosition, int32_t target) {
 int32_t tZORInterCodeContext::AddConstant(const tZORVariant& value) {
     const size_t count = BuildConstants_.size();
     const size_t first = count > ConstantLookBack ? count - ConstantLookBack : 0;
+    const uint32_t hash = value.IsString() ? value.ToString().Hash() : 0;
     for (size_t i = count; i > first; --i)
-        if (SameConstant(BuildConstants_[i - 1], value)) return static_cast<int32_t>(i - 1);
+        if (SameConstant(BuildConstants_[i - 1], value, hash)) return static_cast<int32_t>(i - 1);
     try {
         if (value.IsString())
             BuildConstants_.emplace_back(ZORInternString(value.ToString()));
