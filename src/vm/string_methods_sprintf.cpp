@@ -12,8 +12,8 @@
 
 namespace {
 
-// The text of one specification, "%" to the conversion character, must be shorter than this.
-constexpr size_t kMaxSpecificationLength = 68;
+// The text of one conversion, "%" to the conversion character, must be shorter than this.
+constexpr size_t kMaxConversionLength = 68;
 // Width plus precision of a numeric conversion (and of any conversion, as far as they are
 // written in the format) may not exceed this.
 constexpr int64_t kMaxFieldSize = 900;
@@ -46,7 +46,7 @@ struct tFieldSize {
     int64_t Value = 0;
 };
 
-struct tSpecification {
+struct tConversion {
     char Flag = 0; // '#', '+', '-' or none
     bool ZeroFill = false;
     tFieldSize Width;
@@ -62,31 +62,31 @@ public:
     bool AtEnd() const { return Position_ >= Format_.size(); }
     char16_t Take() { return Format_[Position_++]; }
 
-    // Reads the specification after a "%" up to and including its conversion character.
-    tSpecification ReadSpecification() {
+    // Reads the conversion after a "%" up to and including its conversion character.
+    tConversion ReadConversion() {
         const size_t start = Position_ - 1;
-        tSpecification spec;
+        tConversion conversion;
         if (Peek() == u'#' || Peek() == u'+' || Peek() == u'-')
-            spec.Flag = static_cast<char>(Take());
+            conversion.Flag = static_cast<char>(Take());
         if (Peek() == u'0') {
-            spec.ZeroFill = true;
+            conversion.ZeroFill = true;
             Take();
         }
-        spec.Width = ReadFieldSize(false);
+        conversion.Width = ReadFieldSize(false);
         if (Peek() == u'.') {
             Take();
-            spec.Precision = ReadFieldSize(true);
+            conversion.Precision = ReadFieldSize(true);
         }
-        spec.Conversion = Peek();
+        conversion.Conversion = Peek();
         Take();
-        if (Position_ - start >= kMaxSpecificationLength) ThrowInvalidFormat();
-        if (WrittenSize(spec.Width) + WrittenSize(spec.Precision) > kMaxFieldSize)
+        if (Position_ - start >= kMaxConversionLength) ThrowInvalidFormat();
+        if (WrittenSize(conversion.Width) + WrittenSize(conversion.Precision) > kMaxFieldSize)
             ThrowInvalidFormat();
-        return spec;
+        return conversion;
     }
 
 private:
-    // The next unit; a format that ends inside a specification is invalid.
+    // The next unit; a format that ends inside a conversion is invalid.
     char16_t Peek() const {
         if (AtEnd()) ThrowInvalidFormat();
         return Format_[Position_];
@@ -149,35 +149,35 @@ bool IsRealConversion(char16_t c) {
 
 // A numeric conversion through the C library. A negative width from "*" means left alignment
 // and a negative precision none at all, as in printf; the field then has the size limit.
-void FormatNumber(const tSpecification& spec, const tZORVariant& value, tOutput& out) {
-    int64_t width = spec.Width.Value;
-    bool leftAlign = spec.Flag == '-';
+void FormatNumber(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
+    int64_t width = conversion.Width.Value;
+    bool leftAlign = conversion.Flag == '-';
     if (width < 0) {
         leftAlign = true;
         width = width == INT64_MIN ? INT64_MAX : -width;
     }
-    const bool hasPrecision = spec.Precision.Given && spec.Precision.Value >= 0;
-    const int64_t precision = hasPrecision ? spec.Precision.Value : 0;
+    const bool hasPrecision = conversion.Precision.Given && conversion.Precision.Value >= 0;
+    const int64_t precision = hasPrecision ? conversion.Precision.Value : 0;
     if (width > kMaxFieldSize || precision > kMaxFieldSize - width) ThrowInvalidFormat();
 
     // "%", flags, width and precision of at most three digits each, length, conversion.
     char format[16];
     char* end = format;
     *end++ = '%';
-    if (spec.Flag && spec.Flag != '-') *end++ = spec.Flag;
+    if (conversion.Flag && conversion.Flag != '-') *end++ = conversion.Flag;
     if (leftAlign) *end++ = '-';
-    if (spec.ZeroFill) *end++ = '0';
-    if (spec.Width.Given) end = std::to_chars(end, format + sizeof format, width).ptr;
+    if (conversion.ZeroFill) *end++ = '0';
+    if (conversion.Width.Given) end = std::to_chars(end, format + sizeof format, width).ptr;
     if (hasPrecision) {
         *end++ = '.';
         end = std::to_chars(end, format + sizeof format, precision).ptr;
     }
-    const bool real = IsRealConversion(spec.Conversion);
+    const bool real = IsRealConversion(conversion.Conversion);
     if (!real) {
         *end++ = 'l';
         *end++ = 'l';
     }
-    *end++ = static_cast<char>(spec.Conversion);
+    *end++ = static_cast<char>(conversion.Conversion);
     *end = 0;
     // Width plus precision is at most 900 and a double has at most 309 integral digits.
     char buffer[1400];
@@ -186,7 +186,7 @@ void FormatNumber(const tSpecification& spec, const tZORVariant& value, tOutput&
         written = std::snprintf(buffer, sizeof buffer, format, value.ToReal());
     } else {
         const int64_t number = value.ToInteger();
-        written = spec.Conversion == u'd' || spec.Conversion == u'i'
+        written = conversion.Conversion == u'd' || conversion.Conversion == u'i'
                       ? std::snprintf(buffer, sizeof buffer, format, static_cast<long long>(number))
                       : std::snprintf(buffer, sizeof buffer, format,
                                       static_cast<unsigned long long>(number));
@@ -203,17 +203,17 @@ int64_t TextFieldSize(const tFieldSize& size) {
 
 // "c" is the first unit, "s" at most precision units; the width pads with spaces. An empty
 // argument text gives nothing at all.
-void FormatText(const tSpecification& spec, const tZORVariant& value, tOutput& out) {
-    const int64_t width = TextFieldSize(spec.Width);
-    const int64_t precision = TextFieldSize(spec.Precision);
+void FormatText(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
+    const int64_t width = TextFieldSize(conversion.Width);
+    const int64_t precision = TextFieldSize(conversion.Precision);
     const tZORStringRef text = value.ToString();
     if (text.IsEmpty()) return;
     std::u16string_view units(text.Text(), text.Length());
-    if (spec.Conversion == u'c')
+    if (conversion.Conversion == u'c')
         units = units.substr(0, 1);
-    else if (spec.Precision.Given)
+    else if (conversion.Precision.Given)
         units = units.substr(0, precision);
-    out.AppendPadded(units, width, spec.Flag == '-');
+    out.AppendPadded(units, width, conversion.Flag == '-');
 }
 
 } // namespace
@@ -228,15 +228,15 @@ tZORStringRef ZORFormatArguments(const tZORStringRef& format, int32_t argc, tZOR
             out.Append(c);
             continue;
         }
-        const tSpecification spec = scanner.ReadSpecification();
-        if (spec.Conversion == u'%')
+        const tConversion conversion = scanner.ReadConversion();
+        if (conversion.Conversion == u'%')
             out.Append(u'%');
-        else if (IsIntegerConversion(spec.Conversion) || IsRealConversion(spec.Conversion))
-            FormatNumber(spec, arguments.Next(), out);
-        else if (spec.Conversion == u'c' || spec.Conversion == u's')
-            FormatText(spec, arguments.Next(), out);
+        else if (IsIntegerConversion(conversion.Conversion) || IsRealConversion(conversion.Conversion))
+            FormatNumber(conversion, arguments.Next(), out);
+        else if (conversion.Conversion == u'c' || conversion.Conversion == u's')
+            FormatText(conversion, arguments.Next(), out);
         else
-            out.Append(spec.Conversion);
+            out.Append(conversion.Conversion);
     }
     return out.Result();
 }
