@@ -149,9 +149,12 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
 
 // Makes a register the object value (object, objthis). A register left by an earlier activation
 // holding exactly that already has the right references (common in recursion).
-void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
-    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+[[gnu::noinline]] void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
     Rebuild(r, object, objthis);
+}
+[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+    RebuildObjectSlow(r, object, objthis);
 }
 
 // The registers of one activation, taken from the pool and given back in stack order.
