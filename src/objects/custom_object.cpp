@@ -32,6 +32,26 @@ bool MayBeProperty(const tZORVariant& value) {
     return HoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
 }
 
+
+// Holds an object value's two references for the length of a call, without the generic variant
+// release; they go in the order a variant releases them (the object first).
+class tHeldClosure {
+public:
+    explicit tHeldClosure(const tZORObjectClosure& closure) : Closure_(closure) {
+        if (Closure_.Object) Closure_.Object->AddRef();
+        if (Closure_.ObjThis) Closure_.ObjThis->AddRef();
+    }
+    ~tHeldClosure() {
+        if (Closure_.Object) Closure_.Object->Release();
+        if (Closure_.ObjThis) Closure_.ObjThis->Release();
+    }
+    tHeldClosure(const tHeldClosure&) = delete;
+    tHeldClosure& operator=(const tHeldClosure&) = delete;
+    const tZORObjectClosure& Closure() const { return Closure_; }
+
+private:
+    const tZORObjectClosure Closure_;
+};
 } // namespace
 
 const tZORVariant* tZORCustomObject::FindValue(const char16_t* membername, uint32_t* hint,
@@ -73,8 +93,8 @@ tZORResult tZORCustomObject::CallMember(uint32_t flags, const char16_t* memberna
     const tZORVariant* found = FindValue(membername, hint, supplied, cache);
     if (!found) return ZOR_ERR_NO_MEMBER;
     if (!HoldsObject(*found)) return ZOR_ERR_WRONG_KIND;
-    tZORVariant member(*found); // keeps the object alive during the call
-    const tZORObjectClosure& closure = member.AsObjectClosure();
+    const tHeldClosure member(found->AsObjectClosure()); // keeps the object alive during the call
+    const tZORObjectClosure& closure = member.Closure();
     iZORDispatch2* target = ChooseThis(closure, objthis);
     tZORResult called =
         closure.Object->FuncCall(flags, nullptr, nullptr, result, numparams, param, target);

@@ -13,6 +13,7 @@
 
 #include <zor2/array.h>
 #include <zor2/custom_object.h>
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
 
@@ -140,6 +141,11 @@ tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8L
 
 // ---- frames ----
 
+// The global object of the context's engine; the same as the block's GlobalObject, inline.
+inline iZORDispatch2* GlobalOf(const tZORInterCodeContext& context) {
+    return context.Block()->Engine()->GetGlobal();
+}
+
 // Replaces a register's stale content by building the new value in place; a plain assignment
 // would go through a temporary and a swap, which costs a store-forwarding stall per register.
 template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
@@ -149,9 +155,12 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
 
 // Makes a register the object value (object, objthis). A register left by an earlier activation
 // holding exactly that already has the right references (common in recursion).
-void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
-    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+[[gnu::noinline]] void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
     Rebuild(r, object, objthis);
+}
+[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+    RebuildObjectSlow(r, object, objthis);
 }
 
 // The registers of one activation, taken from the pool and given back in stack order.
@@ -507,7 +516,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             DISPATCH();
         }
         CASE(Throw) ZORRunThrowInstruction(a, ip);
-        CASE(Global) R(1).SetObject(context.Block()->GlobalObject()); NEXT(2);
+        CASE(Global) R(1).SetObject(GlobalOf(context)); NEXT(2);
         LOOP_END
     invalid:
         ZORThrowError(ZORInvalidOpecode);
@@ -567,7 +576,7 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
-    iZORDispatch2* const global = context.Block()->GlobalObject();
+    iZORDispatch2* const global = GlobalOf(context);
     std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, global, proxy, args, argc);

@@ -2,48 +2,29 @@
 // while the pool is compacting get separate arrays.
 #include "vm/register_pool.h"
 
-#include <vector>
-
-namespace {
-
-struct tZORRegisterChunk {
-    tZORVariant* Registers;
-    int32_t Used;
-};
-
-struct tZORRegisterPool {
-    std::vector<tZORRegisterChunk> Chunks; // every chunk ever needed, in order
-    int32_t ChunksInUse = 0;               // chunks 0 .. ChunksInUse-1 are occupied
-    int32_t LockDepth = 0;                 // non-zero while compacting or being destroyed
-
-    tZORRegisterChunk* Current() { return ChunksInUse ? &Chunks[ChunksInUse - 1] : nullptr; }
-
-    ~tZORRegisterPool() {
-        ++LockDepth;
-        // Values released here may run finalizers that allocate: they get separate arrays.
-        while (!Chunks.empty()) {
-            tZORVariant* registers = Chunks.back().Registers;
-            Chunks.pop_back();
-            delete[] registers;
-        }
+tZORRegisterPool::~tZORRegisterPool() {
+    ++LockDepth;
+    // Values released here may run finalizers that allocate: they get separate arrays.
+    while (!Chunks.empty()) {
+        tZORVariant* registers = Chunks.back().Registers;
+        Chunks.pop_back();
+        delete[] registers;
     }
-};
-
-tZORRegisterPool* Pool = nullptr;
-int32_t PoolUseCount = 0;
-
-} // namespace
-
-void AcquirePool() {
-    if (PoolUseCount++ == 0) Pool = new tZORRegisterPool;
 }
 
-void ReleasePool() {
-    if (--PoolUseCount == 0) {
-        tZORRegisterPool* pool = Pool;
-        Pool = nullptr;
-        delete pool;
-    }
+tZORRegisterPool* ZORRegisterPoolInstance = nullptr;
+int32_t ZORRegisterPoolUseCount = 0;
+
+namespace {
+tZORRegisterPool*& Pool = ZORRegisterPoolInstance;
+} // namespace
+
+void ZORCreateRegisterPool() { Pool = new tZORRegisterPool; }
+
+void ZORDestroyRegisterPool() {
+    tZORRegisterPool* pool = Pool;
+    Pool = nullptr;
+    delete pool;
 }
 
 bool PoolExists() { return Pool != nullptr; }
@@ -71,7 +52,7 @@ namespace {
 
 } // namespace
 
-tZORVariant* AllocateRegisters(int32_t n) {
+tZORVariant* ZORAllocateRegistersSlow(int32_t n) {
     if (!Pool || Pool->LockDepth || n >= ZOR_REGISTER_CHUNK_SIZE) return SeparateRegisters(n);
     tZORRegisterChunk* chunk = Pool->Current();
     if (!chunk || chunk->Used + n > ZOR_REGISTER_CHUNK_SIZE) chunk = NextChunk();
@@ -80,8 +61,7 @@ tZORVariant* AllocateRegisters(int32_t n) {
     return block;
 }
 
-void FreeRegisters(int32_t n, tZORVariant* block) {
-    // A block is recognised by its address, so a separate array is never taken for a chunk's.
+void ZORFreeRegistersSlow(int32_t n, tZORVariant* block) {
     tZORRegisterChunk* chunk = Pool ? Pool->Current() : nullptr;
     bool fromChunk = chunk && n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk->Registers &&
                      block < chunk->Registers + ZOR_REGISTER_CHUNK_SIZE;

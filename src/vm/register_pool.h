@@ -5,17 +5,71 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr int32_t ZOR_REGISTER_CHUNK_SIZE = 1024;
 
+struct tZORRegisterChunk {
+    tZORVariant* Registers;
+    int32_t Used;
+};
+
+struct tZORRegisterPool {
+    std::vector<tZORRegisterChunk> Chunks; // every chunk ever needed, in order
+    int32_t ChunksInUse = 0;               // chunks 0 .. ChunksInUse-1 are occupied
+    int32_t LockDepth = 0;                 // non-zero while compacting or being destroyed
+
+    tZORRegisterChunk* Current() { return ChunksInUse ? &Chunks[ChunksInUse - 1] : nullptr; }
+
+    ~tZORRegisterPool();
+};
+
+// The pool and its use count; the fast paths below are inline because every call takes them.
+extern tZORRegisterPool* ZORRegisterPoolInstance;
+extern int32_t ZORRegisterPoolUseCount;
+
+// Out-of-line slow paths of the functions below.
+void ZORCreateRegisterPool();
+void ZORDestroyRegisterPool();
+tZORVariant* ZORAllocateRegistersSlow(int32_t n);
+void ZORFreeRegistersSlow(int32_t n, tZORVariant* block);
+
 // Adds one use of the pool, creating it when there was none.
-void AcquirePool();
+inline void AcquirePool() {
+    if (__builtin_expect(ZORRegisterPoolUseCount++ == 0, 0)) ZORCreateRegisterPool();
+}
 // Removes one use; the last one destroys the pool and every value its registers hold.
-void ReleasePool();
+inline void ReleasePool() {
+    if (__builtin_expect(--ZORRegisterPoolUseCount == 0, 0)) ZORDestroyRegisterPool();
+}
 // n contiguous registers. They keep whatever they held before: callers write before reading.
-tZORVariant* AllocateRegisters(int32_t n);
+inline tZORVariant* AllocateRegisters(int32_t n) {
+    tZORRegisterPool* pool = ZORRegisterPoolInstance;
+    if (__builtin_expect(pool && !pool->LockDepth && pool->ChunksInUse, 1)) {
+        tZORRegisterChunk& chunk = pool->Chunks[pool->ChunksInUse - 1];
+        if (__builtin_expect(n < ZOR_REGISTER_CHUNK_SIZE && chunk.Used + n <= ZOR_REGISTER_CHUNK_SIZE, 1)) {
+            tZORVariant* block = chunk.Registers + chunk.Used;
+            chunk.Used += n;
+            return block;
+        }
+    }
+    return ZORAllocateRegistersSlow(n);
+}
 // Gives back the n registers last allocated.
-void FreeRegisters(int32_t n, tZORVariant* block);
+inline void FreeRegisters(int32_t n, tZORVariant* block) {
+    // A block is recognised by its address, so a separate array is never taken for a chunk's.
+    tZORRegisterPool* pool = ZORRegisterPoolInstance;
+    if (__builtin_expect(pool && pool->ChunksInUse, 1)) {
+        tZORRegisterChunk& chunk = pool->Chunks[pool->ChunksInUse - 1];
+        if (__builtin_expect(n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk.Registers &&
+                                 block < chunk.Registers + ZOR_REGISTER_CHUNK_SIZE && chunk.Used > n,
+                             1)) {
+            chunk.Used -= n;
+            return;
+        }
+    }
+    ZORFreeRegistersSlow(n, block);
+}
 // Drops surplus chunks and clears every register not in use.
 void CompactPool();
 // True while the pool exists.
