@@ -2,24 +2,10 @@
 #include "library/array_object.h"
 
 #include "library/array_instance.h"
-#include "objects/text_equals.h"
+#include "objects/member_value.h"
 #include "values/variant_operators.h"
 
 namespace {
-
-// Answers of an element's object that mean "not a property": the element itself is used.
-bool IsNotAProperty(tZORResult result) {
-    return result == ZOR_ERR_DEAD_OBJECT || result == ZOR_ERR_WRONG_KIND ||
-           result == ZOR_ERR_UNSUPPORTED;
-}
-
-bool HoldsObject(const tZORVariant& value) {
-    return value.IsObject() && value.AsObjectClosure().Object;
-}
-
-iZORDispatch2* ChooseThis(const tZORObjectClosure& closure, iZORDispatch2* objthis) {
-    return closure.ObjThis ? closure.ObjThis : objthis;
-}
 
 // The array data of the this-object, with a negative index counted from the end.
 tZORResult Locate(const tZORArrayObject& object, iZORDispatch2* objthis, int32_t& num,
@@ -65,19 +51,8 @@ tZORResult tZORArrayObject::FuncCallByIndex(uint32_t flags, int32_t num, tZORVar
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!HoldsObject(element)) return ZOR_ERR_WRONG_KIND;
-    const tZORObjectClosure& closure = element.AsObjectClosure();
-    iZORDispatch2* target = ChooseThis(closure, objthis);
-    tZORResult called =
-        closure.Object->FuncCall(flags, nullptr, nullptr, result, numparams, param, target);
-    if (called != ZOR_ERR_WRONG_KIND) return called;
-    // Not callable itself: call the object's own value (a property holding a function).
-    tZORVariant own;
-    tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, &own, target);
-    if (got.Failed()) return got;
-    const tZORObjectClosure& callee = own.ClosureValue();
-    return callee.FuncCall(flags, nullptr, nullptr, result, numparams, param,
-                           ChooseThis(callee, target));
+    if (!ZORHoldsObject(element)) return ZOR_ERR_WRONG_KIND;
+    return ZORCallMemberValue(element.AsObjectClosure(), flags, result, numparams, param, objthis);
 }
 
 tZORResult tZORArrayObject::MemberGetByIndex(uint32_t flags, int32_t num, tZORVariant* result,
@@ -85,11 +60,11 @@ tZORResult tZORArrayObject::MemberGetByIndex(uint32_t flags, int32_t num, tZORVa
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!(flags & ZOR_MF_DIRECT) && HoldsObject(element)) {
+    if (!(flags & ZOR_MF_DIRECT) && ZORHoldsObject(element)) {
         const tZORObjectClosure& closure = element.AsObjectClosure();
         tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result,
-                                                   ChooseThis(closure, objthis));
-        if (got.Succeeded() || !IsNotAProperty(got)) return got;
+                                                   ZORMemberThis(closure, objthis));
+        if (got.Succeeded() || !ZORIsNotAProperty(got)) return got;
     }
     if (!result) return ZOR_ERR_BAD_ARGUMENT;
     *result = std::move(element);
@@ -101,9 +76,9 @@ tZORResult tZORArrayObject::MemberInvalidateByIndex(uint32_t flags, int32_t num,
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!HoldsObject(element)) return ZOR_FALSE;
+    if (!ZORHoldsObject(element)) return ZOR_FALSE;
     const tZORObjectClosure& closure = element.AsObjectClosure();
-    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ChooseThis(closure, objthis));
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORArrayObject::MemberIsValidByIndex(uint32_t flags, int32_t num,
@@ -111,9 +86,9 @@ tZORResult tZORArrayObject::MemberIsValidByIndex(uint32_t flags, int32_t num,
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!HoldsObject(element)) return ZOR_TRUE;
+    if (!ZORHoldsObject(element)) return ZOR_TRUE;
     const tZORObjectClosure& closure = element.AsObjectClosure();
-    return closure.Object->MemberIsValid(flags, nullptr, nullptr, ChooseThis(closure, objthis));
+    return closure.Object->MemberIsValid(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORArrayObject::CreateInstanceByIndex(uint32_t flags, int32_t num,
@@ -122,10 +97,10 @@ tZORResult tZORArrayObject::CreateInstanceByIndex(uint32_t flags, int32_t num,
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!HoldsObject(element)) return ZOR_ERR_WRONG_KIND;
+    if (!ZORHoldsObject(element)) return ZOR_ERR_WRONG_KIND;
     const tZORObjectClosure& closure = element.AsObjectClosure();
     return closure.Object->CreateInstance(flags, nullptr, nullptr, result, numparams, param,
-                                          ChooseThis(closure, objthis));
+                                          ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORArrayObject::InstanceOfTestByIndex(uint32_t flags, int32_t num,
@@ -134,23 +109,7 @@ tZORResult tZORArrayObject::InstanceOfTestByIndex(uint32_t flags, int32_t num,
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (element.IsVoid()) return ZOR_FALSE;
-    if (ZORTextEquals(classname, u"Object")) return ZOR_TRUE;
-    const char16_t* kind = nullptr;
-    switch (element.Type()) {
-    case vtObject: {
-        if (!HoldsObject(element)) return ZOR_FALSE;
-        const tZORObjectClosure& closure = element.AsObjectClosure();
-        return closure.Object->InstanceOfTest(flags, nullptr, nullptr, classname,
-                                              ChooseThis(closure, objthis));
-    }
-    case vtString: kind = u"String"; break;
-    case vtOctet: kind = u"Octet"; break;
-    case vtInteger:
-    case vtReal: kind = u"Number"; break;
-    default: return ZOR_FALSE;
-    }
-    return ZORTextEquals(classname, kind) ? ZOR_TRUE : ZOR_FALSE;
+    return ZORValueInstanceOf(element, flags, classname, objthis);
 }
 
 tZORResult tZORArrayObject::MemberSetByIndex(uint32_t flags, int32_t num,

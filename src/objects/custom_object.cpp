@@ -5,31 +5,17 @@
 #include <zor2/exceptions.h>
 
 #include "objects/flag_scope.h"
+#include "objects/member_value.h"
 #include "objects/simple_property.h"
 #include "objects/text_equals.h"
 #include "values/variant_operators.h"
 
 namespace {
 
-// Answers of a member's object that mean "not a property": the stored value is used instead.
-bool IsNotAProperty(tZORResult result) {
-    return result == ZOR_ERR_DEAD_OBJECT || result == ZOR_ERR_WRONG_KIND ||
-           result == ZOR_ERR_UNSUPPORTED;
-}
-
-// The this-context an operation on a member's object runs on.
-iZORDispatch2* ChooseThis(const tZORObjectClosure& closure, iZORDispatch2* objthis) {
-    return closure.ObjThis ? closure.ObjThis : objthis;
-}
-
-bool HoldsObject(const tZORVariant& value) {
-    return value.IsObject() && value.AsObjectClosure().Object;
-}
-
 // Whether reads and writes of a member holding this value may go through its object. A plain
 // custom object is never a property: it answers its own value with "not a property".
 bool MayBeProperty(const tZORVariant& value) {
-    return HoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
+    return ZORHoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
 }
 
 
@@ -92,20 +78,9 @@ tZORResult tZORCustomObject::CallMember(uint32_t flags, const char16_t* memberna
     tZORVariant supplied;
     const tZORVariant* found = FindValue(membername, hint, supplied, cache);
     if (!found) return ZOR_ERR_NO_MEMBER;
-    if (!HoldsObject(*found)) return ZOR_ERR_WRONG_KIND;
+    if (!ZORHoldsObject(*found)) return ZOR_ERR_WRONG_KIND;
     const tHeldClosure member(found->AsObjectClosure()); // keeps the object alive during the call
-    const tZORObjectClosure& closure = member.Closure();
-    iZORDispatch2* target = ChooseThis(closure, objthis);
-    tZORResult called =
-        closure.Object->FuncCall(flags, nullptr, nullptr, result, numparams, param, target);
-    if (called != ZOR_ERR_WRONG_KIND) return called;
-    // Not callable itself: call the object's own value (a property holding a function).
-    tZORVariant own;
-    tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, &own, target);
-    if (got.Failed()) return got;
-    const tZORObjectClosure& callee = own.ClosureValue();
-    return callee.FuncCall(flags, nullptr, nullptr, result, numparams, param,
-                           ChooseThis(callee, target));
+    return ZORCallMemberValue(member.Closure(), flags, result, numparams, param, objthis);
 }
 
 tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
@@ -113,8 +88,8 @@ tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
     if (!(flags & ZOR_MF_DIRECT) && MayBeProperty(value)) {
         tZORVariant held(value); // keeps the object alive; also the answer when not a property
         const tZORObjectClosure& closure = held.AsObjectClosure();
-        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result, ChooseThis(closure, objthis));
-        if (got.Succeeded() || !IsNotAProperty(got)) return got;
+        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result, ZORMemberThis(closure, objthis));
+        if (got.Succeeded() || !ZORIsNotAProperty(got)) return got;
         if (!result) return ZOR_ERR_BAD_ARGUMENT;
         *result = held;
         return ZOR_OK;
@@ -182,8 +157,8 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
         tZORVariant held(entry->Value);
         const tZORObjectClosure& closure = held.AsObjectClosure();
         tZORResult set =
-            closure.Object->MemberSet(0, nullptr, nullptr, param, ChooseThis(closure, objthis));
-        if (set.Succeeded() || !IsNotAProperty(set)) return set;
+            closure.Object->MemberSet(0, nullptr, nullptr, param, ZORMemberThis(closure, objthis));
+        if (set.Succeeded() || !ZORIsNotAProperty(set)) return set;
         entry = locate(); // the call may have changed the table
         if (!entry) return ZOR_ERR_NO_MEMBER;
     }
@@ -251,10 +226,10 @@ tZORResult tZORCustomObject::MemberInvalidate(uint32_t flags, const char16_t* me
     tZORVariant supplied;
     const tZORVariant* value = FindValue(membername, hint, supplied);
     if (!value) return ZOR_ERR_NO_MEMBER;
-    if (!HoldsObject(*value)) return ZOR_FALSE;
+    if (!ZORHoldsObject(*value)) return ZOR_FALSE;
     tZORVariant held(*value);
     const tZORObjectClosure& closure = held.AsObjectClosure();
-    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ChooseThis(closure, objthis));
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORCustomObject::MemberIsValid(uint32_t flags, const char16_t* membername,
@@ -263,10 +238,10 @@ tZORResult tZORCustomObject::MemberIsValid(uint32_t flags, const char16_t* membe
     tZORVariant supplied;
     const tZORVariant* value = FindValue(membername, hint, supplied);
     if (!value) return ZOR_ERR_NO_MEMBER;
-    if (!HoldsObject(*value)) return ZOR_TRUE;
+    if (!ZORHoldsObject(*value)) return ZOR_TRUE;
     tZORVariant held(*value);
     const tZORObjectClosure& closure = held.AsObjectClosure();
-    return closure.Object->MemberIsValid(flags, nullptr, nullptr, ChooseThis(closure, objthis));
+    return closure.Object->MemberIsValid(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORCustomObject::CreateInstance(uint32_t flags, const char16_t* membername,
@@ -278,11 +253,11 @@ tZORResult tZORCustomObject::CreateInstance(uint32_t flags, const char16_t* memb
     tZORVariant supplied;
     const tZORVariant* value = FindValue(membername, hint, supplied);
     if (!value) return ZOR_ERR_NO_MEMBER;
-    if (!HoldsObject(*value)) return ZOR_ERR_WRONG_KIND;
+    if (!ZORHoldsObject(*value)) return ZOR_ERR_WRONG_KIND;
     tZORVariant held(*value);
     const tZORObjectClosure& closure = held.AsObjectClosure();
     return closure.Object->CreateInstance(flags, nullptr, nullptr, result, numparams, param,
-                                          ChooseThis(closure, objthis));
+                                          ZORMemberThis(closure, objthis));
 }
 
 bool tZORCustomObject::HasClassName(const char16_t* classname) const {
@@ -303,24 +278,7 @@ tZORResult tZORCustomObject::InstanceOfTest(uint32_t flags, const char16_t* memb
     tZORVariant supplied;
     const tZORVariant* value = FindValue(membername, hint, supplied);
     if (!value) return ZOR_ERR_NO_MEMBER;
-    if (value->IsVoid()) return ZOR_FALSE;
-    if (ZORTextEquals(classname, u"Object")) return ZOR_TRUE;
-    const char16_t* kind = nullptr;
-    switch (value->Type()) {
-    case vtObject: {
-        if (!HoldsObject(*value)) return ZOR_FALSE;
-        tZORVariant held(*value);
-        const tZORObjectClosure& closure = held.AsObjectClosure();
-        return closure.Object->InstanceOfTest(flags, nullptr, nullptr, classname,
-                                              ChooseThis(closure, objthis));
-    }
-    case vtString: kind = u"String"; break;
-    case vtOctet: kind = u"Octet"; break;
-    case vtInteger:
-    case vtReal: kind = u"Number"; break;
-    default: return ZOR_FALSE;
-    }
-    return ZORTextEquals(classname, kind) ? ZOR_TRUE : ZOR_FALSE;
+    return ZORValueInstanceOf(*value, flags, classname, objthis);
 }
 
 tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
@@ -377,7 +335,7 @@ tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membe
         // Try the member's object as a property: read, operate, write back.
         tZORVariant held(entry->Value);
         const tZORObjectClosure& closure = held.AsObjectClosure();
-        iZORDispatch2* target = ChooseThis(closure, objthis);
+        iZORDispatch2* target = ZORMemberThis(closure, objthis);
         tZORVariant value;
         tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, &value, target);
         if (got.Succeeded()) {
@@ -387,7 +345,7 @@ tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membe
             if (result) *result = value;
             return ZOR_OK;
         }
-        if (!IsNotAProperty(got)) return got;
+        if (!ZORIsNotAProperty(got)) return got;
         entry = Members_.Find(membername, hint);
         if (!entry) return ZOR_ERR_NO_MEMBER;
     }

@@ -5,6 +5,7 @@
 #include "vm/activation.h"
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
+#include "objects/member_value.h"
 
 #include <zor2/exceptions.h>
 
@@ -15,30 +16,13 @@
 
 namespace {
 
-// The instance test of a value against a class name: void is never an instance, every other
-// value is an "Object"; objects answer for themselves, strings are "String", octets "Octet"
-// and numbers "Number".
-tZORResult ValueInstanceOf(const tZORVariant& value, const tZORStringRef& className) {
-    if (value.IsVoid()) return ZOR_FALSE;
-    if (className == u"Object") return ZOR_TRUE;
-    switch (value.Type()) {
-    case vtObject: {
-        const tZORObjectClosure& closure = value.AsObjectClosure();
-        if (!closure.Object) return ZOR_FALSE;
-        return closure.Object->InstanceOfTest(0, nullptr, nullptr, className.Text(),
-                                              closure.ChooseThis(nullptr));
-    }
-    case vtString: return className == u"String" ? ZOR_TRUE : ZOR_FALSE;
-    case vtOctet: return className == u"Octet" ? ZOR_TRUE : ZOR_FALSE;
-    default: return className == u"Number" ? ZOR_TRUE : ZOR_FALSE;
-    }
-}
-
 void CheckInstance(tZORVariant& value, const tZORVariant& classValue) {
     const tZORStringRef className = classValue.ToString();
     bool instance = false;
     if (!className.IsEmpty()) {
-        const tZORResult answer = ValueInstanceOf(value, className);
+        // An object without a this-context of its own is offered itself.
+        iZORDispatch2* offered = value.IsObject() ? value.AsObjectClosure().Object : nullptr;
+        const tZORResult answer = ZORValueInstanceOf(value, 0, className.Text(), offered);
         ZORThrowFromResult(answer);
         instance = answer == ZOR_TRUE;
     }
