@@ -61,6 +61,13 @@ public:
                               iZORDispatch2* objthis) {
         return CallMember(flags, name->BlockText(), &name->Hint, &cache, result, numparams, param, objthis);
     }
+    // The named member's own value for one call site, or null when the object is invalidated
+    // or has no such member (the missing method is not asked; CachedFuncCall does that).
+    const tZORVariant* CachedMemberValue(tZORStringBlock* name, tZORMemberCache& cache) {
+        if (Invalidated_) return nullptr;
+        tZORMemberEntry* const entry = Members_.Find(name->BlockText(), &name->Hint, &cache);
+        return entry ? &entry->Value : nullptr;
+    }
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                tZORVariant* result, iZORDispatch2* objthis);
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,

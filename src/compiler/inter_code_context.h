@@ -44,7 +44,7 @@ struct tZORSourcePosition {
 // A compiled body. While its text is read the parser's actions build it through the operations
 // below (expression trees, statements, definitions); LeaveContext of the script block commits
 // it, after which only the run-time part (code, data area, frame sizes, positions, links) is used.
-class tZORInterCodeContext : public tZORCustomObject {
+class tZORInterCodeContext final : public tZORCustomObject {
 public:
     // Appends itself to the block's contexts; a class emits its prologue at once. Every kind
     // other than the top level holds a use count of the block.
@@ -78,6 +78,18 @@ public:
                              tZORVariant* result, const tZORVariant* param,
                              iZORDispatch2* objthis) override;
     void Finalize() override;
+    // The context when calling the object runs a function body and nothing else: a live
+    // function or function expression. A call site may then run it with RunFunctionBody
+    // instead of FuncCall.
+    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
+        if (!object || typeid(*object) != typeid(tZORInterCodeContext)) return nullptr;
+        auto* context = static_cast<tZORInterCodeContext*>(object);
+        const bool function = context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
+        return function && !context->IsInvalidated() ? context : nullptr;
+    }
+    // Runs the body on objthis with the arguments, holding a reference to the context: the
+    // code may drop the last outside one while it runs.
+    void RunFunctionBody(tZORVariant* result, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis);
     // Copies the class body's non-static members into target, bound to it.
     void RegisterObjectMember(iZORDispatch2* target);
 
@@ -163,9 +175,9 @@ public:
     int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
     const tZORVariant* DataArea() const { return DataArea_.data(); }
     // A member-lookup cache per code word, used by the member instruction at that position; made
-    // on first use, when the code no longer changes.
+    // on first use, when the code no longer changes (code runs only once committed).
     tZORMemberCache* MemberCaches() {
-        if (MemberCaches_.size() != Code_.size()) MemberCaches_.assign(Code_.size(), tZORMemberCache{});
+        if (__builtin_expect(MemberCaches_.empty(), 0)) MemberCaches_.assign(Code_.size(), tZORMemberCache{});
         return MemberCaches_.data();
     }
     int32_t DataCount() const { return static_cast<int32_t>(DataArea_.size()); }

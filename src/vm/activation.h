@@ -22,6 +22,7 @@ struct tZORActivation {
     iZORDispatch2* Global; // the global object
     const int32_t* Code;   // the context's code
     tZORMemberCache* Caches; // the context's member caches, one per code word
+    iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
@@ -31,10 +32,7 @@ struct tZORActivation {
     tZORVariant* ResultPlace(int32_t operand) const { return operand ? &Register(operand) : nullptr; }
     // The member cache of word n of the instruction at ip.
     tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const { return Caches[ip - Code + n]; }
-    // The object in `this` (%-1), possibly null.
-    iZORDispatch2* ThisObject() const {
-        return Register(ZOREncodeRegister(-1)).ClosureValue().Object;
-    }
+    iZORDispatch2* ThisObject() const { return Self; }
 };
 
 // Runs operation(object, thisContext, cache) for a member access of the instruction at ip on

@@ -163,15 +163,16 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
     RebuildObjectSlow(r, object, objthis);
 }
 
-// The registers of one activation, taken from the pool and given back in stack order.
+// The registers of one activation, taken from the pool and given back in stack order. The
+// outermost activation holds a use of the pool; the ones it runs nest inside it.
 class tFrame {
 public:
-    explicit tFrame(int32_t negative, int32_t count) : Count_(count) {
-        AcquirePool();
+    explicit tFrame(int32_t negative, int32_t count) : Count_(count), HoldsPool_(!CurrentActivation) {
+        if (HoldsPool_) AcquirePool();
         try {
             Block_ = AllocateRegisters(count);
         } catch (...) {
-            ReleasePool();
+            if (HoldsPool_) ReleasePool();
             throw;
         }
         Base_ = Block_ + negative;
@@ -180,7 +181,7 @@ public:
     ~tFrame() {
         if (LookupIsProxy_) Register(-2).Clear();
         FreeRegisters(Count_, Block_);
-        ReleasePool();
+        if (HoldsPool_) ReleasePool();
     }
     tFrame(const tFrame&) = delete;
     tFrame& operator=(const tFrame&) = delete;
@@ -196,6 +197,7 @@ public:
 private:
     bool LookupIsProxy_ = false;
     int32_t Count_;
+    bool HoldsPool_;
     tZORVariant* Block_;
     tZORVariant* Base_;
 };
@@ -583,7 +585,7 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
                                     CurrentActivation, proxy ? &*proxy : nullptr, global,
-                                    context.Code(),    context.MemberCaches()};
+                                    context.Code(),    context.MemberCaches(), objthis};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }

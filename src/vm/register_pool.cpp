@@ -14,16 +14,24 @@ tZORRegisterPool::~tZORRegisterPool() {
 
 tZORRegisterPool* ZORRegisterPoolInstance = nullptr;
 int32_t ZORRegisterPoolUseCount = 0;
+tZORRegisterChunk* ZORFastRegisterChunk = nullptr;
 
 namespace {
 tZORRegisterPool*& Pool = ZORRegisterPoolInstance;
+
+// Points the fast paths at the pool's current chunk while they may use it.
+void UpdateFastChunk() { ZORFastRegisterChunk = Pool && !Pool->LockDepth ? Pool->Current() : nullptr; }
 } // namespace
 
-void ZORCreateRegisterPool() { Pool = new tZORRegisterPool; }
+void ZORCreateRegisterPool() {
+    Pool = new tZORRegisterPool;
+    UpdateFastChunk();
+}
 
 void ZORDestroyRegisterPool() {
     tZORRegisterPool* pool = Pool;
     Pool = nullptr;
+    UpdateFastChunk();
     delete pool;
 }
 
@@ -47,6 +55,7 @@ namespace {
     }
     tZORRegisterChunk* chunk = Pool->Current();
     chunk->Used = 0;
+    UpdateFastChunk(); // the chunk list may have moved
     return chunk;
 }
 
@@ -68,11 +77,13 @@ void ZORFreeRegistersSlow(int32_t n, tZORVariant* block) {
     if (!fromChunk) return FreeSeparateRegisters(block);
     chunk->Used -= n;
     if (chunk->Used == 0) --Pool->ChunksInUse;
+    UpdateFastChunk();
 }
 
 void CompactPool() {
     if (!Pool) return;
     ++Pool->LockDepth;
+    UpdateFastChunk();
     try {
         while (static_cast<int32_t>(Pool->Chunks.size()) > Pool->ChunksInUse) {
             tZORVariant* registers = Pool->Chunks.back().Registers;
@@ -84,9 +95,11 @@ void CompactPool() {
             for (int32_t i = chunk->Used; i < ZOR_REGISTER_CHUNK_SIZE; ++i) chunk->Registers[i].Clear();
     } catch (...) {
         --Pool->LockDepth;
+        UpdateFastChunk();
         throw;
     }
     --Pool->LockDepth;
+    UpdateFastChunk();
 }
 
 tZORRegisterPoolState RegisterPoolState() {

@@ -27,6 +27,9 @@ struct tZORRegisterPool {
 // The pool and its use count; the fast paths below are inline because every call takes them.
 extern tZORRegisterPool* ZORRegisterPoolInstance;
 extern int32_t ZORRegisterPoolUseCount;
+// The chunk the fast paths work on: the pool's current chunk, or null while there is none, the
+// pool is locked or absent. Every change of those goes through the slow paths, which update it.
+extern tZORRegisterChunk* ZORFastRegisterChunk;
 
 // Out-of-line slow paths of the functions below.
 void ZORCreateRegisterPool();
@@ -44,29 +47,22 @@ inline void ReleasePool() {
 }
 // n contiguous registers. They keep whatever they held before: callers write before reading.
 inline tZORVariant* AllocateRegisters(int32_t n) {
-    tZORRegisterPool* pool = ZORRegisterPoolInstance;
-    if (__builtin_expect(pool && !pool->LockDepth && pool->ChunksInUse, 1)) {
-        tZORRegisterChunk& chunk = pool->Chunks[pool->ChunksInUse - 1];
-        if (__builtin_expect(n < ZOR_REGISTER_CHUNK_SIZE && chunk.Used + n <= ZOR_REGISTER_CHUNK_SIZE, 1)) {
-            tZORVariant* block = chunk.Registers + chunk.Used;
-            chunk.Used += n;
-            return block;
-        }
+    tZORRegisterChunk* const chunk = ZORFastRegisterChunk;
+    if (__builtin_expect(chunk && n < ZOR_REGISTER_CHUNK_SIZE && chunk->Used + n <= ZOR_REGISTER_CHUNK_SIZE, 1)) {
+        tZORVariant* block = chunk->Registers + chunk->Used;
+        chunk->Used += n;
+        return block;
     }
     return ZORAllocateRegistersSlow(n);
 }
 // Gives back the n registers last allocated.
 inline void FreeRegisters(int32_t n, tZORVariant* block) {
-    // A block is recognised by its address, so a separate array is never taken for a chunk's.
-    tZORRegisterPool* pool = ZORRegisterPoolInstance;
-    if (__builtin_expect(pool && pool->ChunksInUse, 1)) {
-        tZORRegisterChunk& chunk = pool->Chunks[pool->ChunksInUse - 1];
-        if (__builtin_expect(n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk.Registers &&
-                                 block < chunk.Registers + ZOR_REGISTER_CHUNK_SIZE && chunk.Used > n,
-                             1)) {
-            chunk.Used -= n;
-            return;
-        }
+    // The last block of the fast chunk, when it leaves other blocks there; a separate array
+    // never has a chunk register's address.
+    tZORRegisterChunk* const chunk = ZORFastRegisterChunk;
+    if (__builtin_expect(chunk && chunk->Used > n && block == chunk->Registers + (chunk->Used - n), 1)) {
+        chunk->Used -= n;
+        return;
     }
     ZORFreeRegistersSlow(n, block);
 }
