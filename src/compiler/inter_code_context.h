@@ -79,17 +79,14 @@ public:
                              iZORDispatch2* objthis) override;
     void Finalize() override;
     // The context when calling the object runs a function body and nothing else: a live
-    // function or function expression. A call site may then run it with RunFunctionBody
-    // instead of FuncCall.
+    // function or function expression. A call site may then run the body itself
+    // (ZORExecuteBody from position 0) instead of calling FuncCall.
     static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
         if (!object || typeid(*object) != typeid(tZORInterCodeContext)) return nullptr;
         auto* context = static_cast<tZORInterCodeContext*>(object);
         const bool function = context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
         return function && !context->IsInvalidated() ? context : nullptr;
     }
-    // Runs the body on objthis with the arguments, holding a reference to the context: the
-    // code may drop the last outside one while it runs.
-    void RunFunctionBody(tZORVariant* result, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis);
     // Copies the class body's non-static members into target, bound to it.
     void RegisterObjectMember(iZORDispatch2* target);
 

@@ -86,19 +86,11 @@ tZORResult tZORInterCodeContext::FuncCall(uint32_t flags, const char16_t* member
     switch (Kind()) {
     case kindProperty: return ZOR_ERR_WRONG_KIND;
     case kindSuperClassGetter: return ZOR_OK;
-    case kindTopLevel: {
-        const tZORObjectRef<> running = tZORObjectRef<>::Share(this);
+    case kindTopLevel:
         ZORExecuteBody(*this, objthis ? objthis : Block()->GlobalObject(), nullptr, 0, result, 0);
         return ZOR_OK;
+    default: ZORExecuteBody(*this, objthis, param, numparams, result, 0); return ZOR_OK;
     }
-    default: RunFunctionBody(result, numparams, param, objthis); return ZOR_OK;
-    }
-}
-
-void tZORInterCodeContext::RunFunctionBody(tZORVariant* result, int32_t numparams, tZORVariant** param,
-                                           iZORDispatch2* objthis) {
-    const tZORObjectRef<> running = tZORObjectRef<>::Share(this);
-    ZORExecuteBody(*this, objthis, param, numparams, result, 0);
 }
 
 tZORResult tZORInterCodeContext::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,

@@ -542,7 +542,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 // the rest array.
 // Code running on the global object itself looks names up in it directly: a proxy over
 // (global, global) would ask the same object the same question.
-void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
+[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
                 std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
@@ -573,7 +573,7 @@ void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* obj
 }
 
 // ExecuteBody on the current native stack.
-void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
+[[gnu::always_inline]] inline void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
                      tZORVariant* result, int32_t start) {
     tDepthGuard depth;
     ChargeStep();
@@ -602,7 +602,8 @@ void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZOR
 
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start) {
-    if (!StackIsLow()) return ExecuteBodyHere(context, objthis, args, argc, result, start);
+    const tZORObjectRef<tZORInterCodeContext> running = tZORObjectRef<tZORInterCodeContext>::Share(&context);
+    if (__builtin_expect(!StackIsLow(), 1)) return ExecuteBodyHere(context, objthis, args, argc, result, start);
     ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
 }
 

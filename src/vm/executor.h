@@ -13,7 +13,8 @@ class tZORInterCodeContext;
 inline constexpr int32_t ZORMaxExecutionDepth = 10000 + 100;
 
 // One activation: sets up the frame (this, the name-lookup object, parameters, rest array),
-// runs the code from `start` and tears the frame down. objthis may be null; result may be null.
+// runs the code from `start` and tears the frame down, holding a reference to the context
+// meanwhile (the code may drop the last outside one). objthis may be null; result may be null.
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start);
 

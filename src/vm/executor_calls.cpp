@@ -2,6 +2,7 @@
 #include "compiler/inter_code_context.h"
 #include "objects/member_value.h"
 #include "vm/activation.h"
+#include "vm/executor.h"
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
@@ -162,7 +163,7 @@ void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObje
         if (const tZORVariant* value = plain->CachedMemberValue(name, cache); value && value->IsObject()) {
             const tZORObjectClosure& member = value->AsObjectClosure();
             if (tZORInterCodeContext* function = tZORInterCodeContext::AsCallableFunction(member.Object)) {
-                function->RunFunctionBody(result, count, args, ZORMemberThis(member, chosen));
+                ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
                 return tZORResult(ZOR_OK);
             }
         }
