@@ -23,7 +23,10 @@ public:
     tZORDispatch& operator=(const tZORDispatch&) = delete;
 
     int32_t AddRef() override { return ++RefCount_; }
-    int32_t Release() override;
+    int32_t Release() override {
+        if (RefCount_ != 1) return --RefCount_;
+        return ReleaseLast();
+    }
 
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
@@ -82,6 +85,9 @@ public:
     virtual ~tZORDispatch() = default;
 
 private:
+    // Release of the last reference.
+    int32_t ReleaseLast();
+
     bool DestructionBegun_ = false;
     int32_t RefCount_ = 1;
 };

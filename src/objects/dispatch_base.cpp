@@ -15,16 +15,14 @@ tZORResult NoMemberOrUnsupported(const char16_t* membername) {
 
 } // namespace
 
-int32_t tZORDispatch::Release() {
+int32_t tZORDispatch::ReleaseLast() {
+    if (!DestructionBegun_) {
+        DestructionBegun_ = true;
+        OnLastRelease();
+    }
     if (RefCount_ == 1) {
-        if (!DestructionBegun_) {
-            DestructionBegun_ = true;
-            OnLastRelease();
-        }
-        if (RefCount_ == 1) {
-            delete this;
-            return 0;
-        }
+        delete this;
+        return 0;
     }
     return --RefCount_;
 }
