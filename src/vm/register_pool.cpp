@@ -15,12 +15,27 @@ tZORRegisterPool::~tZORRegisterPool() {
 tZORRegisterPool* ZORRegisterPoolInstance = nullptr;
 int32_t ZORRegisterPoolUseCount = 0;
 tZORRegisterChunk* ZORFastRegisterChunk = nullptr;
+tZORVariant* ZORRegisterTop = nullptr;
+tZORVariant* ZORRegisterBottom = nullptr;
+tZORVariant* ZORRegisterLimit = nullptr;
 
 namespace {
 tZORRegisterPool*& Pool = ZORRegisterPoolInstance;
 
+// Brings the fast chunk's Used up to date with what the fast paths did.
+void SaveFastChunk() {
+    if (tZORRegisterChunk* chunk = ZORFastRegisterChunk)
+        chunk->Used = static_cast<int32_t>(ZORRegisterTop - chunk->Registers);
+}
+
 // Points the fast paths at the pool's current chunk while they may use it.
-void UpdateFastChunk() { ZORFastRegisterChunk = Pool && !Pool->LockDepth ? Pool->Current() : nullptr; }
+void UpdateFastChunk() {
+    tZORRegisterChunk* chunk = Pool && !Pool->LockDepth ? Pool->Current() : nullptr;
+    ZORFastRegisterChunk = chunk;
+    ZORRegisterBottom = chunk ? chunk->Registers : nullptr;
+    ZORRegisterTop = chunk ? chunk->Registers + chunk->Used : nullptr;
+    ZORRegisterLimit = chunk ? chunk->Registers + ZOR_REGISTER_CHUNK_SIZE : nullptr;
+}
 } // namespace
 
 void ZORCreateRegisterPool() {
@@ -29,6 +44,7 @@ void ZORCreateRegisterPool() {
 }
 
 void ZORDestroyRegisterPool() {
+    SaveFastChunk();
     tZORRegisterPool* pool = Pool;
     Pool = nullptr;
     UpdateFastChunk();
@@ -62,15 +78,18 @@ namespace {
 } // namespace
 
 tZORVariant* ZORAllocateRegistersSlow(int32_t n) {
+    SaveFastChunk();
     if (!Pool || Pool->LockDepth || n >= ZOR_REGISTER_CHUNK_SIZE) return SeparateRegisters(n);
     tZORRegisterChunk* chunk = Pool->Current();
     if (!chunk || chunk->Used + n > ZOR_REGISTER_CHUNK_SIZE) chunk = NextChunk();
     tZORVariant* block = chunk->Registers + chunk->Used;
     chunk->Used += n;
+    UpdateFastChunk();
     return block;
 }
 
 void ZORFreeRegistersSlow(int32_t n, tZORVariant* block) {
+    SaveFastChunk();
     tZORRegisterChunk* chunk = Pool ? Pool->Current() : nullptr;
     bool fromChunk = chunk && n < ZOR_REGISTER_CHUNK_SIZE && block >= chunk->Registers &&
                      block < chunk->Registers + ZOR_REGISTER_CHUNK_SIZE;
@@ -82,6 +101,7 @@ void ZORFreeRegistersSlow(int32_t n, tZORVariant* block) {
 
 void CompactPool() {
     if (!Pool) return;
+    SaveFastChunk();
     ++Pool->LockDepth;
     UpdateFastChunk();
     try {
@@ -104,6 +124,7 @@ void CompactPool() {
 
 tZORRegisterPoolState RegisterPoolState() {
     if (!Pool) return {0, 0, 0};
+    SaveFastChunk();
     tZORRegisterChunk* chunk = Pool->Current();
     return {Pool->ChunksInUse, static_cast<int32_t>(Pool->Chunks.size()), chunk ? chunk->Used : 0};
 }

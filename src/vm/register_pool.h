@@ -28,8 +28,13 @@ struct tZORRegisterPool {
 extern tZORRegisterPool* ZORRegisterPoolInstance;
 extern int32_t ZORRegisterPoolUseCount;
 // The chunk the fast paths work on: the pool's current chunk, or null while there is none, the
-// pool is locked or absent. Every change of those goes through the slow paths, which update it.
+// pool is locked or absent. The fast paths keep its fill in ZORRegisterTop (its Used is brought
+// up to date by the slow paths, which alone change chunks); ZORRegisterBottom and
+// ZORRegisterLimit are its first register and its end. All three are null without a chunk.
 extern tZORRegisterChunk* ZORFastRegisterChunk;
+extern tZORVariant* ZORRegisterTop;
+extern tZORVariant* ZORRegisterBottom;
+extern tZORVariant* ZORRegisterLimit;
 
 // Out-of-line slow paths of the functions below.
 void ZORCreateRegisterPool();
@@ -47,11 +52,11 @@ inline void ReleasePool() {
 }
 // n contiguous registers. They keep whatever they held before: callers write before reading.
 inline tZORVariant* AllocateRegisters(int32_t n) {
-    tZORRegisterChunk* const chunk = ZORFastRegisterChunk;
-    if (__builtin_expect(chunk && n < ZOR_REGISTER_CHUNK_SIZE && chunk->Used + n <= ZOR_REGISTER_CHUNK_SIZE, 1)) {
-        tZORVariant* block = chunk->Registers + chunk->Used;
-        chunk->Used += n;
-        return block;
+    tZORVariant* const top = ZORRegisterTop;
+    // 1 <= n < the chunk size, and room left (never without a chunk: both pointers are null).
+    if (__builtin_expect(static_cast<uint32_t>(n) - 1 < uint32_t{ZOR_REGISTER_CHUNK_SIZE - 1} && ZORRegisterLimit - top >= n, 1)) {
+        ZORRegisterTop = top + n;
+        return top;
     }
     return ZORAllocateRegistersSlow(n);
 }
@@ -59,9 +64,8 @@ inline tZORVariant* AllocateRegisters(int32_t n) {
 inline void FreeRegisters(int32_t n, tZORVariant* block) {
     // The last block of the fast chunk, when it leaves other blocks there; a separate array
     // never has a chunk register's address.
-    tZORRegisterChunk* const chunk = ZORFastRegisterChunk;
-    if (__builtin_expect(chunk && chunk->Used > n && block == chunk->Registers + (chunk->Used - n), 1)) {
-        chunk->Used -= n;
+    if (__builtin_expect(block + n == ZORRegisterTop && block != ZORRegisterBottom, 1)) {
+        ZORRegisterTop = block;
         return;
     }
     ZORFreeRegistersSlow(n, block);
