@@ -430,7 +430,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             tZORStringBlock* name;
             if (FastMember(R(2), K(3), target, name)) {
                 tZORVariant* const result = &R(1);
-                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [name, result](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
                     if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
                         return plain->CachedMemberGet(0, name, cache, result, chosen);
                     return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
@@ -469,7 +469,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
                 const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
                 tZORVariant* const result = ip[1] ? &R(1) : nullptr;
                 const tZORVariant* const operand = step ? nullptr : &R(4);
-                const tZORResult answer = ZORForTarget(a, ip, *target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [code, name, result, operand](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
                     if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
                         return plain->CachedMemberOperate(code, name, cache, result, operand, chosen);
                     return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
