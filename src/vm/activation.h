@@ -73,10 +73,6 @@ void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip
 void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
 // Explicit argument registers a call can pass without a heap array.
 inline constexpr int32_t ZORLocalArgumentCount = 20;
-// calld of an object's method with up to ZORLocalArgumentCount explicit arguments; self is the
-// object in `this`.
-void ZORRunMethodCall(const tZORActivation& activation, const int32_t* ip, const tZORObjectClosure& target,
-                      tZORStringBlock* name, iZORDispatch2* self);
 // throw: raises the register's value as a script exception.
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
 // typeof, asc, chr, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.

@@ -5,6 +5,7 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
+#include "objects/member_value.h"
 #include "objects/object_proxy.h"
 #include "values/narrow_text.h"
 #include "values/variant_operators.h"
@@ -498,9 +499,28 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         CASE(CallD) {
             tZORObjectClosure* target;
             tZORStringBlock* name;
-            if (FastMember(R(2), K(3), target, name) && static_cast<uint32_t>(ip[4]) <= ZORLocalArgumentCount) {
-                ZORRunMethodCall(a, ip, *target, name, self);
-                NEXT(5 + ip[4]);
+            const int32_t count = ip[4];
+            if (FastMember(R(2), K(3), target, name) && static_cast<uint32_t>(count) <= ZORLocalArgumentCount) {
+                tZORVariant* args[ZORLocalArgumentCount];
+                for (int32_t i = 0; i < count; ++i) args[i] = &R(5 + i);
+                tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                const tZORResult answer = ZORForTarget(a, ip, *target, self, [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+                    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
+                    if (!plain) return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+                    // A script function in a plain object's member runs at once, without the
+                    // layers of FuncCall in between. Its this-context is not held: the frame's
+                    // `this` register is.
+                    if (const tZORVariant* value = plain->CachedMemberValue(name, cache); value && value->IsObject()) {
+                        const tZORObjectClosure& member = value->AsObjectClosure();
+                        if (tZORInterCodeContext* function = tZORInterCodeContext::AsCallableFunction(member.Object)) {
+                            ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
+                            return tZORResult(ZOR_OK);
+                        }
+                    }
+                    return plain->CachedFuncCall(0, name, cache, result, count, args, chosen);
+                });
+                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+                NEXT(5 + count);
             }
             ZORRunCallInstruction(a, ip);
             NEXT(ZORInstructionLength(ip));

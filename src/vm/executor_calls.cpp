@@ -1,8 +1,6 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
 #include "compiler/inter_code_context.h"
-#include "objects/member_value.h"
 #include "vm/activation.h"
-#include "vm/executor.h"
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
@@ -147,27 +145,4 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
         return CallMember(a, ip, key, ZORRegisterKey(key, false));
     }
     }
-}
-
-void ZORRunMethodCall(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
-                      tZORStringBlock* name, iZORDispatch2* self) {
-    const int32_t count = ip[4];
-    tZORVariant* args[ZORLocalArgumentCount];
-    for (int32_t i = 0; i < count; ++i) args[i] = &a.Register(ip[5 + i]);
-    tZORVariant* const result = a.ResultPlace(ip[1]);
-    const tZORResult answer = ZORForTarget(a, ip, target, self, [&](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
-        tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
-        if (!plain) return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
-        // A script function in a plain object's member runs at once, without the layers of
-        // FuncCall in between. Its this-context is not held: the frame's `this` register is.
-        if (const tZORVariant* value = plain->CachedMemberValue(name, cache); value && value->IsObject()) {
-            const tZORObjectClosure& member = value->AsObjectClosure();
-            if (tZORInterCodeContext* function = tZORInterCodeContext::AsCallableFunction(member.Object)) {
-                ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
-                return tZORResult(ZOR_OK);
-            }
-        }
-        return plain->CachedFuncCall(0, name, cache, result, count, args, chosen);
-    });
-    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }
