@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <exception>
 #include <new>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -164,8 +163,9 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
     RebuildObjectSlow(r, object, objthis);
 }
 
-// The registers of one activation, taken from the pool and given back in stack order. The
-// outermost activation holds a use of the pool; the ones it runs nest inside it.
+// The registers of one activation, taken from the pool and given back in stack order, and its
+// name-lookup proxy when it has one. The outermost activation holds a use of the pool; the ones
+// it runs nest inside it.
 class tFrame {
 public:
     explicit tFrame(int32_t negative, int32_t count) : Count_(count), HoldsPool_(!CurrentActivation) {
@@ -183,24 +183,32 @@ public:
         if (LookupIsProxy_) Register(-2).Clear();
         FreeRegisters(Count_, Block_);
         if (HoldsPool_) ReleasePool();
+        if (LookupIsProxy_) Proxy()->~tZORObjectProxy();
     }
     tFrame(const tFrame&) = delete;
     tFrame& operator=(const tFrame&) = delete;
 
     tZORVariant* Base() const { return Base_; }
     tZORVariant& Register(int32_t number) const { return *ZOROperandVariant(Base_, ZOREncodeRegister(number)); }
-    // Puts the frame's name-lookup proxy into the lookup register.
-    void SetLookupProxy(tZORObjectProxy& proxy) {
+    // Makes the frame's name-lookup proxy over the two objects and puts it into the lookup
+    // register.
+    void SetLookupProxy(iZORDispatch2* first, iZORDispatch2* second) {
+        new (ProxyStorage_) tZORObjectProxy(first, second);
         LookupIsProxy_ = true;
-        Rebuild(Register(-2), &proxy);
+        Rebuild(Register(-2), Proxy());
     }
+    // The proxy, or null when the frame has none.
+    tZORObjectProxy* LookupProxy() { return LookupIsProxy_ ? Proxy() : nullptr; }
 
 private:
+    tZORObjectProxy* Proxy() { return std::launder(reinterpret_cast<tZORObjectProxy*>(ProxyStorage_)); }
+
     bool LookupIsProxy_ = false;
     int32_t Count_;
     bool HoldsPool_;
     tZORVariant* Block_;
     tZORVariant* Base_;
+    alignas(tZORObjectProxy) unsigned char ProxyStorage_[sizeof(tZORObjectProxy)];
 };
 
 int32_t RunInstructions(const tZORActivation& a, int32_t start);
@@ -562,13 +570,12 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 // the rest array.
 // Code running on the global object itself looks names up in it directly: a proxy over
 // (global, global) would ask the same object the same question.
-[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis, iZORDispatch2* global,
-                std::optional<tZORObjectProxy>& proxy, tZORVariant** args, int32_t argc) {
+[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis,
+                                              iZORDispatch2* global, tZORVariant** args, int32_t argc) {
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
     if (objthis && global && objthis != global) {
-        proxy.emplace(objthis, global);
-        frame.SetLookupProxy(*proxy);
+        frame.SetLookupProxy(objthis, global);
     } else if (objthis) {
         RebuildObject(frame.Register(-2), objthis, objthis);
     } else {
@@ -599,12 +606,11 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
     iZORDispatch2* const global = GlobalOf(context);
-    std::optional<tZORObjectProxy> proxy; // outlives the frame, whose register refers to it
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
-    SetUpFrame(context, frame, objthis, global, proxy, args, argc);
+    SetUpFrame(context, frame, objthis, global, args, argc);
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
-                                    CurrentActivation, proxy ? &*proxy : nullptr, global,
+                                    CurrentActivation, frame.LookupProxy(), global,
                                     context.Code(),    context.MemberCaches(), objthis};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
