@@ -351,7 +351,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 #define JUMP_IF(condition)                                                                        \
     {                                                                                             \
         if (condition) {                                                                          \
-            if (ip[1] < 0) ChargeStep();                                                          \
+            if (ip[1] <= 0) ChargeStep(); /* backward, or to itself */                           \
             ip = ZORJumpTarget(ip, ip[1]);                                                        \
             DISPATCH();                                                                           \
         }                                                                                         \

@@ -127,6 +127,14 @@ TEST_F(tBudgetTest, SpentBudgetEndsTheRunAndCannotBeCaught) {
     EXPECT_LT(Global(u"i").AsInteger(), 1001);
 }
 
+// Loops whose body and step compile to nothing become a jump to itself.
+TEST_F(tBudgetTest, AJumpToItselfSpendsTheBudget) {
+    for (const char16_t* loop : {u"for (;;1);", u"for (;;) {}", u"while (true);"}) {
+        ZORSetExecutionBudget(1000);
+        EXPECT_EQ(RunError(loop).Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
+    }
+}
+
 TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     ZORSetExecutionBudget(100);
     EXPECT_EQ(RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
