@@ -129,6 +129,9 @@ void tZORScriptBlock::ReportError(const tZORStringRef& message) {
     if (ErrorCount_ == 0) {
         FirstErrorMessage_ = isSyntaxError ? ZORFormatMessage(ZORSyntaxError, {message}) : message;
         FirstErrorPosition_ = CurrentPosition();
+        // Parsing goes on after an error, and its code may be unfinished (a try without its
+        // catch, unpatched jumps); a context released meanwhile must not run any of it.
+        DisableFinalizeCalls();
     }
     ++ErrorCount_;
 }

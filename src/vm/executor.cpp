@@ -250,7 +250,9 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
 }
 
 // Runs a try block's code; an exception goes to the catch block, which runs from the catch
-// position. Once the execution budget is spent nothing is caught, so the run ends.
+// position. Once the execution budget is spent nothing is caught, so the run ends. A caught
+// exception costs a step, so code that enters its try block again from its own catch (never
+// generated for finished code) still ends under a budget.
 int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPosition, int32_t exceptionOperand) {
     try {
         return RunInstructions(a, start);
@@ -258,6 +260,7 @@ int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPositio
         if (BudgetLeft < 0) throw;
         StoreCaughtException(a, exceptionOperand);
     }
+    ChargeStep();
     return catchPosition;
 }
 
