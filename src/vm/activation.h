@@ -32,7 +32,6 @@ struct tZORActivation {
     tZORVariant* ResultPlace(int32_t operand) const { return operand ? &Register(operand) : nullptr; }
     // The member cache of word n of the instruction at ip.
     tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const { return Caches[ip - Code + n]; }
-    iZORDispatch2* ThisObject() const { return Self; }
 };
 
 // Runs operation(object, thisContext, cache) for a member access of the instruction at ip on

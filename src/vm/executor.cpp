@@ -312,7 +312,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     const int32_t* ip = code + start;
     tZORVariant* const base = a.Base;
     const tZORVariant* const data = a.Data;
-    iZORDispatch2* const self = a.ThisObject();
+    iZORDispatch2* const self = a.Self;
     bool flag = false;
 
 // Operand accessors: the register or constant the instruction's word n names.

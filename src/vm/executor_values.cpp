@@ -32,14 +32,14 @@ void CheckInstance(tZORVariant& value, const tZORVariant& classValue) {
 void Invalidate(const tZORActivation& a, tZORVariant& value) {
     bool invalidated = false;
     if (value.IsObject())
-        invalidated = value.AsObjectClosure().Invalidate(0, nullptr, nullptr, a.ThisObject()) == ZOR_TRUE;
+        invalidated = value.AsObjectClosure().Invalidate(0, nullptr, nullptr, a.Self) == ZOR_TRUE;
     value = int64_t{invalidated ? 1 : 0};
 }
 
 void CheckValid(const tZORActivation& a, tZORVariant& value) {
     bool valid = true;
     if (value.IsObject()) {
-        const tZORResult answer = value.AsObjectClosure().IsValid(0, nullptr, nullptr, a.ThisObject());
+        const tZORResult answer = value.AsObjectClosure().IsValid(0, nullptr, nullptr, a.Self);
         valid = answer == ZOR_TRUE || answer == ZOR_ERR_UNSUPPORTED;
     }
     value = int64_t{valid ? 1 : 0};
@@ -49,7 +49,7 @@ void Evaluate(const tZORActivation& a, tZORVariant& value, bool keepValue) {
     const tZORStringRef text = value.ToString();
     tZORVariant result;
     if (!text.IsEmpty())
-        ZORExecutorEvaluate(*a.Context->Block(), text, keepValue ? &result : nullptr, a.ThisObject());
+        ZORExecutorEvaluate(*a.Context->Block(), text, keepValue ? &result : nullptr, a.Self);
     if (keepValue) value = std::move(result);
 }
 
@@ -59,7 +59,7 @@ void AddClassName(const tZORVariant& object, tZORVariant& name) {
 }
 
 void RegisterMembers(const tZORActivation& a) {
-    iZORDispatch2* self = a.ThisObject();
+    iZORDispatch2* self = a.Self;
     if (!self) ZORThrowError(ZORNullAccess);
     a.Context->RegisterObjectMember(self);
 }
