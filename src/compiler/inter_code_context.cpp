@@ -45,6 +45,8 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
       Kind_(kind) {
     if (name) Name_ = name;
     BlockEntry_ = Block_->AddContext(this);
+    // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
+    if (Block_->ErrorCount() != 0) DisableFinalizeCall();
     if (Kind_ != kindTopLevel) Block_->AddRef();
     if (Kind_ == kindClass) {
         const int32_t position = CurrentPosition();

@@ -91,10 +91,8 @@ void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool want
         throw;
     }
     Lexer_.reset();
-    if (ErrorCount_ != 0) {
-        DisableFinalizeCalls();
-        ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
-    }
+    // Finalize calls went off with the first error (ReportError).
+    if (ErrorCount_ != 0) ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
 }
 
 void tZORScriptBlock::DisableFinalizeCalls() {

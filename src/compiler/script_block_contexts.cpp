@@ -7,7 +7,6 @@ tZORInterCodeContext* tZORScriptBlock::EnterContext(const char16_t* name, int32_
     tZORInterCodeContext* parent = CurrentContext();
     if (!parent && TopLevel_) ZORThrowError(ZORInternalError);
     auto* context = new tZORInterCodeContext(parent, name, this, kind);
-    if (ErrorCount_ != 0) context->DisableFinalizeCall(); // see ReportError
     if (!parent) {
         context->AddRef();
         TopLevel_ = context;
