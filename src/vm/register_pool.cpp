@@ -12,26 +12,23 @@ tZORRegisterPool::~tZORRegisterPool() {
     }
 }
 
-tZORRegisterPool* ZORRegisterPoolInstance = nullptr;
 int32_t ZORRegisterPoolUseCount = 0;
-tZORRegisterChunk* ZORFastRegisterChunk = nullptr;
 tZORVariant* ZORRegisterTop = nullptr;
 tZORVariant* ZORRegisterBottom = nullptr;
 tZORVariant* ZORRegisterLimit = nullptr;
 
 namespace {
-tZORRegisterPool*& Pool = ZORRegisterPoolInstance;
+tZORRegisterPool* Pool = nullptr;
 
-// Brings the fast chunk's Used up to date with what the fast paths did.
+// Brings the fast chunk's Used up to date with what the fast paths did. Every slow path calls
+// it before it changes anything, so the fast chunk is still the pool's current one.
 void SaveFastChunk() {
-    if (tZORRegisterChunk* chunk = ZORFastRegisterChunk)
-        chunk->Used = static_cast<int32_t>(ZORRegisterTop - chunk->Registers);
+    if (ZORRegisterBottom) Pool->Current()->Used = static_cast<int32_t>(ZORRegisterTop - ZORRegisterBottom);
 }
 
 // Points the fast paths at the pool's current chunk while they may use it.
 void UpdateFastChunk() {
     tZORRegisterChunk* chunk = Pool && !Pool->LockDepth ? Pool->Current() : nullptr;
-    ZORFastRegisterChunk = chunk;
     ZORRegisterBottom = chunk ? chunk->Registers : nullptr;
     ZORRegisterTop = chunk ? chunk->Registers + chunk->Used : nullptr;
     ZORRegisterLimit = chunk ? chunk->Registers + ZOR_REGISTER_CHUNK_SIZE : nullptr;
@@ -44,7 +41,6 @@ void ZORCreateRegisterPool() {
 }
 
 void ZORDestroyRegisterPool() {
-    SaveFastChunk();
     tZORRegisterPool* pool = Pool;
     Pool = nullptr;
     UpdateFastChunk();

@@ -24,14 +24,12 @@ struct tZORRegisterPool {
     ~tZORRegisterPool();
 };
 
-// The pool and its use count; the fast paths below are inline because every call takes them.
-extern tZORRegisterPool* ZORRegisterPoolInstance;
+// The pool's use count; the fast paths below are inline because every call takes them.
 extern int32_t ZORRegisterPoolUseCount;
-// The chunk the fast paths work on: the pool's current chunk, or null while there is none, the
-// pool is locked or absent. The fast paths keep its fill in ZORRegisterTop (its Used is brought
-// up to date by the slow paths, which alone change chunks); ZORRegisterBottom and
-// ZORRegisterLimit are its first register and its end. All three are null without a chunk.
-extern tZORRegisterChunk* ZORFastRegisterChunk;
+// The chunk the fast paths work on is the pool's current chunk while there is one and the pool
+// is neither locked nor absent. The fast paths keep its fill in ZORRegisterTop (its Used is
+// brought up to date by the slow paths, which alone change chunks); ZORRegisterBottom and
+// ZORRegisterLimit are its first register and its end. All three are null without such a chunk.
 extern tZORVariant* ZORRegisterTop;
 extern tZORVariant* ZORRegisterBottom;
 extern tZORVariant* ZORRegisterLimit;
