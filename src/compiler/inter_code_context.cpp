@@ -74,6 +74,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     std::vector<tZORVariant>().swap(DataArea_);
     std::vector<tZORVariant>().swap(BuildConstants_);
     std::vector<int32_t>().swap(Code_);
+    std::vector<int32_t>().swap(ExecutionCode_);
     std::vector<tZORMemberCache>().swap(MemberCaches_);
     std::vector<tZORSourcePosition>().swap(SourcePositions_);
     tZORScriptBlock* block = Block_;

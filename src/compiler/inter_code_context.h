@@ -171,12 +171,15 @@ public:
     const int32_t* Code() const { return Code_.data(); }
     int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
     const tZORVariant* DataArea() const { return DataArea_.data(); }
-    // A member-lookup cache per code word, used by the member instruction at that position; made
-    // on first use, when the code no longer changes (code runs only once committed).
-    tZORMemberCache* MemberCaches() {
-        if (__builtin_expect(MemberCaches_.empty(), 0)) MemberCaches_.assign(Code_.size(), tZORMemberCache{});
-        return MemberCaches_.data();
+    // The code as the executor runs it (see execution_form.h) and, from then on, the member
+    // caches; made on first use, when the code no longer changes (code runs only once committed).
+    const int32_t* ExecutionCode() {
+        if (__builtin_expect(ExecutionCode_.empty(), 0)) PrepareExecution();
+        return ExecutionCode_.data();
     }
+    // A member-lookup cache per code word, used by the member instruction at that position;
+    // there once ExecutionCode has been asked for.
+    tZORMemberCache* MemberCaches() { return MemberCaches_.data(); }
     int32_t DataCount() const { return static_cast<int32_t>(DataArea_.size()); }
     int32_t MaxRegisterCount() const { return MaxRegisterCount_; }
     int32_t MaxVariableCount() const { return LocalNamespace_.MaxVariableCount(); }
@@ -330,12 +333,15 @@ private:
     void ApplyInsertions();
     void InsertCode(int32_t position, const std::vector<int32_t>& words);
     void ThreadJumps();
+    // Makes the execution form and the member caches.
+    void PrepareExecution();
 
     // build-time
     int32_t TempRegisterBase_ = 1;
     std::vector<int32_t> Code_;
     std::vector<tZORVariant> BuildConstants_;
     std::vector<tZORVariant> DataArea_;
+    std::vector<int32_t> ExecutionCode_;
     std::vector<tZORMemberCache> MemberCaches_;
     tZORLocalScopes LocalNamespace_;
     std::deque<tZORCodeNode> NodePool_; // stable addresses, few allocations

@@ -1,7 +1,8 @@
 // Finishing a code context: registration in its parent, hoisted code insertions, jump fix-up
-// and threading, and the run-time data area.
+// and threading, the run-time data area, and the execution form made before the first run.
 #include "compiler/inter_code_context.h"
 
+#include "vm/execution_form.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/exceptions.h>
@@ -144,4 +145,9 @@ void tZORInterCodeContext::ThreadJumps() {
         Code_[jump + 1] = target - jump;
     }
     for (int32_t jump : JumpList_) Code_[jump + 1] = ZOREncodeJump(Code_[jump + 1]);
+}
+
+void tZORInterCodeContext::PrepareExecution() {
+    ExecutionCode_ = ZORBuildExecutionForm(Code_.data(), CodeSize(), DataArea_.data(), DataCount());
+    MemberCaches_.assign(Code_.size(), tZORMemberCache{});
 }

@@ -20,7 +20,7 @@ struct tZORActivation {
     const tZORActivation* Caller; // the activation this one runs inside, or null
     iZORDispatch2* Lookup; // the frame's name-lookup proxy (in %-2), or null
     iZORDispatch2* Global; // the global object
-    const int32_t* Code;   // the context's code
+    const int32_t* Code;   // the context's execution form, positioned as its code
     tZORMemberCache* Caches; // the context's member caches, one per code word
     iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
 

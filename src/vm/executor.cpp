@@ -10,6 +10,7 @@
 #include "values/narrow_text.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
+#include "vm/execution_form.h"
 #include "vm/register_pool.h"
 
 #include <zor2/array.h>
@@ -219,7 +220,10 @@ constexpr bool OpcodesInCodeOrder() {
 #define ZOR_OPCODE(code, Name, mnemonic, words, layout) inOrder = inOrder && (code) == expected++;
     ZOR_OPCODE_TABLE
 #undef ZOR_OPCODE
-    return inOrder;
+#define ZOR_FUSED_OPCODE(Name) inOrder = inOrder && op##Name == expected++;
+    ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
+#undef ZOR_FUSED_OPCODE
+    return inOrder && expected == ZORExecutionOpcodeCount;
 }
 static_assert(OpcodesInCodeOrder(), "the dispatch table is indexed by opcode");
 
@@ -308,7 +312,7 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
 // Dispatch is computed goto where the compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
 int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     tZORInterCodeContext& context = *a.Context;
-    const int32_t* const code = context.Code();
+    const int32_t* const code = a.Code;
     const int32_t* ip = code + start;
     tZORVariant* const base = a.Base;
     const tZORVariant* const data = a.Data;
@@ -321,18 +325,21 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
     // Indexed by opcode: the table lists the opcodes in code order (checked below).
+    // Every word the loop can reach in the execution form is in range; only where it starts
+    // is checked.
     static void* const labels[] = {
 #define ZOR_OPCODE(code, Name, mnemonic, words, layout) &&op_##Name,
         ZOR_OPCODE_TABLE
 #undef ZOR_OPCODE
+#define ZOR_FUSED_OPCODE(Name) &&op_##Name,
+        ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
+#undef ZOR_FUSED_OPCODE
     };
-#define DISPATCH()                                                                                \
-    {                                                                                             \
-        if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZOROpcodeCount)) goto invalid;    \
-        goto* labels[*ip];                                                                        \
-    }
+#define DISPATCH() goto* labels[*ip];
 #define CASE(Name) op_##Name:
-#define LOOP_BEGIN DISPATCH();
+#define LOOP_BEGIN                                                                                \
+    if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionOpcodeCount)) goto invalid; \
+    DISPATCH();
 #define LOOP_END
 #else
 #define DISPATCH() continue
@@ -369,8 +376,8 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     try {
         LOOP_BEGIN
         CASE(Nop) NEXT(1);
-        CASE(Const) R(1) = K(2); NEXT(3);
-        CASE(Cp) R(1) = R(2); NEXT(3);
+        CASE(Const) run_const : R(1) = K(2); NEXT(3);
+        CASE(Cp) run_cp : R(1) = R(2); NEXT(3);
         CASE(Cl) R(1).Clear(); NEXT(2);
         CASE(Ccl) {
             tZORVariant* first = &R(1);
@@ -550,6 +557,58 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         }
         CASE(Throw) ZORRunThrowInstruction(a, ip);
         CASE(Global) R(1).SetObject(GlobalOf(context)); NEXT(2);
+
+        // ---- fused sequences (see execution_form.h) ----
+        CASE(InvalidWord) goto invalid;
+#define FUSED_ARITHMETIC(Name)                                                                    \
+    CASE(K##Name) {                                                                               \
+        tZORVariant& x = R(4);                                                                    \
+        if (!x.IsInteger()) goto run_const;                                                       \
+        const int64_t k = K(2).AsInteger();                                                       \
+        R(1) = k;                                                                                 \
+        x.SetIntegerUnchecked(ZORFusedArithmetic<op##Name>(x.AsInteger(), k));                    \
+        NEXT(6);                                                                                  \
+    }                                                                                             \
+    CASE(CpK##Name) {                                                                             \
+        const tZORVariant& x = R(2);                                                              \
+        if (!x.IsInteger()) goto run_cp;                                                          \
+        const int64_t value = x.AsInteger();                                                      \
+        const int64_t k = K(5).AsInteger();                                                       \
+        R(4) = k;                                                                                 \
+        R(1) = ZORFusedArithmetic<op##Name>(value, k);                                            \
+        NEXT(9);                                                                                  \
+    }
+        ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
+#undef FUSED_ARITHMETIC
+// The branch runs as the jump instruction it is, so a spent budget stops at its position.
+#define FUSED_COMPARISON(Name, compare)                                                           \
+    CASE(K##Name##Jf) CASE(K##Name##Jnf) {                                                        \
+        const tZORVariant& x = R(4);                                                              \
+        if (!x.IsInteger()) goto run_const;                                                       \
+        const int64_t k = K(2).AsInteger();                                                       \
+        R(1) = k;                                                                                 \
+        flag = ZORFusedComparison<op##Name>(x.AsInteger(), k);                                    \
+        const bool onTrue = *ip == opK##Name##Jf;                                                 \
+        ip += 6;                                                                                  \
+        JUMP_IF(flag == onTrue);                                                                  \
+    }                                                                                             \
+    CASE(Name##Jf) CASE(Name##Jnf) {                                                              \
+        flag = compare(R(1), R(2));                                                               \
+        const bool onTrue = *ip == op##Name##Jf;                                                  \
+        ip += 3;                                                                                  \
+        JUMP_IF(flag == onTrue);                                                                  \
+    }
+        FUSED_COMPARISON(Clt, ZORLessThan)
+        FUSED_COMPARISON(Cgt, ZORGreaterThan)
+        FUSED_COMPARISON(Ceq, ZOREquals)
+        FUSED_COMPARISON(Cdeq, ZORStrictEquals)
+#undef FUSED_COMPARISON
+        CASE(SrvRet) {
+            if (a.Result) *a.Result = R(1);
+            return static_cast<int32_t>(ip - code) + 3;
+        }
+        CASE(IncJmp) ZORIncrement(R(1)); ip += 2; JUMP_IF(true);
+        CASE(DecJmp) ZORDecrement(R(1)); ip += 2; JUMP_IF(true);
         LOOP_END
     invalid:
         ZORThrowError(ZORInvalidOpecode);
@@ -611,10 +670,11 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     iZORDispatch2* const global = GlobalOf(context);
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, global, args, argc);
+    const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
     const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
                                     args,              argc,         result,
                                     CurrentActivation, frame.LookupProxy(), global,
-                                    context.Code(),    context.MemberCaches(), objthis};
+                                    code,              context.MemberCaches(), objthis};
     const tRunningScope running(activation);
     RunInstructions(activation, start);
 }

@@ -137,5 +137,5 @@ void ZORRunThrowInstruction(const tZORActivation& a, const int32_t* ip) {
     }
     tZORInterCodeContext& context = *a.Context;
     throw eZORScriptException(text, context.Block(),
-                              context.CodeToSourcePosition(static_cast<int32_t>(ip - context.Code())), value);
+                              context.CodeToSourcePosition(static_cast<int32_t>(ip - a.Code)), value);
 }

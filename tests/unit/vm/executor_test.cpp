@@ -135,6 +135,18 @@ TEST_F(tBudgetTest, AJumpToItselfSpendsTheBudget) {
     }
 }
 
+// Counted loops over local variables run as fused instructions.
+TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
+    for (const char16_t* loop : {u"function f() { for (var i = 0; i < 1000000000; i++); }\nf();",
+                                 u"function f() { for (var i = -1; i != 0; i--); }\nf();",
+                                 u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();"}) {
+        ZORSetExecutionBudget(1000);
+        const tError error = RunError(loop);
+        EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
+        EXPECT_EQ(error.Line, 1) << ZOREncodeUtf8(loop);
+    }
+}
+
 TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     ZORSetExecutionBudget(100);
     EXPECT_EQ(RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
@@ -184,13 +196,35 @@ TEST_F(tExecutorTest, CaughtEngineErrorsBecomeExceptionObjectsWithTheirTrace) {
     EXPECT_EQ(Global(u"isException").AsInteger(), 1);
 }
 
+// A sequence that runs fused for integers reports an error of its general path at the line of
+// the operation that raised it.
+TEST_F(tExecutorTest, ErrorsInFusedSequencesHaveTheLineOfTheirOperation) {
+    const struct {
+        const char16_t* Body;
+        int32_t Line;
+    } cases[] = {
+        {u"  var r = x\n    - 1;\n  return r;", 3},           // const, sub
+        {u"  var r = x\n    * 2;\n  return r;", 3},           // cp, const, mul
+        {u"  if (x\n    < 10) return 1;\n  return 2;", 3},    // const, clt, jnf
+        {u"  for (var i = x; i < 3;\n     i++) ;", 2},         // the comparison fails first
+        {u"  for (var i = x; ;\n     i++) ;", 3},              // inc, jmp
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = u"function f(x) {\n" + std::u16string(c.Body) + u"\n}\nf(new Array());";
+        const tError error = RunError(text.c_str());
+        EXPECT_EQ(error.Line, c.Line) << ZOREncodeUtf8(c.Body);
+        EXPECT_FALSE(error.Message.empty());
+    }
+}
+
+// The code is read when a function first runs, so f has not run yet when its code is changed.
 TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
     for (const int32_t word : {ZOROpcodeCount, -1}) {
-        Run(u"var x = 1;");
-        tZORInterCodeContext& top = *Block_->TopLevel();
-        const_cast<int32_t*>(top.Code())[0] = word;
+        Run(u"function f() { var x = 1; }");
+        auto& f = *dynamic_cast<tZORInterCodeContext*>(Global(u"f").AsObjectClosure().Object);
+        const_cast<int32_t*>(f.Code())[0] = word;
         try {
-            ZORThrowFromResult(top.FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
+            ZORThrowFromResult(f.FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
             ADD_FAILURE() << "ran";
         } catch (const eZORScriptError& e) {
             EXPECT_EQ(ZOREncodeUtf8(e.GetMessageText().Text()), Text(ZORInvalidOpecode));

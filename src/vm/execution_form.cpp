@@ -1,0 +1,162 @@
+// Building the execution form: instruction boundaries, checked jumps and fused sequences.
+#include "vm/execution_form.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<int32_t, 8> FusedArithmetic{
+#define ZOR_FUSED_SPEC_OPCODE(Name) op##Name,
+    ZOR_FUSED_ARITHMETIC(ZOR_FUSED_SPEC_OPCODE)
+};
+constexpr std::array<int32_t, 4> FusedComparisons{ZOR_FUSED_COMPARISONS(ZOR_FUSED_SPEC_OPCODE)};
+#undef ZOR_FUSED_SPEC_OPCODE
+
+static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() && opKCltJf - opCpKAdd == FusedArithmetic.size());
+static_assert(opCltJf - opKCltJf == 2 * FusedComparisons.size() && opSrvRet - opCltJf == 2 * FusedComparisons.size());
+
+// The index of an opcode in a list of fusing opcodes, or -1.
+template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32_t opcode) {
+    const auto found = std::find(opcodes.begin(), opcodes.end(), opcode);
+    return found == opcodes.end() ? -1 : static_cast<int32_t>(found - opcodes.begin());
+}
+
+// Length in words of the instruction at `position`, or 0 when its opcode is invalid or it does
+// not fit into the code.
+int32_t BoundedLength(const int32_t* code, int32_t size, int32_t position) {
+    if (!ZORIsValidOpcode(code[position])) return 0;
+    const tZOROpcodeInfo& info = ZOROpcodeInfo(code[position]);
+    const int64_t left = size - position;
+    if (info.Words > left) return 0;
+    const tZOROperandLayout layout = info.Layout;
+    const bool isCall = layout == tZOROperandLayout::Call || layout == tZOROperandLayout::CallD ||
+                        layout == tZOROperandLayout::CallI;
+    if (!isCall) return info.Words;
+    const int32_t count = code[position + info.Words - 1];
+    int64_t length = info.Words;
+    if (count >= 0) {
+        length += count;
+    } else if (count == ZORArgumentsExpanded) {
+        if (info.Words >= left || code[position + info.Words] < 0) return 0;
+        length += 1 + 2 * static_cast<int64_t>(code[position + info.Words]);
+    } else if (count != ZORArgumentsPassThrough) {
+        return 0;
+    }
+    return length <= left ? static_cast<int32_t>(length) : 0;
+}
+
+// Reads the code of one context and writes its execution form.
+class tFormBuilder {
+public:
+    tFormBuilder(const int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount)
+        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount), Form_(code, code + size),
+          Starts_(static_cast<size_t>(size) + 1, false) {
+        Form_.push_back(opInvalidWord);
+    }
+
+    std::vector<int32_t> Build() {
+        FindInstructions();
+        CheckJumps();
+        for (const int32_t position : Instructions_) Fuse(position);
+        return std::move(Form_);
+    }
+
+private:
+    // Walks the instructions from the start; an invalid or cut-off one ends the walk, and no
+    // later word counts as an instruction.
+    void FindInstructions() {
+        int32_t position = 0;
+        while (position < Size_) {
+            const int32_t length = BoundedLength(Code_, Size_, position);
+            if (length == 0) {
+                Form_[position] = opInvalidWord;
+                return;
+            }
+            Starts_[position] = true;
+            Instructions_.push_back(position);
+            position += length;
+        }
+        Starts_[Size_] = true; // the InvalidWord at the end
+    }
+
+    // A jump whose target is no instruction raises the invalid-opcode error itself.
+    void CheckJumps() {
+        for (const int32_t position : Instructions_) {
+            const tZOROperandLayout layout = ZOROpcodeInfo(Code_[position]).Layout;
+            if (layout != tZOROperandLayout::Addr && layout != tZOROperandLayout::AddrR) continue;
+            const int32_t distance = Code_[position + 1];
+            const int64_t target = position + static_cast<int64_t>(ZORDecodeJump(distance));
+            const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 && target <= Size_ &&
+                                 Starts_[static_cast<size_t>(target)];
+            if (!reaches) Form_[position] = opInvalidWord;
+        }
+    }
+
+    // The opcode of the unchanged instruction at `position`, or -1 when none starts there or it
+    // became an InvalidWord.
+    int32_t OpcodeAt(int32_t position) const {
+        return position < Size_ && Starts_[position] && Form_[position] == Code_[position] ? Code_[position] : -1;
+    }
+
+    // True when a constant operand word names an integer of the data area, and for a divisor
+    // one other than 0 and -1.
+    bool IsIntegerConstant(int32_t word, bool divisor) const {
+        if (word < 0 || word % ZORVariantScale != 0 || ZORDecodeConstant(word) >= DataCount_) return false;
+        const tZORVariant& value = Data_[ZORDecodeConstant(word)];
+        return value.IsInteger() && (!divisor || static_cast<uint64_t>(value.AsInteger()) + 1 > 1);
+    }
+
+    static bool IsDivision(int32_t opcode) { return opcode == opMod || opcode == opIdiv; }
+
+    // Puts the fused opcode of the sequence starting at `position`, if it starts one.
+    void Fuse(int32_t position) {
+        const int32_t* w = Code_ + position;
+        const int32_t first = OpcodeAt(position);
+        if (first == opConst) {
+            const int32_t second = OpcodeAt(position + 3);
+            const int32_t arithmetic = IndexIn(FusedArithmetic, second);
+            const int32_t comparison = IndexIn(FusedComparisons, second);
+            const bool readsConstant = (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
+            if (!readsConstant || !IsIntegerConstant(w[2], IsDivision(second))) return;
+            if (arithmetic >= 0) {
+                Form_[position] = opKAdd + arithmetic;
+                return;
+            }
+            const int32_t third = OpcodeAt(position + 6);
+            if (third == opJf || third == opJnf) Form_[position] = opKCltJf + 2 * comparison + (third == opJnf);
+            return;
+        }
+        if (first == opCp) {
+            const int32_t arithmetic = IndexIn(FusedArithmetic, OpcodeAt(position + 6));
+            const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 && w[7] == w[1] && w[8] == w[4] &&
+                              w[4] != w[1] && w[4] != w[2];
+            if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6]))) Form_[position] = opCpKAdd + arithmetic;
+            return;
+        }
+        const int32_t comparison = IndexIn(FusedComparisons, first);
+        if (comparison >= 0) {
+            const int32_t second = OpcodeAt(position + 3);
+            if (second == opJf || second == opJnf) Form_[position] = opCltJf + 2 * comparison + (second == opJnf);
+            return;
+        }
+        const int32_t second = OpcodeAt(position + 2);
+        if (first == opSrv && second == opRet) Form_[position] = opSrvRet;
+        if ((first == opInc || first == opDec) && second == opJmp) Form_[position] = first == opInc ? opIncJmp : opDecJmp;
+    }
+
+    const int32_t* Code_;
+    int32_t Size_;
+    const tZORVariant* Data_;
+    int32_t DataCount_;
+    std::vector<int32_t> Form_;
+    std::vector<bool> Starts_;
+    std::vector<int32_t> Instructions_;
+};
+
+} // namespace
+
+std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size, const tZORVariant* data,
+                                           int32_t dataCount) {
+    return tFormBuilder(code, size, data, dataCount).Build();
+}
