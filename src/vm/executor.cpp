@@ -581,28 +581,30 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
         ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
 #undef FUSED_ARITHMETIC
 // The branch runs as the jump instruction it is, so a spent budget stops at its position.
-#define FUSED_COMPARISON(Name, compare)                                                           \
-    CASE(K##Name##Jf) CASE(K##Name##Jnf) {                                                        \
+#define FUSED_COMPARISON_BRANCH(Name, compare, branch, onTrue)                                    \
+    CASE(K##Name##branch) {                                                                       \
         const tZORVariant& x = R(4);                                                              \
         if (!x.IsInteger()) goto run_const;                                                       \
         const int64_t k = K(2).AsInteger();                                                       \
         R(1) = k;                                                                                 \
         flag = ZORFusedComparison<op##Name>(x.AsInteger(), k);                                    \
-        const bool onTrue = *ip == opK##Name##Jf;                                                 \
         ip += 6;                                                                                  \
-        JUMP_IF(flag == onTrue);                                                                  \
+        JUMP_IF(flag == (onTrue));                                                                \
     }                                                                                             \
-    CASE(Name##Jf) CASE(Name##Jnf) {                                                              \
+    CASE(Name##branch) {                                                                          \
         flag = compare(R(1), R(2));                                                               \
-        const bool onTrue = *ip == op##Name##Jf;                                                  \
         ip += 3;                                                                                  \
-        JUMP_IF(flag == onTrue);                                                                  \
+        JUMP_IF(flag == (onTrue));                                                                \
     }
+#define FUSED_COMPARISON(Name, compare)                                                           \
+    FUSED_COMPARISON_BRANCH(Name, compare, Jf, true)                                              \
+    FUSED_COMPARISON_BRANCH(Name, compare, Jnf, false)
         FUSED_COMPARISON(Clt, ZORLessThan)
         FUSED_COMPARISON(Cgt, ZORGreaterThan)
         FUSED_COMPARISON(Ceq, ZOREquals)
         FUSED_COMPARISON(Cdeq, ZORStrictEquals)
 #undef FUSED_COMPARISON
+#undef FUSED_COMPARISON_BRANCH
         CASE(SrvRet) {
             if (a.Result) *a.Result = R(1);
             return static_cast<int32_t>(ip - code) + 3;
