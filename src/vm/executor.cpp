@@ -315,13 +315,12 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     const int32_t* const code = a.Code;
     const int32_t* ip = code + start;
     tZORVariant* const base = a.Base;
-    const tZORVariant* const data = a.Data;
     iZORDispatch2* const self = a.Self;
     bool flag = false;
 
 // Operand accessors: the register or constant the instruction's word n names.
 #define R(n) (*ZOROperandVariant(base, ip[n]))
-#define K(n) (*ZOROperandVariant(data, ip[n]))
+#define K(n) (*ZOROperandVariant(a.Data, ip[n]))
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
     // Indexed by opcode: the table lists the opcodes in code order (checked below).
