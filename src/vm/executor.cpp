@@ -25,6 +25,7 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,8 +213,6 @@ private:
     alignas(tZORObjectProxy) unsigned char ProxyStorage_[sizeof(tZORObjectProxy)];
 };
 
-int32_t RunInstructions(const tZORActivation& a, int32_t start);
-
 constexpr bool OpcodesInCodeOrder() {
     int32_t expected = 0;
     bool inOrder = true;
@@ -253,21 +252,6 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     }
 }
 
-// Runs a try block's code; an exception goes to the catch block, which runs from the catch
-// position. Once the execution budget is spent nothing is caught, so the run ends. A caught
-// exception costs a step, so code that enters its try block again from its own catch (never
-// generated for finished code) still ends under a budget.
-int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPosition, int32_t exceptionOperand) {
-    try {
-        return RunInstructions(a, start);
-    } catch (...) {
-        if (BudgetLeft < 0) throw;
-        StoreCaughtException(a, exceptionOperand);
-    }
-    ChargeStep();
-    return catchPosition;
-}
-
 // Turns an exception that left the instruction at codePosition into a script error of this
 // context; errors already carrying a script position gain a trace entry instead.
 [[noreturn]] void RethrowAsScriptError(tZORInterCodeContext& context, int32_t codePosition) {
@@ -296,6 +280,47 @@ int32_t RunTryBlock(const tZORActivation& a, int32_t start, int32_t catchPositio
     }
 }
 
+// ---- try blocks ----
+
+// An entered try block: the position of its entry instruction, where its catch block starts and
+// the register that receives the exception (0: none).
+struct tTryBlock {
+    int32_t EntryPosition;
+    int32_t CatchPosition;
+    int32_t ExceptionOperand;
+};
+
+// The entered try blocks of all running activations, innermost last. Each activation counts its
+// own and has left them all when it ends.
+std::vector<tTryBlock> TryBlocks;
+
+// Called while the exception that left the instruction at `position` is handled: the innermost
+// of the activation's `tries` try blocks leaves, and catches the exception unless the execution
+// budget is spent (then nothing is caught, so the run ends); its catch position is answered.
+// An exception that leaves a try block, that one or one raised while storing it or by the step a
+// caught exception costs, goes on from the block's entry instruction; with no try block left it
+// leaves the activation as a script error. A caught exception costs a step, so code that enters
+// its try block again from its own catch (never generated for finished code) still ends under a
+// budget.
+int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position) {
+    if (tries == 0) RethrowAsScriptError(*a.Context, position);
+    try {
+        RethrowAsScriptError(*a.Context, position);
+    } catch (...) {
+        const tTryBlock block = TryBlocks.back();
+        TryBlocks.pop_back();
+        --tries;
+        if (BudgetLeft < 0) return CatchException(a, tries, block.EntryPosition);
+        try {
+            StoreCaughtException(a, block.ExceptionOperand);
+            ChargeStep();
+        } catch (...) {
+            return CatchException(a, tries, block.EntryPosition);
+        }
+        return block.CatchPosition;
+    }
+}
+
 // The fast form of a d-form member instruction: an object target with a non-null object and a
 // non-empty name constant, whose cached hint the lookup uses. Anything else takes the general
 // path, which raises the errors.
@@ -308,15 +333,71 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
     return true;
 }
 
-// The interpreter loop: runs from `start` until a ret or extry, answering the position after it.
-// Dispatch is computed goto where the compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
-int32_t RunInstructions(const tZORActivation& a, int32_t start) {
-    tZORInterCodeContext& context = *a.Context;
-    const int32_t* const code = a.Code;
+// Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
+// the rest array.
+// Code running on the global object itself looks names up in it directly: a proxy over
+// (global, global) would ask the same object the same question.
+[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis,
+                                              iZORDispatch2* global, tZORVariant** args, int32_t argc) {
+    // The global object is gone only during tear-down (finalizers run then): names are looked
+    // up in this alone, or fail cleanly as null accesses.
+    if (objthis && global && objthis != global) {
+        frame.SetLookupProxy(objthis, global);
+    } else if (objthis) {
+        RebuildObject(frame.Register(-2), objthis, objthis);
+    } else {
+        RebuildObject(frame.Register(-2), global, global);
+    }
+    RebuildObject(frame.Register(-1), objthis, objthis);
+    frame.Register(0).Clear();
+    const int32_t declared = context.ParameterCount();
+    for (int32_t i = 0; i < declared; ++i) {
+        tZORVariant& parameter = frame.Register(-3 - i);
+        if (i < argc)
+            Rebuild(parameter, *args[i]);
+        else
+            parameter.Clear();
+    }
+    const int32_t rest = context.RestParameterIndex();
+    if (rest < 0) return;
+    const tZORObjectRef<> array = NewArrayObject();
+    frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
+    for (int32_t i = rest; i < argc; ++i)
+        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
+}
+
+// ZORExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
+[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
+                                               tZORVariant** args, int32_t argc, tZORVariant* result,
+                                               int32_t start);
+
+} // namespace
+
+// Sets up the frame of one activation and runs the interpreter loop from `start` until a ret or
+// extry outside every try block; inside one, a ret or extry leaves the innermost try block. The
+// activation holds a reference to the running context. Dispatch is computed goto where the
+// compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
+void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
+                    tZORVariant* result, int32_t start) {
+    const tZORObjectRef<tZORInterCodeContext> running = tZORObjectRef<tZORInterCodeContext>::Share(&context);
+    if (__builtin_expect(StackIsLow(), 0)) return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
+    tDepthGuard depth;
+    ChargeStep();
+    const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
+    iZORDispatch2* const global = GlobalOf(context);
+    tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
+    SetUpFrame(context, frame, objthis, global, args, argc);
+    const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
+    const tZORActivation a{&context,          frame.Base(),        context.DataArea(),
+                           args,              argc,                result,
+                           CurrentActivation, frame.LookupProxy(), global,
+                           code,              context.MemberCaches(), objthis};
+    const tRunningScope innermost(a);
     const int32_t* ip = code + start;
     tZORVariant* const base = a.Base;
     iZORDispatch2* const self = a.Self;
     bool flag = false;
+    int32_t tries = 0; // the try blocks this activation has entered and not left
 
 // Operand accessors: the register or constant the instruction's word n names.
 #define R(n) (*ZOROperandVariant(base, ip[n]))
@@ -372,7 +453,14 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 // The object a fast member access reaches and the this-context it offers (see member_operand).
 #define FAST_THIS(closure) ((closure).ObjThis ? (closure).ObjThis : (self ? self : (closure).Object))
 
-    try {
+#define LEAVE_TRY_BLOCK()                                                                         \
+    {                                                                                             \
+        TryBlocks.pop_back();                                                                     \
+        --tries;                                                                                  \
+    }
+
+    // A caught exception goes on at its catch position.
+    for (;;) try {
         LOOP_BEGIN
         CASE(Nop) NEXT(1);
         CASE(Const) run_const : R(1) = K(2); NEXT(3);
@@ -547,12 +635,17 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
             NEXT(ZORInstructionLength(ip));
         }
         CASE(Srv) if (a.Result) *a.Result = R(1); NEXT(2);
-        CASE(Ret) CASE(Extry) return static_cast<int32_t>(ip - code) + 1;
+        CASE(Ret) CASE(Extry) {
+            if (tries == 0) return;
+            LEAVE_TRY_BLOCK();
+            NEXT(1);
+        }
         CASE(Entry) {
             const int32_t here = static_cast<int32_t>(ip - code);
             const int32_t catchPosition = static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - code);
-            ip = code + RunTryBlock(a, here + 3, catchPosition, ip[2]);
-            DISPATCH();
+            TryBlocks.push_back({here, catchPosition, ip[2]});
+            ++tries;
+            NEXT(3);
         }
         CASE(Throw) ZORRunThrowInstruction(a, ip);
         CASE(Global) R(1).SetObject(GlobalOf(context)); NEXT(2);
@@ -606,7 +699,9 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 #undef FUSED_COMPARISON_BRANCH
         CASE(SrvRet) {
             if (a.Result) *a.Result = R(1);
-            return static_cast<int32_t>(ip - code) + 3;
+            if (tries == 0) return;
+            LEAVE_TRY_BLOCK();
+            NEXT(3);
         }
         CASE(IncJmp) ZORIncrement(R(1)); ip += 2; JUMP_IF(true);
         CASE(DecJmp) ZORDecrement(R(1)); ip += 2; JUMP_IF(true);
@@ -614,7 +709,7 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
     invalid:
         ZORThrowError(ZORInvalidOpecode);
     } catch (...) {
-        RethrowAsScriptError(context, static_cast<int32_t>(ip - code));
+        ip = code + CatchException(a, tries, static_cast<int32_t>(ip - code));
     }
 
 #undef R
@@ -627,75 +722,18 @@ int32_t RunInstructions(const tZORActivation& a, int32_t start) {
 #undef JUMP_IF
 #undef IN_PLACE
 #undef FAST_THIS
+#undef LEAVE_TRY_BLOCK
 }
 
-// Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
-// the rest array.
-// Code running on the global object itself looks names up in it directly: a proxy over
-// (global, global) would ask the same object the same question.
-[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis,
-                                              iZORDispatch2* global, tZORVariant** args, int32_t argc) {
-    // The global object is gone only during tear-down (finalizers run then): names are looked
-    // up in this alone, or fail cleanly as null accesses.
-    if (objthis && global && objthis != global) {
-        frame.SetLookupProxy(objthis, global);
-    } else if (objthis) {
-        RebuildObject(frame.Register(-2), objthis, objthis);
-    } else {
-        RebuildObject(frame.Register(-2), global, global);
-    }
-    RebuildObject(frame.Register(-1), objthis, objthis);
-    frame.Register(0).Clear();
-    const int32_t declared = context.ParameterCount();
-    for (int32_t i = 0; i < declared; ++i) {
-        tZORVariant& parameter = frame.Register(-3 - i);
-        if (i < argc)
-            Rebuild(parameter, *args[i]);
-        else
-            parameter.Clear();
-    }
-    const int32_t rest = context.RestParameterIndex();
-    if (rest < 0) return;
-    const tZORObjectRef<> array = NewArrayObject();
-    frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
-    for (int32_t i = rest; i < argc; ++i)
-        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
-}
+namespace {
 
-// ExecuteBody on the current native stack.
-[[gnu::always_inline]] inline void ExecuteBodyHere(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
-                     tZORVariant* result, int32_t start) {
-    tDepthGuard depth;
-    ChargeStep();
-    const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
-    iZORDispatch2* const global = GlobalOf(context);
-    tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
-    SetUpFrame(context, frame, objthis, global, args, argc);
-    const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
-    const tZORActivation activation{&context,          frame.Base(), context.DataArea(),
-                                    args,              argc,         result,
-                                    CurrentActivation, frame.LookupProxy(), global,
-                                    code,              context.MemberCaches(), objthis};
-    const tRunningScope running(activation);
-    RunInstructions(activation, start);
-}
-
-// ExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
-[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
-                                               tZORVariant** args, int32_t argc, tZORVariant* result,
-                                               int32_t start) {
-    auto body = [&] { ExecuteBodyHere(context, objthis, args, argc, result, start); };
+void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
+                             int32_t argc, tZORVariant* result, int32_t start) {
+    auto body = [&] { ZORExecuteBody(context, objthis, args, argc, result, start); };
     RunOnFreshStack(body);
 }
 
 } // namespace
-
-void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
-                    int32_t argc, tZORVariant* result, int32_t start) {
-    const tZORObjectRef<tZORInterCodeContext> running = tZORObjectRef<tZORInterCodeContext>::Share(&context);
-    if (__builtin_expect(!StackIsLow(), 1)) return ExecuteBodyHere(context, objthis, args, argc, result, start);
-    ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
-}
 
 bool ZORIsRunning(const tZORInterCodeContext& context) {
     for (const tZORActivation* a = CurrentActivation; a; a = a->Caller)

@@ -135,11 +135,12 @@ TEST_F(tBudgetTest, AJumpToItselfSpendsTheBudget) {
     }
 }
 
-// Counted loops over local variables run as fused instructions.
+// Counted loops over local variables run as fused instructions; try blocks catch nothing then.
 TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
     for (const char16_t* loop : {u"function f() { for (var i = 0; i < 1000000000; i++); }\nf();",
                                  u"function f() { for (var i = -1; i != 0; i--); }\nf();",
-                                 u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();"}) {
+                                 u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();",
+                                 u"function f() { try { try { for (;;); } catch (e) {} } catch (e) {} }\nf();"}) {
         ZORSetExecutionBudget(1000);
         const tError error = RunError(loop);
         EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
