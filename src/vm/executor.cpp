@@ -47,15 +47,16 @@ constexpr uintptr_t StackReserve = 256 * 1024;
     return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
 }
 
-// FindStackFloor, once per thread.
-uintptr_t StackFloor() {
-    thread_local const uintptr_t floor = FindStackFloor();
-    return floor;
-}
+// This thread's FindStackFloor; not yet found while it is the highest address. Constant
+// initialised, so reading it needs no guard.
+thread_local uintptr_t ThreadStackFloor = UINTPTR_MAX;
 
 // True when this thread's native stack is too short for another activation.
 bool StackIsLow() {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+    const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (__builtin_expect(frame >= ThreadStackFloor, 1)) return false;
+    if (ThreadStackFloor == UINTPTR_MAX) ThreadStackFloor = FindStackFloor();
+    return frame < ThreadStackFloor;
 }
 
 // Native stack of the thread a deep nesting of activations continues on.
