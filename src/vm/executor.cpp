@@ -295,14 +295,14 @@ struct tTryBlock {
 // own and has left them all when it ends.
 std::vector<tTryBlock> TryBlocks;
 
-// Called while the exception that left the instruction at `position` is handled: the innermost
-// of the activation's `tries` try blocks leaves, and catches the exception unless the execution
-// budget is spent (then nothing is caught, so the run ends); its catch position is answered.
-// An exception that leaves a try block, that one or one raised while storing it or by the step a
-// caught exception costs, goes on from the block's entry instruction; with no try block left it
-// leaves the activation as a script error. A caught exception costs a step, so code that enters
-// its try block again from its own catch (never generated for finished code) still ends under a
-// budget.
+// Called while the exception that left the instruction at `position` is being handled; answers
+// where the loop goes on. The exception first becomes a script error of that position; with no
+// try block entered it then leaves the activation. Otherwise the innermost block is left and
+// catches it, unless the execution budget is spent (then nothing is caught, so the run ends). A
+// caught exception costs a step, so code that enters its try block again from its own catch
+// (never generated for finished code) still ends under a budget. An exception that leaves a
+// block (not caught, or raised while storing it or by that step) goes on as if the block's entry
+// instruction had raised it.
 int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position) {
     if (tries == 0) RethrowAsScriptError(*a.Context, position);
     try {
