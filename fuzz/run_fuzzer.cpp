@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int64_t kStepsPerInput = 20000;
+// Steps bound the instructions run, not the work one step may do: building a string or
+// evaluating a text costs time in its length, so a loop that grows one costs time in the square
+// of the steps. This many keeps such inputs to seconds under the sanitizers and coverage.
+constexpr int64_t kStepsPerInput = 4000;
 
 } // namespace
 
