@@ -28,8 +28,6 @@ tZORScriptBlock::~tZORScriptBlock() {
 
 tZORCompileVariables& tZORScriptBlock::CompileVariables() { return Engine_->CompileVariables(); }
 
-iZORDispatch2* tZORScriptBlock::GlobalObject() const { return Engine_->GetGlobal(); }
-
 void tZORScriptBlock::Release() {
     if (UseCount_ == 1)
         delete this;

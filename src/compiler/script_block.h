@@ -5,6 +5,7 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/lexer_host.h"
 
+#include <zor2/engine.h>
 #include <zor2/messages.h>
 #include <zor2/string_block.h>
 #include <zor2/variant.h>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class tZOR;
 class tZORCompileVariables;
 class tZORLexer;
 
@@ -87,7 +87,7 @@ public:
     tZORCompileVariables& CompileVariables() override;
     tZOR* Engine() const { return Engine_; }
     // The engine's global object, which code from this block runs against.
-    iZORDispatch2* GlobalObject() const;
+    iZORDispatch2* GlobalObject() const { return Engine_->GetGlobal(); }
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 

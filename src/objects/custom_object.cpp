@@ -18,7 +18,6 @@ bool MayBeProperty(const tZORVariant& value) {
     return ZORHoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
 }
 
-
 // Holds an object value's two references for the length of a call, without the generic variant
 // release; they go in the order a variant releases them (the object first).
 class tHeldClosure {

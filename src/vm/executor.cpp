@@ -144,11 +144,6 @@ tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8L
 
 // ---- frames ----
 
-// The global object of the context's engine; the same as the block's GlobalObject, inline.
-inline iZORDispatch2* GlobalOf(const tZORInterCodeContext& context) {
-    return context.Block()->Engine()->GetGlobal();
-}
-
 // Replaces a register's stale content by building the new value in place; a plain assignment
 // would go through a temporary and a swap, which costs a store-forwarding stall per register.
 template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
@@ -304,7 +299,7 @@ std::vector<tTryBlock> TryBlocks;
 // block (not caught, or raised while storing it or by that step) goes on as if the block's entry
 // instruction had raised it.
 int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position) {
-    if (tries == 0) RethrowAsScriptError(*a.Context, position);
+    if (tries == 0) RethrowAsScriptError(*a.Context, position); // leaves without another rethrow
     try {
         RethrowAsScriptError(*a.Context, position);
     } catch (...) {
@@ -385,7 +380,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
-    iZORDispatch2* const global = GlobalOf(context);
+    iZORDispatch2* const global = context.Block()->GlobalObject();
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, global, args, argc);
     const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
@@ -649,7 +644,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             NEXT(3);
         }
         CASE(Throw) ZORRunThrowInstruction(a, ip);
-        CASE(Global) R(1).SetObject(GlobalOf(context)); NEXT(2);
+        CASE(Global) R(1).SetObject(context.Block()->GlobalObject()); NEXT(2);
 
         // ---- fused sequences (see execution_form.h) ----
         CASE(InvalidWord) goto invalid;

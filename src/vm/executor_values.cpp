@@ -2,10 +2,10 @@
 // validity tests, evaluation, class support, the script throw and the debugger break.
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
+#include "objects/member_value.h"
 #include "vm/activation.h"
 #include "vm/executor_imports.h"
 #include "vm/member_operand.h"
-#include "objects/member_value.h"
 
 #include <zor2/exceptions.h>
 

@@ -2,15 +2,34 @@
 // while the pool is compacting get separate arrays.
 #include "vm/register_pool.h"
 
-tZORRegisterPool::~tZORRegisterPool() {
-    ++LockDepth;
-    // Values released here may run finalizers that allocate: they get separate arrays.
-    while (!Chunks.empty()) {
-        tZORVariant* registers = Chunks.back().Registers;
-        Chunks.pop_back();
-        delete[] registers;
+#include <vector>
+
+namespace {
+
+struct tZORRegisterChunk {
+    tZORVariant* Registers;
+    int32_t Used;
+};
+
+struct tZORRegisterPool {
+    std::vector<tZORRegisterChunk> Chunks; // every chunk ever needed, in order
+    int32_t ChunksInUse = 0;               // chunks 0 .. ChunksInUse-1 are occupied
+    int32_t LockDepth = 0;                 // non-zero while compacting or being destroyed
+
+    tZORRegisterChunk* Current() { return ChunksInUse ? &Chunks[ChunksInUse - 1] : nullptr; }
+
+    ~tZORRegisterPool() {
+        ++LockDepth;
+        // Values released here may run finalizers that allocate: they get separate arrays.
+        while (!Chunks.empty()) {
+            tZORVariant* registers = Chunks.back().Registers;
+            Chunks.pop_back();
+            delete[] registers;
+        }
     }
-}
+};
+
+} // namespace
 
 int32_t ZORRegisterPoolUseCount = 0;
 tZORVariant* ZORRegisterTop = nullptr;

@@ -5,24 +5,8 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
-#include <vector>
 
 inline constexpr int32_t ZOR_REGISTER_CHUNK_SIZE = 1024;
-
-struct tZORRegisterChunk {
-    tZORVariant* Registers;
-    int32_t Used;
-};
-
-struct tZORRegisterPool {
-    std::vector<tZORRegisterChunk> Chunks; // every chunk ever needed, in order
-    int32_t ChunksInUse = 0;               // chunks 0 .. ChunksInUse-1 are occupied
-    int32_t LockDepth = 0;                 // non-zero while compacting or being destroyed
-
-    tZORRegisterChunk* Current() { return ChunksInUse ? &Chunks[ChunksInUse - 1] : nullptr; }
-
-    ~tZORRegisterPool();
-};
 
 // The pool's use count; the fast paths below are inline because every call takes them.
 extern int32_t ZORRegisterPoolUseCount;
