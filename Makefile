@@ -4,7 +4,7 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all build run test test-asan bench fuzz-compile fuzz-run format clean
+.PHONY: all build run test test-asan bench fuzz-compile fuzz-run format format-check clean
 
 all: build
 
@@ -48,6 +48,10 @@ fuzz-run:
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+# Fails when any tracked source differs from the repository's .clang-format.
+format-check:
+	clang-format --dry-run -Werror $$(git ls-files '*.h' '*.cpp')
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -15,7 +15,8 @@ tZORObjectRef<> ArrayOfRandomIntegers(int64_t n) {
     std::mt19937 random(1);
     for (int64_t i = 0; i < n; ++i) {
         tZORVariant value(static_cast<int64_t>(random() % 1000000));
-        ZORThrowFromResult(array->MemberSetByIndex(0, static_cast<int32_t>(i), &value, array.Get()));
+        ZORThrowFromResult(
+            array->MemberSetByIndex(0, static_cast<int32_t>(i), &value, array.Get()));
     }
     return array;
 }
@@ -36,7 +37,8 @@ void Sort(benchmark::State& state, tZORVariant mode, bool stable) {
 
 // A new empty array, as literals, rest parameters and split make them.
 static void BM_ArrayCreate(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(NewArrayObject());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewArrayObject());
 }
 BENCHMARK(BM_ArrayCreate);
 
@@ -109,13 +111,19 @@ static void BM_ArrayPush(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayPush);
 
-static void BM_ArraySortAscending(benchmark::State& state) { Sort(state, tZORVariant(u"+"), false); }
+static void BM_ArraySortAscending(benchmark::State& state) {
+    Sort(state, tZORVariant(u"+"), false);
+}
 BENCHMARK(BM_ArraySortAscending)->Arg(1000)->Arg(100000);
 
-static void BM_ArraySortStable(benchmark::State& state) { Sort(state, tZORVariant(u"+"), true); }
+static void BM_ArraySortStable(benchmark::State& state) {
+    Sort(state, tZORVariant(u"+"), true);
+}
 BENCHMARK(BM_ArraySortStable)->Arg(1000)->Arg(100000);
 
-static void BM_ArraySortByStringForm(benchmark::State& state) { Sort(state, tZORVariant(u"a"), false); }
+static void BM_ArraySortByStringForm(benchmark::State& state) {
+    Sort(state, tZORVariant(u"a"), false);
+}
 BENCHMARK(BM_ArraySortByStringForm)->Arg(1000);
 
 // A class member read by name with the name's hint, as compiled code reads `a.count`.
@@ -139,7 +147,8 @@ static void BM_CopiedInstanceReadClassMember(benchmark::State& state) {
     tZORStringRef name(u"count");
     tZORVariant result;
     for (auto _ : state) {
-        ZORThrowFromResult(object->MemberGet(0, name.Text(), name.HintSlot(), &result, object.Get()));
+        ZORThrowFromResult(
+            object->MemberGet(0, name.Text(), name.HintSlot(), &result, object.Get()));
         benchmark::DoNotOptimize(result);
     }
 }

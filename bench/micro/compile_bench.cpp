@@ -28,7 +28,8 @@ std::u16string GeneratedScript(int64_t lines) {
     for (int64_t i = 0; i < lines; ++i) {
         const int n = static_cast<int>(i);
         std::snprintf(line, sizeof line, shapes[i % shapeCount], n, n % 97);
-        for (const char* p = line; *p; ++p) text += static_cast<char16_t>(*p);
+        for (const char* p = line; *p; ++p)
+            text += static_cast<char16_t>(*p);
         text += u'\n';
     }
     return text;
@@ -51,12 +52,16 @@ void BM_LexScript(benchmark::State& state) {
         tZORLexer lexer(host, text.c_str(), false, false);
         int32_t value;
         int64_t tokens = 0;
-        while (lexer.NextToken(value)) ++tokens;
+        while (lexer.NextToken(value))
+            ++tokens;
         benchmark::DoNotOptimize(tokens);
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LexScript)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)
+BENCHMARK(BM_LexScript)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 void BM_CompileScript(benchmark::State& state) {
@@ -71,7 +76,10 @@ void BM_CompileScript(benchmark::State& state) {
     engine->Release();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CompileScript)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)
+BENCHMARK(BM_CompileScript)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

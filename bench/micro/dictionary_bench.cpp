@@ -22,7 +22,8 @@ std::vector<tZORStringRef> KeyNames(int count) {
     std::vector<tZORStringRef> names;
     for (int i = 0; i < count; ++i) {
         std::u16string text = u"key";
-        for (char c : std::to_string(i)) text += char16_t(c);
+        for (char c : std::to_string(i))
+            text += char16_t(c);
         names.emplace_back(text.c_str());
     }
     return names;
@@ -39,8 +40,7 @@ void WriteAndReadEntries(benchmark::State& state) {
                                         dictionary.Get());
         }
         for (const tZORStringRef& name : names) {
-            (void)dictionary->MemberGet(0, name.Text(), name.HintSlot(), &result,
-                                        dictionary.Get());
+            (void)dictionary->MemberGet(0, name.Text(), name.HintSlot(), &result, dictionary.Get());
         }
         benchmark::DoNotOptimize(result);
     }

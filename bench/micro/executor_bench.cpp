@@ -28,7 +28,8 @@ public:
         Engine_->Release();
     }
     void Run() {
-        ZORThrowFromResult(Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
+        ZORThrowFromResult(
+            Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
     }
     int64_t Result() {
         tZORVariant value;
@@ -59,15 +60,15 @@ void BM_RecursiveCalls(benchmark::State& state) {
 BENCHMARK(BM_RecursiveCalls)->Unit(benchmark::kMillisecond);
 
 void BM_IntegerLoop(benchmark::State& state) {
-    RunScript(state,
-              u"var result = 0; for (var i = 0; i < 1000000; i++) { result += i * 3 % 7; }",
+    RunScript(state, u"var result = 0; for (var i = 0; i < 1000000; i++) { result += i * 3 % 7; }",
               2999997);
 }
 BENCHMARK(BM_IntegerLoop)->Unit(benchmark::kMillisecond);
 
 void BM_LocalIntegerLoop(benchmark::State& state) {
     RunScript(state,
-              u"function sum() { var s = 0; for (var i = 0; i < 1000000; i++) { s += i * 3 % 7; } return s; }"
+              u"function sum() { var s = 0; for (var i = 0; i < 1000000; i++) { s += i * 3 % 7; } "
+              u"return s; }"
               u"var result = sum();",
               2999997);
 }
@@ -75,8 +76,10 @@ BENCHMARK(BM_LocalIntegerLoop)->Unit(benchmark::kMillisecond);
 
 void BM_MethodCalls(benchmark::State& state) {
     RunScript(state,
-              u"class Counter { var count = 0; function Counter() {} function add(n) { count += n; return count; } }"
-              u"var c = new Counter(); for (var i = 0; i < 300000; i++) c.add(i % 3); var result = c.count;",
+              u"class Counter { var count = 0; function Counter() {} function add(n) { count += n; "
+              u"return count; } }"
+              u"var c = new Counter(); for (var i = 0; i < 300000; i++) c.add(i % 3); var result = "
+              u"c.count;",
               300000);
 }
 BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);

@@ -31,15 +31,15 @@ public:
             if (n > 0) data->Value = p[0]->ToInteger();
             return ZOR_OK;
         });
-        RegisterMethod(u"add", [](tZORVariant* result, int32_t n, tZORVariant** p,
-                                  iZORDispatch2* obj) {
-            auto* data = ZORGetNativeInstance<tCounterData>(obj, CounterClassID());
-            if (!data) return ZOR_ERR_WRONG_CONTEXT;
-            if (n != 1) return ZOR_ERR_ARG_COUNT;
-            data->Value += p[0]->ToInteger();
-            if (result) *result = data->Value;
-            return ZOR_OK;
-        });
+        RegisterMethod(u"add",
+                       [](tZORVariant* result, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
+                           auto* data = ZORGetNativeInstance<tCounterData>(obj, CounterClassID());
+                           if (!data) return ZOR_ERR_WRONG_CONTEXT;
+                           if (n != 1) return ZOR_ERR_ARG_COUNT;
+                           data->Value += p[0]->ToInteger();
+                           if (result) *result = data->Value;
+                           return ZOR_OK;
+                       });
     }
     iZORNativeInstance* MakeNativeInstance() override { return new tCounterData; }
 };

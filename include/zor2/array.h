@@ -42,9 +42,9 @@ protected:
 // Hooks that open a named stream; the mode is the script's, passed through uninterpreted.
 // A hook answers null when it cannot open the stream.
 using tZORCreateTextInputFunction = iZORTextInput* (*)(const tZORStringRef& name,
-                                                        const tZORStringRef& mode);
+                                                       const tZORStringRef& mode);
 using tZORCreateTextOutputFunction = iZORTextOutput* (*)(const tZORStringRef& name,
-                                                          const tZORStringRef& mode);
+                                                         const tZORStringRef& mode);
 
 // Installs the process-wide hooks; a null function restores the default, which opens nothing,
 // so an embedded engine touches no files unless its host installs hooks.

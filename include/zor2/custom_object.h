@@ -59,7 +59,8 @@ public:
     tZORResult CachedFuncCall(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                               tZORVariant* result, int32_t numparams, tZORVariant** param,
                               iZORDispatch2* objthis) {
-        return CallMember(flags, name->BlockText(), &name->Hint, &cache, result, numparams, param, objthis);
+        return CallMember(flags, name->BlockText(), &name->Hint, &cache, result, numparams, param,
+                          objthis);
     }
     // The named member's own value for one call site, or null when the object is invalidated
     // or has no such member (the missing method is not asked; CachedFuncCall does that).
@@ -71,11 +72,13 @@ public:
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                tZORVariant* result, iZORDispatch2* objthis);
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                                   tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis);
+                                   tZORVariant* result, const tZORVariant* param,
+                                   iZORDispatch2* objthis);
     // The object when it is a tZORCustomObject itself, not a derived class; else null.
     static tZORCustomObject* AsPlainObject(iZORDispatch2* object) {
-        return object && typeid(*object) == typeid(tZORCustomObject) ? static_cast<tZORCustomObject*>(object)
-                                                                     : nullptr;
+        return object && typeid(*object) == typeid(tZORCustomObject)
+                   ? static_cast<tZORCustomObject*>(object)
+                   : nullptr;
     }
 
     void OnLastRelease() override;
@@ -115,12 +118,14 @@ private:
     const tZORVariant* FindValue(const char16_t* membername, uint32_t* hint, tZORVariant& supplied,
                                  tZORMemberCache* cache = nullptr);
     // FuncCall, MemberGet and MemberOperate with an optional lookup cache.
-    tZORResult CallMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
-                          tZORVariant* result, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis);
-    tZORResult GetMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
-                         tZORVariant* result, iZORDispatch2* objthis);
-    tZORResult OperateMember(uint32_t flags, const char16_t* membername, uint32_t* hint, tZORMemberCache* cache,
-                             tZORVariant* result, const tZORVariant* param, iZORDispatch2* objthis);
+    tZORResult CallMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                          tZORMemberCache* cache, tZORVariant* result, int32_t numparams,
+                          tZORVariant** param, iZORDispatch2* objthis);
+    tZORResult GetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORMemberCache* cache, tZORVariant* result, iZORDispatch2* objthis);
+    tZORResult OperateMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORMemberCache* cache, tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis);
     // Offers a read (value receives what the method supplied) or a write (value is the value
     // written) of a missing member to the missing method; true when the method accepts.
     bool CallMissing(bool write, const char16_t* membername, tZORVariant& value);

@@ -100,18 +100,16 @@ public:
                                         iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
                                    iZORDispatch2* objthis) = 0;
-    virtual tZORResult MemberCountByIndex(int32_t* result, int32_t num,
-                                          iZORDispatch2* objthis) = 0;
+    virtual tZORResult MemberCountByIndex(int32_t* result, int32_t num, iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name,
                                         const tZORVariant* param, iZORDispatch2* objthis) = 0;
     virtual tZORResult EnumerateMembers(uint32_t flags, tZORObjectClosure* callback,
                                         iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                     iZORDispatch2* objthis) = 0;
-    virtual tZORResult MemberDeleteByIndex(uint32_t flags, int32_t num,
-                                           iZORDispatch2* objthis) = 0;
-    virtual tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername,
-                                        uint32_t* hint, iZORDispatch2* objthis) = 0;
+    virtual tZORResult MemberDeleteByIndex(uint32_t flags, int32_t num, iZORDispatch2* objthis) = 0;
+    virtual tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                        iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberInvalidateByIndex(uint32_t flags, int32_t num,
                                                iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
@@ -127,15 +125,13 @@ public:
     virtual tZORResult ReservedSlot20() = 0;
     virtual tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                       const char16_t* classname, iZORDispatch2* objthis) = 0;
-    virtual tZORResult InstanceOfTestByIndex(uint32_t flags, int32_t num,
-                                             const char16_t* classname,
+    virtual tZORResult InstanceOfTestByIndex(uint32_t flags, int32_t num, const char16_t* classname,
                                              iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                      tZORVariant* result, const tZORVariant* param,
                                      iZORDispatch2* objthis) = 0;
     virtual tZORResult MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
-                                            const tZORVariant* param,
-                                            iZORDispatch2* objthis) = 0;
+                                            const tZORVariant* param, iZORDispatch2* objthis) = 0;
     virtual tZORResult NativeInstanceAccess(int32_t request, int32_t classid,
                                             iZORNativeInstance** pointer) = 0;
     virtual tZORResult ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) = 0;
@@ -164,7 +160,9 @@ public:
     tZORObjectRef(const tZORObjectRef& other) : Object_(other.Object_) {
         if (Object_) Object_->AddRef();
     }
-    tZORObjectRef(tZORObjectRef&& other) noexcept : Object_(other.Object_) { other.Object_ = nullptr; }
+    tZORObjectRef(tZORObjectRef&& other) noexcept : Object_(other.Object_) {
+        other.Object_ = nullptr;
+    }
     ~tZORObjectRef() { Reset(); }
     tZORObjectRef& operator=(tZORObjectRef other) noexcept {
         T* old = Object_;

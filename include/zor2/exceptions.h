@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
-class tZORScriptBlock;     // a compiled script text; counted
+class tZORScriptBlock;      // a compiled script text; counted
 class tZORInterCodeContext; // one compiled body
 
 // Reference counting of script blocks, for exceptions that hold one.

@@ -9,7 +9,7 @@
 inline constexpr int ZOR_INLINE_TEXT_LENGTH = 21;
 
 struct tZORStringBlock {
-    int32_t RefCount;  // number of owners minus one
+    int32_t RefCount;   // number of owners minus one
     char16_t* LongText; // null while the text is inline
     char16_t InlineText[ZOR_INLINE_TEXT_LENGTH + 1];
     int32_t Length; // characters, without the NUL
@@ -32,7 +32,9 @@ struct tZORStringBlock {
     // Recomputes the length after a direct write into the buffer (single owner only).
     void RecountBlockLength();
     // Capacity of the long buffer in characters (NUL included); 0 while the text is inline.
-    uint32_t LongCapacity() const { return LongText ? reinterpret_cast<const uint32_t*>(LongText)[-1] : 0; }
+    uint32_t LongCapacity() const {
+        return LongText ? reinterpret_cast<const uint32_t*>(LongText)[-1] : 0;
+    }
 
 private:
     void FreeLongText();
@@ -42,7 +44,9 @@ private:
 // The process-wide string heap.
 tZORStringBlock* ZORAllocateBlock();
 void ZORFreeBlock(tZORStringBlock* block);
-inline void ZORAddRefBlock(tZORStringBlock* block) { ++block->RefCount; }
+inline void ZORAddRefBlock(tZORStringBlock* block) {
+    ++block->RefCount;
+}
 inline void ZORReleaseBlock(tZORStringBlock* block) {
     if (block->RefCount == 0)
         ZORFreeBlock(block);
@@ -104,7 +108,9 @@ public:
     // Gives this handle a private copy of its text; returns a writable pointer (null when empty).
     char16_t* MakePrivateCopy();
     // Makes the text private when its block is shared, so it may be written in place.
-    char16_t* Writable() { return (Block_ && Block_->RefCount == 0) ? Block_->BlockText() : MakePrivateCopy(); }
+    char16_t* Writable() {
+        return (Block_ && Block_->RefCount == 0) ? Block_->BlockText() : MakePrivateCopy();
+    }
 
     const char16_t* Text() const;
     int32_t Length() const { return Block_ ? Block_->Length : 0; }
@@ -145,6 +151,7 @@ tZORStringRef operator+(const tZORStringRef& a, const tZORStringRef& b);
 // Length of a NUL-terminated wide text.
 inline int32_t ZORTextLength(const char16_t* text) {
     const char16_t* p = text;
-    while (*p) ++p;
+    while (*p)
+        ++p;
     return static_cast<int32_t>(p - text);
 }

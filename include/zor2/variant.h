@@ -76,7 +76,8 @@ inline void ZORMaskFloatingPoint() {
 class tZORVariant {
 public:
     tZORVariant() : Integer_(0), Type_(vtVoid) {}
-    explicit tZORVariant(iZORDispatch2* object, iZORDispatch2* objthis = nullptr) : Type_(vtObject) {
+    explicit tZORVariant(iZORDispatch2* object, iZORDispatch2* objthis = nullptr)
+        : Type_(vtObject) {
         Closure_.Object = object;
         Closure_.ObjThis = objthis;
         if (object) object->AddRef();
@@ -89,7 +90,9 @@ public:
     }
     tZORVariant(tZORStringRef&& string) : Type_(vtString) { String_ = string.Detach(); }
     tZORVariant(const char16_t* text) : tZORVariant(tZORStringRef(text)) {}
-    static tZORVariant FromNarrow(const char* narrow) { return tZORVariant(tZORStringRef::FromNarrow(narrow)); }
+    static tZORVariant FromNarrow(const char* narrow) {
+        return tZORVariant(tZORStringRef::FromNarrow(narrow));
+    }
     tZORVariant(int32_t value) : Integer_(value), Type_(vtInteger) {}
     tZORVariant(int64_t value) : Integer_(value), Type_(vtInteger) {}
     tZORVariant(double value) : Type_(vtReal) {
@@ -186,15 +189,11 @@ public:
     void SetRealUnchecked(double value) { Real_ = value; }
 
     // Conversions; an impossible one throws eZORVariantError.
-    int64_t ToInteger() const {
-        return Type_ == vtInteger ? Integer_ : ToIntegerSlow();
-    }
+    int64_t ToInteger() const { return Type_ == vtInteger ? Integer_ : ToIntegerSlow(); }
     double ToReal() const;
-    bool ToBoolean() const {
-        return Type_ == vtInteger ? Integer_ != 0 : ToBooleanSlow();
-    }
+    bool ToBoolean() const { return Type_ == vtInteger ? Integer_ != 0 : ToBooleanSlow(); }
     tZORStringRef ToString() const;
-    tZOROctetBlock* OctetValue() const;         // no reference added
+    tZOROctetBlock* OctetValue() const; // no reference added
     const tZORObjectClosure& ClosureValue() const;
     tZORObjectClosure& ClosureValue();
 
@@ -215,7 +214,8 @@ private:
         std::memcpy(static_cast<void*>(&other), tmp, sizeof(tZORVariant));
     }
     void CopyRaw(const tZORVariant& other) {
-        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(tZORVariant));
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other),
+                    sizeof(tZORVariant));
     }
     void AddRefContent() const {
         switch (Type_) {
@@ -234,11 +234,14 @@ private:
     }
     // Sets the tag to void first, so a re-entrant release sees a void value, then releases.
     void ReleaseContentAsDestroyed();
-    // True when both hold the very same counted content: assigning one to the other changes nothing.
+    // True when both hold the very same counted content: assigning one to the other changes
+    // nothing.
     bool HoldsSameReferences(const tZORVariant& other) const {
         if (Type_ != other.Type_) return false;
         switch (Type_) {
-        case vtObject: return Closure_.Object == other.Closure_.Object && Closure_.ObjThis == other.Closure_.ObjThis;
+        case vtObject:
+            return Closure_.Object == other.Closure_.Object &&
+                   Closure_.ObjThis == other.Closure_.ObjThis;
         case vtString: return String_ == other.String_;
         case vtOctet: return Octet_ == other.Octet_;
         default: return false;

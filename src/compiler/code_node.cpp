@@ -29,7 +29,8 @@ uint32_t FoldedOperatorCode(int32_t kind) {
 }
 
 bool IsFoldedComparison(int32_t kind) {
-    return (kind >= tkNotEqual && kind <= tkStrictEqual) || (kind >= tkLess && kind <= tkGreaterEqual);
+    return (kind >= tkNotEqual && kind <= tkStrictEqual) ||
+           (kind >= tkLess && kind <= tkGreaterEqual);
 }
 
 bool Compare(int32_t kind, const tZORVariant& a, const tZORVariant& b) {

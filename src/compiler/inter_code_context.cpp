@@ -41,8 +41,8 @@ bool SameConstant(const tZORVariant& a, const tZORVariant& b, uint32_t hash) {
 
 tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name,
                                            tZORScriptBlock* block, int32_t kind)
-    : tZORCustomObject(HashBitsOf(kind)), VariableRegisterOffset_(kind == kindProperty ? 0 : 2), Parent_(parent), Block_(block),
-      Kind_(kind) {
+    : tZORCustomObject(HashBitsOf(kind)), VariableRegisterOffset_(kind == kindProperty ? 0 : 2),
+      Parent_(parent), Block_(block), Kind_(kind) {
     if (name) Name_ = name;
     BlockEntry_ = Block_->AddContext(this);
     // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
@@ -59,7 +59,9 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
     }
 }
 
-tZORInterCodeContext::~tZORInterCodeContext() { ReleaseRunTimeParts(); }
+tZORInterCodeContext::~tZORInterCodeContext() {
+    ReleaseRunTimeParts();
+}
 
 // Held contexts and constants go first and the block's count last: a context released here
 // may be the last holder of the block.
@@ -85,9 +87,13 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
 
 // ---- emission ----
 
-int32_t tZORInterCodeContext::CurrentPosition() const { return Block_->CurrentPosition(); }
+int32_t tZORInterCodeContext::CurrentPosition() const {
+    return Block_->CurrentPosition();
+}
 
-void tZORInterCodeContext::ReportError(const tZORMessageEntry& message) { Block_->ReportError(message); }
+void tZORInterCodeContext::ReportError(const tZORMessageEntry& message) {
+    Block_->ReportError(message);
+}
 
 void tZORInterCodeContext::ThrowOutOfMemory() const {
     ZORThrowScriptError(ZORFormatMessage(ZORInsufficientMem), Block_, CurrentPosition());
@@ -107,7 +113,8 @@ void tZORInterCodeContext::Emit(int32_t word, int32_t position) {
 }
 
 void tZORInterCodeContext::EmitInstruction(int32_t position, std::initializer_list<int32_t> words) {
-    for (int32_t word : words) Emit(word, position);
+    for (int32_t word : words)
+        Emit(word, position);
 }
 
 int32_t tZORInterCodeContext::EmitJump(int32_t opcode, int32_t position) {
@@ -208,10 +215,9 @@ int32_t tZORInterCodeContext::CodeToSourcePosition(int32_t codePosition) {
                          });
         SourcePositionsSorted_ = true;
     }
-    auto after = std::upper_bound(SourcePositions_.begin(), SourcePositions_.end(), codePosition,
-                                  [](int32_t code, const tZORSourcePosition& entry) {
-                                      return code < entry.CodePosition;
-                                  });
+    auto after = std::upper_bound(
+        SourcePositions_.begin(), SourcePositions_.end(), codePosition,
+        [](int32_t code, const tZORSourcePosition& entry) { return code < entry.CodePosition; });
     if (after == SourcePositions_.begin()) return SourcePositions_.front().SourcePosition;
     return (after - 1)->SourcePosition;
 }

@@ -84,7 +84,8 @@ public:
     static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
         if (!object || typeid(*object) != typeid(tZORInterCodeContext)) return nullptr;
         auto* context = static_cast<tZORInterCodeContext*>(object);
-        const bool function = context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
+        const bool function =
+            context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
         return function && !context->IsInvalidated() ? context : nullptr;
     }
     // Copies the class body's non-static members into target, bound to it.
@@ -124,11 +125,11 @@ public:
     void BeginElse();
     void EndElse();
     void BeginFor(bool withScope);
-    void ForTest(tZORCodeNode* condition);  // null: no condition
-    void ForStep(tZORCodeNode* step);       // null: no step
+    void ForTest(tZORCodeNode* condition); // null: no condition
+    void ForStep(tZORCodeNode* step);      // null: no step
     void EndFor();
     void BeginSwitch(tZORCodeNode* value);
-    void CaseLabel(tZORCodeNode* value);    // null: "default"
+    void CaseLabel(tZORCodeNode* value); // null: "default"
     void EndSwitch();
     void BeginWith(tZORCodeNode* object);
     void EndWith();
@@ -137,7 +138,7 @@ public:
     void EndCatch();
     void Break();
     void Continue();
-    void Return(tZORCodeNode* value);       // null: "return;"
+    void Return(tZORCodeNode* value); // null: "return;"
     void Throw(tZORCodeNode* value);
     void Debugger();
 
@@ -188,7 +189,9 @@ public:
     int32_t ParameterCount() const { return ParameterCount_; }
     int32_t UnnamedRestCount() const { return UnnamedRestCount_; }
     int32_t RestParameterIndex() const { return RestParameterIndex_; }
-    const std::vector<int32_t>& SuperClassGetterPositions() const { return SuperClassGetterPositions_; }
+    const std::vector<int32_t>& SuperClassGetterPositions() const {
+        return SuperClassGetterPositions_;
+    }
     tZORInterCodeContext* PropertySetter() const { return PropertySetter_; }
     tZORInterCodeContext* PropertyGetter() const { return PropertyGetter_; }
     tZORInterCodeContext* SuperClassGetter() const { return SuperClassGetter_; }
@@ -205,8 +208,18 @@ public:
 private:
     // What GenerateExpression is asked to do with an lvalue-capable node.
     enum class tRequestKind {
-        Read, Assign, Operate, PreInc, PreDec, PostInc, PostDec, Delete, Call, DirectRead,
-        DirectAssign, Typeof,
+        Read,
+        Assign,
+        Operate,
+        PreInc,
+        PreDec,
+        PostInc,
+        PostDec,
+        Delete,
+        Call,
+        DirectRead,
+        DirectAssign,
+        Typeof,
     };
     struct tRequest {
         tRequestKind Kind = tRequestKind::Read;
@@ -218,18 +231,28 @@ private:
     static constexpr int32_t ResultNotFlag = INT32_MIN + 1;
     static constexpr bool IsFlagCode(int32_t r) { return r == ResultFlag || r == ResultNotFlag; }
     static constexpr tRequest Read() { return {}; }
-    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) { return {kind, reg, 0}; }
+    static constexpr tRequest WithKind(tRequestKind kind, int32_t reg = 0) {
+        return {kind, reg, 0};
+    }
 
     // One open statement.
     enum tNestKind : int32_t {
-        nestScope, nestWhile, nestDoWhile, nestFor, nestSwitch, nestIf, nestElse, nestTry,
-        nestCatch, nestWith,
+        nestScope,
+        nestWhile,
+        nestDoWhile,
+        nestFor,
+        nestSwitch,
+        nestIf,
+        nestElse,
+        nestTry,
+        nestCatch,
+        nestWith,
     };
     struct tNest {
         tNestKind Kind;
-        bool Flag = false;       // for: own scope; switch: no case yet; catch: has a scope
-        int32_t Register = 0;    // switch: value; with: object
-        int32_t Start = 0;       // loop start
+        bool Flag = false;    // for: own scope; switch: no case yet; catch: has a scope
+        int32_t Register = 0; // switch: value; with: object
+        int32_t Start = 0;    // loop start
         std::vector<int32_t> ExitJumps;
         std::vector<int32_t> ContinueJumps;
         int32_t JumpPosition = -1;
@@ -313,7 +336,9 @@ private:
     // The innermost for record (below its own scope record when it has one); a missing one is
     // reported as a syntax error and answers null.
     tNest* ForRecord();
-    int32_t VariableRegister(int32_t variable) const { return -(variable + VariableRegisterOffset_ + 1); }
+    int32_t VariableRegister(int32_t variable) const {
+        return -(variable + VariableRegisterOffset_ + 1);
+    }
 
     // Code emission; position -1 adds no source-position entry.
     void Emit(int32_t word, int32_t position);

@@ -9,11 +9,10 @@ int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int3
     const int32_t at = node->Position();
     tZORCodeNode* callee = node->Operand(0);
     const int32_t calleeKind = callee->Kind();
-    const bool methodForm =
-        node->Kind() == tkLeftParenthesis &&
-        (calleeKind == tkDot || calleeKind == tkLeftBracket ||
-         (calleeKind == tkIdentifier && !SuperMode_ &&
-          LocalNamespace_.FindName(callee->Value().ToString()) < 0));
+    const bool methodForm = node->Kind() == tkLeftParenthesis &&
+                            (calleeKind == tkDot || calleeKind == tkLeftBracket ||
+                             (calleeKind == tkIdentifier && !SuperMode_ &&
+                              LocalNamespace_.FindName(callee->Value().ToString()) < 0));
 
     const int32_t result = wanted ? counter++ : 0;
     const int32_t afterResult = counter;
@@ -43,7 +42,8 @@ void tZORInterCodeContext::GenerateArguments(tZORCodeNode* arguments, int32_t& c
         return;
     }
     std::vector<tZORCodeNode*> lists;
-    for (tZORCodeNode* list = arguments; list && list->Kind() == nkArgumentList; list = list->Operand(1))
+    for (tZORCodeNode* list = arguments; list && list->Kind() == nkArgumentList;
+         list = list->Operand(1))
         lists.push_back(list);
     if (lists.size() == 1 && !lists[0]->Operand(0)) return; // "f()": no arguments
     for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
@@ -53,7 +53,8 @@ void tZORInterCodeContext::GenerateArguments(tZORCodeNode* arguments, int32_t& c
             // omitted: void
         } else if (argument->Kind() == nkSpreadArgument) {
             if (tZORCodeNode* array = argument->Operand(0))
-                recorded = {GenerateExpression(array, true, false, Read(), counter), argSpreadArray};
+                recorded = {GenerateExpression(array, true, false, Read(), counter),
+                            argSpreadArray};
             else
                 recorded = {0, argSpreadExtra};
             CallFrames_.back().HasSpread = true;
@@ -78,11 +79,13 @@ void tZORInterCodeContext::EmitArgumentList(int32_t position) {
         }
     } else {
         Emit(count, position);
-        for (const tArgument& argument : frame.Arguments) Emit(R(argument.Register), position);
+        for (const tArgument& argument : frame.Arguments)
+            Emit(R(argument.Register), position);
     }
 }
 
-void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position) {
+void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t t,
+                                              int32_t position) {
     const int32_t classIndex = AddConstant(tZORVariant(className));
     EmitInstruction(position, {opGlobal, R(t)});
     EmitInstruction(position, {opGPD, R(t + 1), R(t), K(classIndex)});
@@ -90,7 +93,8 @@ void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t
 }
 
 // "[ ... ]": a new Array filled element by element through an index register.
-int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter) {
+int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool wanted,
+                                                   int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t t = counter;
     EmitNewGlobalClass(u"Array", t, at);

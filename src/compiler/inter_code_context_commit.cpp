@@ -13,9 +13,13 @@
 namespace {
 
 // Empties a container and gives its memory back.
-template <class V> void Discard(V& container) { V().swap(container); }
+template <class V> void Discard(V& container) {
+    V().swap(container);
+}
 
-bool IsFunctionKind(int32_t kind) { return kind == kindFunction || kind == kindFunctionExpression; }
+bool IsFunctionKind(int32_t kind) {
+    return kind == kindFunction || kind == kindFunctionExpression;
+}
 } // namespace
 
 void tZORInterCodeContext::Commit() {
@@ -82,9 +86,9 @@ void tZORInterCodeContext::RegisterInParent() {
         parent.DefineVariable(name.ToString(), t);
     }
     if (IsFunctionKind(parent.Kind_) || parent.Kind_ == kindClass) {
-        ZORThrowFromResult(parent.MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, Name(), nullptr, &self,
-                                            &parent),
-                           Name());
+        ZORThrowFromResult(
+            parent.MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, Name(), nullptr, &self, &parent),
+            Name());
     }
 }
 
@@ -144,7 +148,8 @@ void tZORInterCodeContext::ThreadJumps() {
         }
         Code_[jump + 1] = target - jump;
     }
-    for (int32_t jump : JumpList_) Code_[jump + 1] = ZOREncodeJump(Code_[jump + 1]);
+    for (int32_t jump : JumpList_)
+        Code_[jump + 1] = ZOREncodeJump(Code_[jump + 1]);
 }
 
 void tZORInterCodeContext::PrepareExecution() {

@@ -138,7 +138,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     }
     if (int32_t op = UnaryOpcode(kind); op >= 0) {
         if (!isRead) return cannotModify();
-        const int32_t r = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
+        const int32_t r =
+            ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
         EmitInstruction(at, {op, R(r)});
         return r;
     }
@@ -146,7 +147,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     switch (kind) {
     case tkComma: {
         std::vector<tZORCodeNode*> spine; // the commas down the left side, outermost first
-        for (tZORCodeNode* n = node; n->Kind() == tkComma; n = n->Operand(0)) spine.push_back(n);
+        for (tZORCodeNode* n = node; n->Kind() == tkComma; n = n->Operand(0))
+            spine.push_back(n);
         GenerateExpression(spine.back()->Operand(0), false, false, Read(), counter);
         for (size_t i = spine.size() - 1; i > 0; --i)
             GenerateExpression(spine[i]->Operand(1), false, false, Read(), counter);
@@ -178,7 +180,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     case tkSwap: {
         if (!isRead) return cannotModify();
         if (wanted) ReportError(ZORCannotGetResult);
-        const int32_t f = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
+        const int32_t f =
+            ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
         const int32_t g = GenerateExpression(b, true, false, Read(), counter);
         GenerateExpression(a, false, false, WithKind(tRequestKind::Assign, g), counter);
         GenerateExpression(b, false, false, WithKind(tRequestKind::Assign, f), counter);
@@ -199,7 +202,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     }
     case nkEvaluate: {
         if (!isRead) return cannotModify();
-        const int32_t r = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
+        const int32_t r =
+            ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
         EmitInstruction(at, {wanted ? opEval : opEexp, R(r)});
         return r;
     }
@@ -218,13 +222,15 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         const int32_t ak = a->Kind();
         if (ak == tkDot || ak == tkLeftBracket || ak == nkWithMember)
             return GenerateExpression(a, wanted, false, WithKind(tRequestKind::Typeof), counter);
-        const int32_t r = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
+        const int32_t r =
+            ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
         EmitInstruction(at, {opTypeof, R(r)});
         return r;
     }
     case tkInstanceof: {
         if (!isRead) return cannotModify();
-        const int32_t r = ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
+        const int32_t r =
+            ToTemporary(GenerateExpression(a, true, false, Read(), counter), counter, at);
         const int32_t g = GenerateExpression(b, true, false, Read(), counter);
         EmitInstruction(at, {opChkins, R(r), R(g)});
         return r;
@@ -234,8 +240,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         if (!isRead) return cannotModify();
         return GenerateCall(node, wanted, counter);
     case tkDot:
-    case tkLeftBracket:
-        return GenerateMember(node, wanted, request, counter);
+    case tkLeftBracket: return GenerateMember(node, wanted, request, counter);
     case tkThis:
         if (!isRead) return cannotModify();
         return -1;
@@ -249,8 +254,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
     case tkVoid:
         if (!isRead) return cannotModify();
         return 0;
-    case tkSuper:
-        return GenerateSuper(wanted, booleanContext, request, counter);
+    case tkSuper: return GenerateSuper(wanted, booleanContext, request, counter);
     case tkIncontextof: {
         if (!wanted) return 0;
         int32_t r = GenerateExpression(a, true, false, request, counter);
@@ -267,25 +271,23 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         FixJump(skip, CodeSize());
         return 0;
     }
-    case tkOmit:
-        return 0;
+    case tkOmit: return 0;
     case nkPropertyObject:
         if (request.Kind == tRequestKind::Read)
-            return GenerateExpression(a, wanted, false, WithKind(tRequestKind::DirectRead), counter);
+            return GenerateExpression(a, wanted, false, WithKind(tRequestKind::DirectRead),
+                                      counter);
         if (request.Kind == tRequestKind::Assign)
-            return GenerateExpression(a, wanted, false,
-                                      WithKind(tRequestKind::DirectAssign, request.Register), counter);
+            return GenerateExpression(
+                a, wanted, false, WithKind(tRequestKind::DirectAssign, request.Register), counter);
         return cannotModify();
-    case nkThroughPropertyObject:
-        return GenerateThroughProperty(node, wanted, request, counter);
+    case nkThroughPropertyObject: return GenerateThroughProperty(node, wanted, request, counter);
     case nkArrayLiteral:
         if (!isRead) return cannotModify();
         return GenerateArrayLiteral(node, wanted, counter);
     case nkDictionaryLiteral:
         if (!isRead) return cannotModify();
         return GenerateDictionaryLiteral(node, wanted, counter);
-    case nkWithMember:
-        return GenerateWithMember(node, wanted, request, counter);
+    case nkWithMember: return GenerateWithMember(node, wanted, request, counter);
     case nkWithObject: {
         const int32_t with = WithRegister();
         if (with != 0) return with;
@@ -293,8 +295,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         EmitInstruction(at, {opGlobal, R(t)});
         return t;
     }
-    case nkThisProxy:
-        return -VariableRegisterOffset_;
+    case nkThisProxy: return -VariableRegisterOffset_;
     case tkConstant: {
         if (!isRead) return cannotModify();
         if (!wanted) return 0;
@@ -302,8 +303,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         EmitInstruction(at, {opConst, R(t), K(AddConstant(node->Value()))});
         return t;
     }
-    case tkIdentifier:
-        return GenerateIdentifier(node, wanted, request, counter);
+    case tkIdentifier: return GenerateIdentifier(node, wanted, request, counter);
     case tkRegExp:
         if (!isRead) return cannotModify();
         return GenerateRegExp(node, wanted, counter);
@@ -319,11 +319,13 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
     std::vector<tZORCodeNode*> spine; // outermost first
     tZORCodeNode* leftmost = node;
-    for (; BinaryOpcode(leftmost->Kind()) >= 0; leftmost = leftmost->Operand(0)) spine.push_back(leftmost);
-    const int32_t r = ToTemporary(GenerateExpression(leftmost, true, false, Read(), counter), counter,
-                                  spine.back()->Position());
+    for (; BinaryOpcode(leftmost->Kind()) >= 0; leftmost = leftmost->Operand(0))
+        spine.push_back(leftmost);
+    const int32_t r = ToTemporary(GenerateExpression(leftmost, true, false, Read(), counter),
+                                  counter, spine.back()->Position());
     for (auto operation = spine.rbegin(); operation != spine.rend(); ++operation) {
-        const int32_t g = GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
+        const int32_t g =
+            GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
         EmitInstruction((*operation)->Position(), {BinaryOpcode((*operation)->Kind()), R(r), R(g)});
     }
     return r;
@@ -404,12 +406,21 @@ int32_t tZORInterCodeContext::GenerateComparison(tZORCodeNode* node, bool boolea
     switch (node->Kind()) {
     case tkNotEqual: negated = true; break;
     case tkEqual: break;
-    case tkStrictNotEqual: compare = opCdeq; negated = true; break;
+    case tkStrictNotEqual:
+        compare = opCdeq;
+        negated = true;
+        break;
     case tkStrictEqual: compare = opCdeq; break;
     case tkLess: compare = opClt; break;
     case tkGreater: compare = opCgt; break;
-    case tkLessEqual: compare = opCgt; negated = true; break;
-    default: compare = opClt; negated = true; break; // ">="
+    case tkLessEqual:
+        compare = opCgt;
+        negated = true;
+        break;
+    default:
+        compare = opClt;
+        negated = true;
+        break; // ">="
     }
     int32_t r = GenerateExpression(node->Operand(0), true, false, Read(), counter);
     if (!booleanContext) r = ToTemporary(r, counter, at);

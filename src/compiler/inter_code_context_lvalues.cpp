@@ -12,8 +12,9 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
     const bool byName = node->Kind() == tkDot;
     tZORCodeNode* objectNode = node->Operand(0);
     const int32_t o = GenerateExpression(objectNode, true, false, Read(), counter);
-    const int32_t key = byName ? K(AddConstant(node->Operand(1)->Value()))
-                               : R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
+    const int32_t key = byName
+                            ? K(AddConstant(node->Operand(1)->Value()))
+                            : R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
     auto pick = [byName](int32_t named, int32_t indexed) { return byName ? named : indexed; };
     auto resultRegister = [&]() { return wanted ? counter++ : 0; };
 
@@ -36,7 +37,8 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
         return request.Register;
     case tRequestKind::Operate: {
         const int32_t res = resultRegister();
-        const int32_t op = byName ? ZORFamilyMemberD(request.Opcode) : ZORFamilyMemberI(request.Opcode);
+        const int32_t op =
+            byName ? ZORFamilyMemberD(request.Opcode) : ZORFamilyMemberI(request.Opcode);
         EmitInstruction(at, {op, R(res), R(o), key, R(request.Register)});
         return res;
     }
@@ -44,7 +46,8 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
     case tRequestKind::PreDec: {
         const int32_t res = resultRegister();
         const bool inc = request.Kind == tRequestKind::PreInc;
-        EmitInstruction(at, {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(res), R(o), key});
+        EmitInstruction(at,
+                        {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(res), R(o), key});
         return res;
     }
     case tRequestKind::PostInc:
@@ -55,7 +58,8 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
             old = counter++;
             EmitInstruction(at, {pick(opGPD, opGPI), R(old), R(o), key});
         }
-        EmitInstruction(at, {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(0), R(o), key});
+        EmitInstruction(at,
+                        {inc ? pick(opIncPD, opIncPI) : pick(opDecPD, opDecPI), R(0), R(o), key});
         return old;
     }
     case tRequestKind::Delete: {
@@ -112,9 +116,7 @@ int32_t tZORInterCodeContext::GenerateThroughProperty(tZORCodeNode* node, bool w
         EmitInstruction(at, {request.Kind == tRequestKind::PostInc ? opIncP : opDecP, R(0), R(p)});
         return old;
     }
-    default:
-        ReportError(ZORCannotModifyLHS);
-        return 0;
+    default: ReportError(ZORCannotModifyLHS); return 0;
     }
 }
 
@@ -134,11 +136,8 @@ int32_t tZORInterCodeContext::GenerateIdentifier(tZORCodeNode* node, bool wanted
     }
     const int32_t v = VariableRegister(variable);
     switch (request.Kind) {
-    case tRequestKind::Read:
-        return v;
-    case tRequestKind::Assign:
-        EmitInstruction(at, {opCp, R(v), R(request.Register)});
-        return 0;
+    case tRequestKind::Read: return v;
+    case tRequestKind::Assign: EmitInstruction(at, {opCp, R(v), R(request.Register)}); return 0;
     case tRequestKind::Operate:
         EmitInstruction(at, {request.Opcode, R(v), R(request.Register)});
         return wanted ? v : 0;
@@ -163,9 +162,7 @@ int32_t tZORInterCodeContext::GenerateIdentifier(tZORCodeNode* node, bool wanted
         EmitInstruction(at, {opConst, R(t), K(AddConstant(tZORVariant(int64_t{1})))});
         return t;
     }
-    default:
-        ReportError(ZORCannotModifyLHS);
-        return 0;
+    default: ReportError(ZORCannotModifyLHS); return 0;
     }
 }
 
@@ -175,7 +172,8 @@ int32_t tZORInterCodeContext::GenerateSuper(bool wanted, bool booleanContext,
                                             const tRequest& request, int32_t& counter) {
     const tZORInterCodeContext* owner = Parent_;
     if (owner && owner->Kind_ == kindProperty) owner = owner->Parent_;
-    tZORCodeNode* expression = owner && owner->Kind_ == kindClass ? owner->SuperClassExpr_ : nullptr;
+    tZORCodeNode* expression =
+        owner && owner->Kind_ == kindClass ? owner->SuperClassExpr_ : nullptr;
     if (!expression) {
         ReportError(ZORCannotGetSuper);
         return 0;

@@ -42,7 +42,8 @@ void tZORInterCodeContext::PushNest(tNestKind kind) {
 }
 
 void tZORInterCodeContext::FixJumps(const std::vector<int32_t>& jumps, int32_t target) {
-    for (int32_t jump : jumps) FixJump(jump, target);
+    for (int32_t jump : jumps)
+        FixJump(jump, target);
 }
 
 // ---- scopes ----
@@ -95,7 +96,9 @@ void tZORInterCodeContext::EndDoWhile() {
 
 // ---- if / else ----
 
-void tZORInterCodeContext::BeginIf() { PushNest(nestIf); }
+void tZORInterCodeContext::BeginIf() {
+    PushNest(nestIf);
+}
 
 void tZORInterCodeContext::IfCondition(tZORCodeNode* condition) {
     if (!CheckTop(nestIf)) return;
@@ -288,9 +291,7 @@ void tZORInterCodeContext::Break() {
         case nestWhile:
         case nestDoWhile:
         case nestFor:
-        case nestSwitch:
-            nest->ExitJumps.push_back(EmitJump(opJmp, position));
-            return;
+        case nestSwitch: nest->ExitJumps.push_back(EmitJump(opJmp, position)); return;
         case nestTry: EmitInstruction(position, {opExtry}); break;
         default: break;
         }
@@ -326,7 +327,9 @@ void tZORInterCodeContext::Throw(tZORCodeNode* value) {
     EmitInstruction(CurrentPosition(), {opThrow, R(r)});
 }
 
-void tZORInterCodeContext::Debugger() { EmitInstruction(CurrentPosition(), {opDebugger}); }
+void tZORInterCodeContext::Debugger() {
+    EmitInstruction(CurrentPosition(), {opDebugger});
+}
 
 // ---- declarations ----
 
@@ -360,7 +363,9 @@ void tZORInterCodeContext::AddParameter(const tZORStringRef& name, tZORCodeNode*
     ++ParameterCount_;
 }
 
-void tZORInterCodeContext::SetUnnamedRest() { UnnamedRestCount_ = ParameterCount_; }
+void tZORInterCodeContext::SetUnnamedRest() {
+    UnnamedRestCount_ = ParameterCount_;
+}
 
 void tZORInterCodeContext::SetNamedRest(const tZORStringRef& name) {
     RestParameterIndex_ = ParameterCount_;

@@ -23,12 +23,15 @@ std::u16string PrepareText(const char16_t* text, bool expressionMode) {
         prepared[0] = prepared[1] = u'/';
     for (size_t i = 0; i < prepared.size(); ++i) {
         if (prepared[i] == u'\r')
-            prepared[i] = (i + 1 < prepared.size() && prepared[i + 1] == u'\n') ? ZORLineMarker : u'\n';
+            prepared[i] =
+                (i + 1 < prepared.size() && prepared[i + 1] == u'\n') ? ZORLineMarker : u'\n';
     }
     return prepared;
 }
 
-bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+bool IsQuote(char16_t c) {
+    return c == u'"' || c == u'\'';
+}
 
 } // namespace
 
@@ -244,7 +247,8 @@ int32_t tZORLexer::ReadToken(int32_t& value) {
         if (c1 == u'%') return ReadOctet(value);
         return take(1, tkLess);
     case u'>':
-        if (c1 == u'>' && c2 == u'>') return c3 == u'=' ? take(4, tkUnsignedShiftRightAssign) : take(3, tkUnsignedShiftRight);
+        if (c1 == u'>' && c2 == u'>')
+            return c3 == u'=' ? take(4, tkUnsignedShiftRightAssign) : take(3, tkUnsignedShiftRight);
         if (c1 == u'>') return c2 == u'=' ? take(3, tkShiftRightAssign) : take(2, tkShiftRight);
         return c1 == u'=' ? take(2, tkGreaterEqual) : take(1, tkGreater);
     case u'/': return c1 == u'=' ? take(2, tkDivideAssign) : take(1, tkDivide);
@@ -308,9 +312,15 @@ int32_t tZORLexer::ReadIdentifier(int32_t& value) {
     case 0: break;
     case tkFalse: value = AddValue(tZORVariant(int64_t{0})); return tkConstant;
     case tkTrue: value = AddValue(tZORVariant(int64_t{1})); return tkConstant;
-    case tkNull: value = AddValue(tZORVariant(static_cast<iZORDispatch2*>(nullptr))); return tkConstant;
-    case tkNaN: value = AddValue(tZORVariant(std::numeric_limits<double>::quiet_NaN())); return tkConstant;
-    case tkInfinity: value = AddValue(tZORVariant(std::numeric_limits<double>::infinity())); return tkConstant;
+    case tkNull:
+        value = AddValue(tZORVariant(static_cast<iZORDispatch2*>(nullptr)));
+        return tkConstant;
+    case tkNaN:
+        value = AddValue(tZORVariant(std::numeric_limits<double>::quiet_NaN()));
+        return tkConstant;
+    case tkInfinity:
+        value = AddValue(tZORVariant(std::numeric_limits<double>::infinity()));
+        return tkConstant;
     default: return keyword;
     }
     value = AddValue(tZORStringRef(name.data(), static_cast<int32_t>(name.size())));

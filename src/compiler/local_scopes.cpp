@@ -1,7 +1,9 @@
 // The local-variable namespace of a code context.
 #include "compiler/local_scopes.h"
 
-void tZORLocalScopes::OpenScope() { Scopes_.push_back({{}, TotalCount()}); }
+void tZORLocalScopes::OpenScope() {
+    Scopes_.push_back({{}, TotalCount()});
+}
 
 void tZORLocalScopes::CloseScope() {
     RaiseMaxVariableCount(TotalCount());
@@ -29,7 +31,8 @@ void tZORLocalScopes::AddName(const tZORStringRef& name) {
     int32_t slot = static_cast<int32_t>(scope.Slots.size());
     if (scope.EmptySlots > 0) {
         slot = 0;
-        while (!scope.Slots[slot].empty()) ++slot;
+        while (!scope.Slots[slot].empty())
+            ++slot;
         --scope.EmptySlots;
         scope.Slots[slot] = std::move(key);
     } else {

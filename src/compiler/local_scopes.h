@@ -17,7 +17,8 @@ public:
     void OpenScope();
     // Raises the high-water mark to the slots of all open scopes, then drops the innermost scope.
     void CloseScope();
-    // Adds the name to the innermost scope unless it already has it: first empty slot, else appended.
+    // Adds the name to the innermost scope unless it already has it: first empty slot, else
+    // appended.
     void AddName(const tZORStringRef& name);
     // Variable number of the name, innermost scope outwards; -1 when not declared.
     int32_t FindName(const tZORStringRef& name) const;

@@ -37,13 +37,15 @@ int32_t tZORParser::Peek() {
 tZORParser::tToken tZORParser::Take() {
     Peek();
     const tToken token = Ahead_[0];
-    for (int i = 1; i < AheadCount_; ++i) Ahead_[i - 1] = Ahead_[i];
+    for (int i = 1; i < AheadCount_; ++i)
+        Ahead_[i - 1] = Ahead_[i];
     --AheadCount_;
     return token;
 }
 
 void tZORParser::PushBack(tToken token) {
-    for (int i = AheadCount_; i > 0; --i) Ahead_[i] = Ahead_[i - 1];
+    for (int i = AheadCount_; i > 0; --i)
+        Ahead_[i] = Ahead_[i - 1];
     Ahead_[0] = token;
     ++AheadCount_;
 }
@@ -106,7 +108,8 @@ void tZORParser::StatementList(bool insideBlock) {
             if (next == tkEndOfText) SyntaxError();
             Statement();
         } catch (const tSyntaxErrorUnwind&) {
-            while (Block_.CurrentContext() != owner) Block_.LeaveContext();
+            while (Block_.CurrentContext() != owner)
+                Block_.LeaveContext();
             SkipToSemicolon();
         }
     }
@@ -434,7 +437,8 @@ void tZORParser::ClassDefinition() {
         tZORCodeNode* first = AssignExpression();
         if (Accept(tkComma)) {
             Context().AddSuperClass(first, false);
-            do Context().AddSuperClass(AssignExpression(), false);
+            do
+                Context().AddSuperClass(AssignExpression(), false);
             while (Accept(tkComma));
         } else {
             Context().AddSuperClass(first, true);

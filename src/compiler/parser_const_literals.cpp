@@ -27,7 +27,8 @@ tZORCodeNode* tZORParser::ConstLiteral() {
     if (dictionary) {
         // ConstDictionaryElementsOpt: ε | Element | ConstDictionaryElementsOpt "," Element
         if (Peek() != tkComma && Peek() != tkRightBracket) ConstDictionaryElement();
-        while (Accept(tkComma)) ConstDictionaryElement();
+        while (Accept(tkComma))
+            ConstDictionaryElement();
     } else if (Peek() != tkRightBracket) {
         // ConstArrayElements: Element | ConstArrayElements "," Element
         do {

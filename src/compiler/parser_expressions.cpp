@@ -65,13 +65,17 @@ int32_t PrefixKind(int32_t code) {
 
 } // namespace
 
-tZORInterCodeContext& tZORParser::Context() const { return *Block_.CurrentContext(); }
+tZORInterCodeContext& tZORParser::Context() const {
+    return *Block_.CurrentContext();
+}
 
 tZORCodeNode* tZORParser::Node(int32_t kind, tZORCodeNode* a, tZORCodeNode* b) {
     return Context().MakeNode(kind, a, b);
 }
 
-tZORCodeNode* tZORParser::Leaf(int32_t kind) { return Context().MakeLeaf(kind); }
+tZORCodeNode* tZORParser::Leaf(int32_t kind) {
+    return Context().MakeLeaf(kind);
+}
 
 tZORCodeNode* tZORParser::Constant(const tZORVariant& value) {
     return Context().MakeConstant(value);
@@ -88,7 +92,8 @@ tZORCodeNode* tZORParser::Expression() {
 // CommaExpression: Assignment | CommaExpression "," Assignment
 tZORCodeNode* tZORParser::CommaExpression() {
     tZORCodeNode* left = AssignExpression();
-    while (Accept(tkComma)) left = Node(tkComma, left, AssignExpression());
+    while (Accept(tkComma))
+        left = Node(tkComma, left, AssignExpression());
     return left;
 }
 
@@ -262,7 +267,8 @@ tZORCodeNode* tZORParser::CallArguments() {
         arguments = Leaf(tkOmit);
     } else {
         arguments = Node(nkArgumentList, CallArgument());
-        while (Accept(tkComma)) arguments = Node(nkArgumentList, CallArgument(), arguments);
+        while (Accept(tkComma))
+            arguments = Node(nkArgumentList, CallArgument(), arguments);
     }
     Expect(tkRightParenthesis);
     return arguments;
@@ -345,7 +351,8 @@ tZORCodeNode* tZORParser::DictionaryLiteral() {
     Expect(tkLeftBracket);
     Context().PushLiteral(Leaf(nkDictionaryLiteral));
     if (Peek() != tkComma && Peek() != tkRightBracket) DictionaryElement();
-    while (Accept(tkComma) && Peek() != tkRightBracket) DictionaryElement();
+    while (Accept(tkComma) && Peek() != tkRightBracket)
+        DictionaryElement();
     Expect(tkRightBracket);
     return Context().PopLiteral();
 }

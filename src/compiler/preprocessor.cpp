@@ -38,7 +38,9 @@ constexpr int MaximumNesting = 1000;
 
 } // namespace
 
-void tZORPreprocessor::Fail() { ZORThrowError(ZORPPError); }
+void tZORPreprocessor::Fail() {
+    ZORThrowError(ZORPPError);
+}
 
 void tZORPreprocessor::Tokenize(std::u16string_view text) {
     std::u16string copy;
@@ -47,15 +49,18 @@ void tZORPreprocessor::Tokenize(std::u16string_view text) {
     const char16_t* p = copy.c_str();
     const char16_t* const end = p + copy.size();
     for (;;) {
-        while (*p && *p < 0x100 && ZORIsBlank(*p)) ++p;
+        while (*p && *p < 0x100 && ZORIsBlank(*p))
+            ++p;
         if (!*p) break;
         if (ZORIsDigit(*p)) {
             tZORVariant number;
             if (!ParseNumberText(p, number)) Fail();
-            Tokens_.push_back({eTokenKind::Number, {}, static_cast<int32_t>(number.ToInteger()), {}});
+            Tokens_.push_back(
+                {eTokenKind::Number, {}, static_cast<int32_t>(number.ToInteger()), {}});
         } else if (ZORIsIdentifierStart(*p)) {
             const char16_t* start = p;
-            while (ZORIsIdentifierPart(*p)) ++p;
+            while (ZORIsIdentifierPart(*p))
+                ++p;
             Tokens_.push_back({eTokenKind::Name, {}, 0, std::u16string(start, p)});
         } else {
             const std::u16string_view rest(p, end - p);
@@ -100,26 +105,43 @@ int32_t tZORPreprocessor::Expression(int minimumLevel) {
         ++Next_;
         const uint32_t right = static_cast<uint32_t>(Expression(level + 1));
         const int32_t l = static_cast<int32_t>(left), r = static_cast<int32_t>(right);
-        if (op == u",") left = right;
-        else if (op == u"||") left = (l || r) ? 1 : 0;
-        else if (op == u"&&") left = (l && r) ? 1 : 0;
-        else if (op == u"|") left |= right;
-        else if (op == u"^") left ^= right;
-        else if (op == u"&") left &= right;
-        else if (op == u"==") left = l == r;
-        else if (op == u"!=") left = l != r;
-        else if (op == u"<") left = l < r;
-        else if (op == u">") left = l > r;
-        else if (op == u"<=") left = l <= r;
-        else if (op == u">=") left = l >= r;
-        else if (op == u"+") left += right;
-        else if (op == u"-") left -= right;
-        else if (op == u"*") left *= right;
+        if (op == u",")
+            left = right;
+        else if (op == u"||")
+            left = (l || r) ? 1 : 0;
+        else if (op == u"&&")
+            left = (l && r) ? 1 : 0;
+        else if (op == u"|")
+            left |= right;
+        else if (op == u"^")
+            left ^= right;
+        else if (op == u"&")
+            left &= right;
+        else if (op == u"==")
+            left = l == r;
+        else if (op == u"!=")
+            left = l != r;
+        else if (op == u"<")
+            left = l < r;
+        else if (op == u">")
+            left = l > r;
+        else if (op == u"<=")
+            left = l <= r;
+        else if (op == u">=")
+            left = l >= r;
+        else if (op == u"+")
+            left += right;
+        else if (op == u"-")
+            left -= right;
+        else if (op == u"*")
+            left *= right;
         else {
             if (r == 0) Fail();
             // INT32_MIN / -1 overflows: it wraps to INT32_MIN, and its remainder is 0.
-            if (r == -1) left = op == u"/" ? 0u - left : 0u;
-            else left = static_cast<uint32_t>(op == u"/" ? l / r : l % r);
+            if (r == -1)
+                left = op == u"/" ? 0u - left : 0u;
+            else
+                left = static_cast<uint32_t>(op == u"/" ? l / r : l % r);
         }
     }
     --Depth_;
@@ -148,9 +170,12 @@ int32_t tZORPreprocessor::Unary() {
         break;
     case eTokenKind::Operator:
         ++Next_;
-        if (token.Operator == u"!") value = Unary() == 0 ? 1 : 0;
-        else if (token.Operator == u"+") value = Unary();
-        else if (token.Operator == u"-") value = static_cast<int32_t>(0u - static_cast<uint32_t>(Unary()));
+        if (token.Operator == u"!")
+            value = Unary() == 0 ? 1 : 0;
+        else if (token.Operator == u"+")
+            value = Unary();
+        else if (token.Operator == u"-")
+            value = static_cast<int32_t>(0u - static_cast<uint32_t>(Unary()));
         else if (token.Operator == u"(") {
             value = Expression(1);
             if (!At(u")")) Fail();

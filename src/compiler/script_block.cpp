@@ -12,8 +12,12 @@
 
 #include <algorithm>
 
-void ZORAddRefScriptBlock(tZORScriptBlock* block) { block->AddRef(); }
-void ZORReleaseScriptBlock(tZORScriptBlock* block) { block->Release(); }
+void ZORAddRefScriptBlock(tZORScriptBlock* block) {
+    block->AddRef();
+}
+void ZORReleaseScriptBlock(tZORScriptBlock* block) {
+    block->Release();
+}
 
 tZORScriptBlock::tZORScriptBlock(tZOR* engine) : Engine_(engine) {
     Engine_->AddRef();
@@ -26,7 +30,9 @@ tZORScriptBlock::~tZORScriptBlock() {
     Engine_->Release();
 }
 
-tZORCompileVariables& tZORScriptBlock::CompileVariables() { return Engine_->CompileVariables(); }
+tZORCompileVariables& tZORScriptBlock::CompileVariables() {
+    return Engine_->CompileVariables();
+}
 
 void tZORScriptBlock::Release() {
     if (UseCount_ == 1)
@@ -94,12 +100,14 @@ void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool want
 }
 
 void tZORScriptBlock::DisableFinalizeCalls() {
-    for (tZORInterCodeContext* context : Contexts_) context->DisableFinalizeCall();
+    for (tZORInterCodeContext* context : Contexts_)
+        context->DisableFinalizeCall();
 }
 
 int32_t tZORScriptBlock::GetLineNumber(int32_t position) const {
     auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), position);
-    const int32_t line = after == LineStarts_.begin() ? 0 : static_cast<int32_t>(after - LineStarts_.begin()) - 1;
+    const int32_t line =
+        after == LineStarts_.begin() ? 0 : static_cast<int32_t>(after - LineStarts_.begin()) - 1;
     return line + LineOffset_;
 }
 
@@ -114,7 +122,9 @@ tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
     return text;
 }
 
-int32_t tZORScriptBlock::CurrentPosition() const { return Lexer_ ? Lexer_->CurrentPosition() : 0; }
+int32_t tZORScriptBlock::CurrentPosition() const {
+    return Lexer_ ? Lexer_->CurrentPosition() : 0;
+}
 
 void tZORScriptBlock::ReportError(const tZORStringRef& message) {
     static constexpr char16_t SyntaxErrorPrefix[] = u"syntax erro";

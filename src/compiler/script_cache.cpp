@@ -19,7 +19,8 @@ tZORScriptCache::tZORScriptCache(tZOR* engine, int32_t capacity)
     : Engine_(engine), Capacity_(capacity), Buckets_(BucketCount, nullptr) {}
 
 tZORScriptCache::~tZORScriptCache() {
-    while (Oldest_) Evict(Oldest_);
+    while (Oldest_)
+        Evict(Oldest_);
 }
 
 void tZORScriptCache::RunScriptText(const char16_t* text, tZORVariant* result,
@@ -80,7 +81,8 @@ void tZORScriptCache::Insert(const tZORStringRef& key, bool wantResult, uint32_t
     bucket = entry;
     LinkNewest(entry);
     ++Count_;
-    while (Count_ > Capacity_) Evict(Oldest_);
+    while (Count_ > Capacity_)
+        Evict(Oldest_);
 }
 
 void tZORScriptCache::Unlink(tEntry* entry) {
@@ -99,7 +101,8 @@ void tZORScriptCache::LinkNewest(tEntry* entry) {
 void tZORScriptCache::Evict(tEntry* entry) {
     Unlink(entry);
     tEntry** link = &Buckets_[entry->Hash % BucketCount];
-    while (*link != entry) link = &(*link)->NextInBucket;
+    while (*link != entry)
+        link = &(*link)->NextInBucket;
     *link = entry->NextInBucket;
     --Count_;
     tZORScriptBlock* block = entry->Block;

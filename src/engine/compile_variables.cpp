@@ -9,7 +9,9 @@ uint32_t NameHash(std::u16string_view name) {
 
 } // namespace
 
-tZORCompileVariables::tZORCompileVariables() { Set(u"version", VersionValue); }
+tZORCompileVariables::tZORCompileVariables() {
+    Set(u"version", VersionValue);
+}
 
 tZORCompileVariables::tEntry* tZORCompileVariables::Find(std::u16string_view name,
                                                          uint32_t hash) const {
@@ -51,6 +53,7 @@ int32_t tZORCompileVariables::Get(std::u16string_view name) const {
 
 std::vector<tZORStringRef> tZORCompileVariables::NamesNewestFirst() const {
     std::vector<tZORStringRef> names;
-    for (const tEntry* e = Newest_; e; e = e->Older) names.push_back(e->Name);
+    for (const tEntry* e = Newest_; e; e = e->Older)
+        names.push_back(e->Name);
     return names;
 }

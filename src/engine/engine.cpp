@@ -40,7 +40,9 @@ tZOR::tZOR() {
     }
 }
 
-tZOR::~tZOR() { Shutdown(); }
+tZOR::~tZOR() {
+    Shutdown();
+}
 
 void tZOR::Release() {
     if (RefCount_ == 1)
@@ -94,7 +96,9 @@ void tZOR::ReleaseGlobal() {
     }
 }
 
-void tZOR::DestroyScriptCache() { Cache_.reset(); }
+void tZOR::DestroyScriptCache() {
+    Cache_.reset();
+}
 
 void tZOR::RemoveScriptBlock(tZORScriptBlock* block) {
     auto found = std::find(ScriptBlocks_.begin(), ScriptBlocks_.end(), block);

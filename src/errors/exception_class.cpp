@@ -36,8 +36,7 @@ tZORVariant ArgumentOrEmpty(int32_t numparams, tZORVariant** param, int32_t inde
     return tZORVariant(tZORStringRef());
 }
 
-tZORResult Construct(tZORVariant*, int32_t numparams, tZORVariant** param,
-                     iZORDispatch2* objthis) {
+tZORResult Construct(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
     if (!objthis) return ZOR_ERR_WRONG_CONTEXT;
     tZORResult set = SetMember(objthis, MessageName(), ArgumentOrEmpty(numparams, param, 0));
     if (set.Failed()) return set;
@@ -56,20 +55,19 @@ void ZORMakeExceptionObject(iZORDispatch2* global, tZORVariant* destination,
                             const tZORVariant& message, const tZORVariant* trace) {
     if (!destination) return;
     tZORVariant found;
-    tZORResult read =
-        global->MemberGet(0, GlobalClassName().Text(), GlobalClassName().HintSlot(), &found,
-                          global);
+    tZORResult read = global->MemberGet(0, GlobalClassName().Text(), GlobalClassName().HintSlot(),
+                                        &found, global);
     if (read.Failed()) ZORThrowError(ZORExceptionNotFound);
     const tZORObjectClosure& exceptionclass = found.ClosureValue();
     iZORDispatch2* created = nullptr;
     tZORVariant argument = message;
     tZORVariant* arguments[] = {&argument};
-    tZORResult made = exceptionclass.Object
-                          ? exceptionclass.Object->CreateInstance(
-                                0, nullptr, nullptr, &created, 1, arguments,
-                                exceptionclass.ObjThis ? exceptionclass.ObjThis
-                                                       : exceptionclass.Object)
-                          : ZOR_ERR_FAIL;
+    tZORResult made =
+        exceptionclass.Object
+            ? exceptionclass.Object->CreateInstance(0, nullptr, nullptr, &created, 1, arguments,
+                                                    exceptionclass.ObjThis ? exceptionclass.ObjThis
+                                                                           : exceptionclass.Object)
+            : ZOR_ERR_FAIL;
     if (made.Failed()) ZORThrowError(ZORExceptionNotFound);
     tZORObjectRef<> instance = tZORObjectRef<>::Adopt(created);
     if (trace) (void)SetMember(instance.Get(), TraceName(), *trace);

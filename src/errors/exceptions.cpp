@@ -28,7 +28,9 @@ const tZORMessageEntry* MessageForResult(tZORResult result) {
 
 } // namespace
 
-const tZORStringRef& eZOR::GetMessageText() const { return NoNamedExceptionText(); }
+const tZORStringRef& eZOR::GetMessageText() const {
+    return NoNamedExceptionText();
+}
 
 tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
                                std::initializer_list<tZORStringRef> arguments) {
@@ -42,14 +44,18 @@ tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
     return text;
 }
 
-void ZORThrowError(const tZORStringRef& text) { throw eZORError(text); }
+void ZORThrowError(const tZORStringRef& text) {
+    throw eZORError(text);
+}
 
 void ZORThrowError(const tZORMessageEntry& message,
                    std::initializer_list<tZORStringRef> arguments) {
     throw eZORError(ZORFormatMessage(message, arguments));
 }
 
-void ZORThrowVariantError(const tZORStringRef& text) { throw eZORVariantError(text); }
+void ZORThrowVariantError(const tZORStringRef& text) {
+    throw eZORVariantError(text);
+}
 
 void ZORThrowVariantError(const tZORMessageEntry& message,
                           std::initializer_list<tZORStringRef> arguments) {

@@ -23,7 +23,9 @@ void ZORSetIgnoredErrorHandler(tZORIgnoredErrorHandler handler) {
     Handler = handler ? handler : WriteToStderr;
 }
 
-void ZORReportIgnoredError(std::u16string_view message) { Handler(message); }
+void ZORReportIgnoredError(std::u16string_view message) {
+    Handler(message);
+}
 
 void ZORReportCurrentExceptionIgnored() {
     try {

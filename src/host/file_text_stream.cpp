@@ -39,7 +39,8 @@ private:
         std::string bytes;
         char buffer[65536];
         size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, File_)) > 0) bytes.append(buffer, got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, File_)) > 0)
+            bytes.append(buffer, got);
         if (std::ferror(File_)) ZORThrowError(ZORFileReadError, {Name_});
         Text_ = ZORDecodeUtf8Lenient(bytes);
         Decoded_ = true;
@@ -58,8 +59,8 @@ public:
     tZORFileTextOutput(std::FILE* file, const tZORStringRef& name) : File_(file), Name_(name) {}
 
     void Write(const tZORStringRef& text) override {
-        std::string bytes = ZOREncodeUtf8(
-            std::u16string_view(text.Text(), static_cast<size_t>(text.Length())));
+        std::string bytes =
+            ZOREncodeUtf8(std::u16string_view(text.Text(), static_cast<size_t>(text.Length())));
         if (std::fwrite(bytes.data(), 1, bytes.size(), File_) != bytes.size() ||
             std::fflush(File_) != 0) {
             ZORThrowError(ZORFileWriteError, {Name_});
@@ -88,4 +89,6 @@ iZORTextOutput* OpenOutput(const tZORStringRef& name, const tZORStringRef&) {
 
 } // namespace
 
-void ZORInstallFileTextStreams() { ZORSetTextStreamHooks(OpenInput, OpenOutput); }
+void ZORInstallFileTextStreams() {
+    ZORSetTextStreamHooks(OpenInput, OpenOutput);
+}

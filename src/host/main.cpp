@@ -25,9 +25,13 @@ namespace {
 constexpr char16_t kErrorLinePrefix[] = u"エラーが発生しました : ";
 constexpr char16_t kUnknownErrorLine[] = u"エラーが発生しました\n";
 
-std::u16string Text(const tZORStringRef& s) { return std::u16string(s.Text(), s.Length()); }
+std::u16string Text(const tZORStringRef& s) {
+    return std::u16string(s.Text(), s.Length());
+}
 
-void ErrorToStderr(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void ErrorToStderr(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 // Reads the whole file; false with errno set when it cannot be opened or read.
 bool ReadFile(const char* path, std::string& bytes) {
@@ -35,7 +39,8 @@ bool ReadFile(const char* path, std::string& bytes) {
     if (!file) return false;
     char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
     bool failed = std::ferror(file);
     int error = errno;
     std::fclose(file);
@@ -66,7 +71,8 @@ void ReportError(const eZORError& error, const char* path) {
             location += ": in " + ZOREncodeUtf8(Text(block->DescribeLine(scriptError->Position)));
     }
     ErrorToStderr(location);
-    if (!scriptError->Trace.IsEmpty()) ErrorToStderr("trace: " + ZOREncodeUtf8(Text(scriptError->Trace)));
+    if (!scriptError->Trace.IsEmpty())
+        ErrorToStderr("trace: " + ZOREncodeUtf8(Text(scriptError->Trace)));
 }
 
 // Tear-down: stale registers, then the global object's members (breaking cycles), the global
@@ -100,7 +106,8 @@ int main(int argc, char** argv) {
         } else {
             std::string bytes;
             if (!ReadFile(path, bytes)) {
-                ErrorToStderr(std::string("zor2: cannot read ") + path + ": " + std::strerror(errno));
+                ErrorToStderr(std::string("zor2: cannot read ") + path + ": " +
+                              std::strerror(errno));
                 status = 1;
             } else {
                 // A NUL ends the script; invalid UTF-8 becomes U+FFFD.

@@ -58,7 +58,9 @@ void Assign(const tZORArrayCall& call) {
     ZORThrowFromResult(source->EnumerateMembers(ZOR_MF_DIRECT, &callback, source));
 }
 
-void Clear(const tZORArrayCall& call) { call.Array.SafeClear(call.Object); }
+void Clear(const tZORArrayCall& call) {
+    call.Array.SafeClear(call.Object);
+}
 
 tZORResult GetCount(tZORVariant* result, iZORDispatch2* objthis) {
     tZORArrayNI* array = ZORGetArrayInstance(objthis);

@@ -37,16 +37,17 @@ tZORArrayClass::tZORArrayClass() : tZORSharedMembersClass(u"Array", ArrayClassID
     RegisterProperty(u"length", GetCount, SetCount);
 }
 
-iZORNativeInstance* tZORArrayClass::MakeNativeInstance() { return new tZORArrayNI; }
+iZORNativeInstance* tZORArrayClass::MakeNativeInstance() {
+    return new tZORArrayNI;
+}
 
 tZORObjectRef<> tZORArrayClass::MakeInstanceObject() {
     return tZORObjectRef<>::Adopt(new tZORArrayObject);
 }
 
 tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* membername,
-                                          uint32_t* hint, iZORDispatch2** result,
-                                          int32_t numparams, tZORVariant** param,
-                                          iZORDispatch2* objthis) {
+                                          uint32_t* hint, iZORDispatch2** result, int32_t numparams,
+                                          tZORVariant** param, iZORDispatch2* objthis) {
     return ZORWithMemoryCheck([&] {
         return tZORNativeClass::CreateInstance(flags, membername, hint, result, numparams, param,
                                                objthis);
@@ -78,7 +79,9 @@ tZORArrayNI& ArrayOf(iZORDispatch2* object) {
 
 } // namespace
 
-int32_t ArrayElementCount(iZORDispatch2* array) { return ArrayOf(array).Count(); }
+int32_t ArrayElementCount(iZORDispatch2* array) {
+    return ArrayOf(array).Count();
+}
 
 int32_t CopyOutArrayElements(iZORDispatch2* array, tZORVariant* destination) {
     const std::vector<tZORVariant>& items = ArrayOf(array).Items;

@@ -3,13 +3,13 @@
 
 #include <zor2/dispatch_base.h>
 
-
 namespace {
 
 // One pass over both texts; the names are interned, so equal pointers are common.
 bool SameText(const char16_t* a, const char16_t* b) {
     if (a == b) return true;
-    while (*a && *a == *b) ++a, ++b;
+    while (*a && *a == *b)
+        ++a, ++b;
     return *a == *b;
 }
 
@@ -59,12 +59,14 @@ std::shared_ptr<const tZORArrayClassMembers> tZORArrayClassMembers::Take(iZORDis
 
 void tZORArrayClassMembers::BuildIndex() {
     size_t slots = 4;
-    while (slots < 2 * Members_.size()) slots *= 2;
+    while (slots < 2 * Members_.size())
+        slots *= 2;
     Slots_.assign(slots, -1);
     SlotMask_ = static_cast<uint32_t>(slots - 1);
     for (size_t i = 0; i < Members_.size(); ++i) {
         uint32_t slot = Members_[i].Hash & SlotMask_;
-        while (Slots_[slot] >= 0) slot = (slot + 1) & SlotMask_;
+        while (Slots_[slot] >= 0)
+            slot = (slot + 1) & SlotMask_;
         Slots_[slot] = static_cast<int8_t>(i);
     }
 }
@@ -80,8 +82,7 @@ int tZORArrayClassMembers::Probe(uint32_t hash, const char16_t* name, uint64_t t
     return -1;
 }
 
-int tZORArrayClassMembers::FindUntaken(const char16_t* name, uint32_t* hint,
-                                       uint64_t taken) const {
+int tZORArrayClassMembers::FindUntaken(const char16_t* name, uint32_t* hint, uint64_t taken) const {
     if (hint && *hint) {
         int found = Probe(*hint, name, taken);
         if (found != -1) return found < 0 ? -1 : found;

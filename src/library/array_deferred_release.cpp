@@ -15,7 +15,8 @@ std::deque<tZORObjectRef<>> Queued;
 
 void ZORReleaseCollected(std::vector<tZORObjectRef<>>& references) {
     if (NestedReleases >= MaxNestedReleases) {
-        for (tZORObjectRef<>& reference : references) Queued.push_back(std::move(reference));
+        for (tZORObjectRef<>& reference : references)
+            Queued.push_back(std::move(reference));
         references.clear();
         return;
     }
@@ -23,7 +24,8 @@ void ZORReleaseCollected(std::vector<tZORObjectRef<>>& references) {
         tDepth() { ++NestedReleases; }
         ~tDepth() { --NestedReleases; }
     } depth;
-    for (tZORObjectRef<>& reference : references) reference.Reset();
+    for (tZORObjectRef<>& reference : references)
+        reference.Reset();
     references.clear();
     if (NestedReleases > 1) return;
     while (!Queued.empty()) {

@@ -5,11 +5,16 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 const char16_t* SkipBlanks(const char16_t* p) {
-    while (IsBlank(*p)) ++p;
+    while (IsBlank(*p))
+        ++p;
     return p;
 }
 
@@ -25,7 +30,8 @@ bool ZORIsIndexName(const char16_t* name, int32_t& index) {
         p = SkipBlanks(p + 1);
     }
     if (!IsDigit(*p)) return false;
-    while (IsDigit(*p) || *p == u'.') ++p;
+    while (IsDigit(*p) || *p == u'.')
+        ++p;
     if (*SkipBlanks(p)) return false;
     index = ParseDecimalInt(plus ? plus + 1 : name);
     return true;

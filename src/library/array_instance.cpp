@@ -39,7 +39,9 @@ tZORArrayNI* ZORGetArrayInstance(iZORDispatch2* object) {
     return ZORGetNativeInstance<tZORArrayNI>(object, ArrayClassID());
 }
 
-void ZORThrowOutOfMemory() { ZORThrowError(ZORInsufficientMem); }
+void ZORThrowOutOfMemory() {
+    ZORThrowError(ZORInsufficientMem);
+}
 
 void tZORArrayNI::CheckCount(int64_t count) {
     if (count > MaxCount) ZORThrowOutOfMemory();

@@ -7,7 +7,9 @@
 
 #include <bit>
 
-tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) { SetCallFinalize(false); }
+tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
+    SetCallFinalize(false);
+}
 
 bool tZORArrayObject::ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members) {
     if (ClassMembers_ || Taken_) return false;
@@ -54,14 +56,15 @@ void tZORArrayObject::TakeAllClassMembers() {
 }
 
 tZORResult tZORArrayObject::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                     tZORVariant* result, int32_t numparams,
-                                     tZORVariant** param, iZORDispatch2* objthis) {
+                                     tZORVariant* result, int32_t numparams, tZORVariant** param,
+                                     iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) {
         return FuncCallByIndex(flags, index, result, numparams, param, objthis);
     }
     return OnMembers(flags, membername, hint, [&] {
-        return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
+        return tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param,
+                                          objthis);
     });
 }
 
@@ -95,12 +98,12 @@ tZORResult tZORArrayObject::MemberSetByBlock(uint32_t flags, tZORStringBlock* na
     });
 }
 
-tZORResult tZORArrayObject::MemberCount(int32_t* result, const char16_t* membername,
-                                        uint32_t* hint, iZORDispatch2* objthis) {
+tZORResult tZORArrayObject::MemberCount(int32_t* result, const char16_t* membername, uint32_t* hint,
+                                        iZORDispatch2* objthis) {
     tZORResult counted = tZORCustomObject::MemberCount(result, membername, hint, objthis);
     if (counted.Succeeded() && ClassMembers_) {
-        uint64_t all = ClassMembers_->Size() == 64 ? ~uint64_t{0}
-                                                   : (uint64_t{1} << ClassMembers_->Size()) - 1;
+        uint64_t all =
+            ClassMembers_->Size() == 64 ? ~uint64_t{0} : (uint64_t{1} << ClassMembers_->Size()) - 1;
         *result += std::popcount(all & ~Taken_);
     }
     return counted;
@@ -110,8 +113,8 @@ tZORResult tZORArrayObject::EnumerateMembers(uint32_t, tZORObjectClosure*, iZORD
     return ZOR_ERR_UNSUPPORTED;
 }
 
-tZORResult tZORArrayObject::MemberDelete(uint32_t flags, const char16_t* membername,
-                                         uint32_t* hint, iZORDispatch2* objthis) {
+tZORResult tZORArrayObject::MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                         iZORDispatch2* objthis) {
     int32_t index;
     if (ZORIsIndexName(membername, index)) return MemberDeleteByIndex(flags, index, objthis);
     return OnMembers(flags, membername, hint, [&] {
@@ -147,7 +150,7 @@ tZORResult tZORArrayObject::CreateInstance(uint32_t flags, const char16_t* membe
     }
     return OnMembers(flags, membername, hint, [&] {
         return tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams, param,
-                                            objthis);
+                                                objthis);
     });
 }
 

@@ -26,9 +26,8 @@ public:
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
                         iZORDispatch2* objthis) override;
-    tZORResult FuncCallByIndex(uint32_t flags, int32_t num, tZORVariant* result,
-                               int32_t numparams, tZORVariant** param,
-                               iZORDispatch2* objthis) override;
+    tZORResult FuncCallByIndex(uint32_t flags, int32_t num, tZORVariant* result, int32_t numparams,
+                               tZORVariant** param, iZORDispatch2* objthis) override;
     tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                          tZORVariant* result, iZORDispatch2* objthis) override;
     tZORResult MemberGetByIndex(uint32_t flags, int32_t num, tZORVariant* result,

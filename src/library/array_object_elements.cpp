@@ -62,8 +62,8 @@ tZORResult tZORArrayObject::MemberGetByIndex(uint32_t flags, int32_t num, tZORVa
     if (read.Failed()) return read;
     if (!(flags & ZOR_MF_DIRECT) && ZORHoldsObject(element)) {
         const tZORObjectClosure& closure = element.AsObjectClosure();
-        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result,
-                                                   ZORMemberThis(closure, objthis));
+        tZORResult got =
+            closure.Object->MemberGet(0, nullptr, nullptr, result, ZORMemberThis(closure, objthis));
         if (got.Succeeded() || !ZORIsNotAProperty(got)) return got;
     }
     if (!result) return ZOR_ERR_BAD_ARGUMENT;
@@ -78,7 +78,8 @@ tZORResult tZORArrayObject::MemberInvalidateByIndex(uint32_t flags, int32_t num,
     if (read.Failed()) return read;
     if (!ZORHoldsObject(element)) return ZOR_FALSE;
     const tZORObjectClosure& closure = element.AsObjectClosure();
-    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr,
+                                            ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORArrayObject::MemberIsValidByIndex(uint32_t flags, int32_t num,
@@ -112,8 +113,8 @@ tZORResult tZORArrayObject::InstanceOfTestByIndex(uint32_t flags, int32_t num,
     return ZORValueInstanceOf(element, flags, classname, objthis);
 }
 
-tZORResult tZORArrayObject::MemberSetByIndex(uint32_t flags, int32_t num,
-                                             const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORArrayObject::MemberSetByIndex(uint32_t flags, int32_t num, const tZORVariant* param,
+                                             iZORDispatch2* objthis) {
     if (!param) return IsInvalidated() ? ZOR_ERR_DEAD_OBJECT : ZOR_ERR_BAD_ARGUMENT;
     const tZORVariant value(*param); // growing moves the elements, and `param` may be one
     tZORArrayNI* array;
@@ -124,8 +125,7 @@ tZORResult tZORArrayObject::MemberSetByIndex(uint32_t flags, int32_t num,
 }
 
 tZORResult tZORArrayObject::MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
-                                                 const tZORVariant* param,
-                                                 iZORDispatch2* objthis) {
+                                                 const tZORVariant* param, iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     tZORResult checked = ZORCheckOperatorArguments(flags, param);
     if (checked.Failed()) return checked;

@@ -30,9 +30,8 @@ bool tZORSharedMembersClass::ShareMembers(
 }
 
 tZORResult tZORSharedMembersClass::FuncCall(uint32_t flags, const char16_t* membername,
-                                            uint32_t* hint, tZORVariant* result,
-                                            int32_t numparams, tZORVariant** param,
-                                            iZORDispatch2* objthis) {
+                                            uint32_t* hint, tZORVariant* result, int32_t numparams,
+                                            tZORVariant** param, iZORDispatch2* objthis) {
     if (!membername && objthis && !IsInvalidated() && InstanceMembers() &&
         ShareMembers(objthis, InstanceMembers())) {
         // The rest of the set-up, as the framework does it: class name, then native data.
@@ -79,8 +78,7 @@ tZORResult tZORSharedMembersClass::MemberDelete(uint32_t flags, const char16_t* 
 
 tZORResult tZORSharedMembersClass::MemberOperate(uint32_t flags, const char16_t* membername,
                                                  uint32_t* hint, tZORVariant* result,
-                                                 const tZORVariant* param,
-                                                 iZORDispatch2* objthis) {
+                                                 const tZORVariant* param, iZORDispatch2* objthis) {
     tMemberChange change(*this);
     return tZORNativeClass::MemberOperate(flags, membername, hint, result, param, objthis);
 }

@@ -32,7 +32,8 @@ template <class T, class Less> void SiftDown(T* items, size_t root, size_t n, Le
 }
 
 template <class T, class Less> void HeapSort(T* items, size_t n, Less& less) {
-    for (size_t i = n / 2; i-- > 0;) SiftDown(items, i, n, less);
+    for (size_t i = n / 2; i-- > 0;)
+        SiftDown(items, i, n, less);
     for (size_t end = n; end > 1; --end) {
         std::swap(items[0], items[end - 1]);
         SiftDown(items, 0, end - 1, less);
@@ -55,8 +56,12 @@ template <class T, class Less> void PlacePivot(T* items, size_t n, Less& less) {
 template <class T, class Less> size_t Partition(T* items, size_t n, Less& less) {
     size_t i = 0, j = n;
     for (;;) {
-        do ++i; while (i < n && less(items[i], items[0]));
-        do --j; while (j > 0 && less(items[0], items[j]));
+        do
+            ++i;
+        while (i < n && less(items[i], items[0]));
+        do
+            --j;
+        while (j > 0 && less(items[0], items[j]));
         if (i >= j) break;
         std::swap(items[i], items[j]);
     }
@@ -125,7 +130,8 @@ void MergeSort(T* items, size_t n, std::vector<T>& buffer, Less& less) {
 // deep, insertion sort for short ranges.
 template <class T, class Less> void ZORIntroSort(T* items, size_t n, Less less) {
     int depth = 0;
-    for (size_t m = n; m > 1; m >>= 1) depth += 2;
+    for (size_t m = n; m > 1; m >>= 1)
+        depth += 2;
     zor_sort_detail::IntroSort(items, n, depth, less);
 }
 

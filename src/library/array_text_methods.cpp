@@ -19,8 +19,8 @@ void AppendLines(const tZORArrayCall& call, std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c != u'\r' && c != u'\n') continue;
-        call.Array.Append(call.Object, tZORStringRef(text.data() + start,
-                                                     static_cast<int32_t>(i - start)));
+        call.Array.Append(call.Object,
+                          tZORStringRef(text.data() + start, static_cast<int32_t>(i - start)));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
@@ -70,8 +70,8 @@ void Split(const tZORArrayCall& call) {
     size_t start = 0;
     auto store = [&](size_t end) {
         if (end == start && removeEmpty) return;
-        call.Array.Append(call.Object, tZORStringRef(all.data() + start,
-                                                     static_cast<int32_t>(end - start)));
+        call.Array.Append(call.Object,
+                          tZORStringRef(all.data() + start, static_cast<int32_t>(end - start)));
     };
     for (size_t i = 0; i < all.size(); ++i) {
         if (set.find(all[i]) == std::u16string_view::npos) continue;

@@ -5,8 +5,12 @@
 
 namespace {
 
-iZORTextInput* OpenNoInput(const tZORStringRef&, const tZORStringRef&) { return nullptr; }
-iZORTextOutput* OpenNoOutput(const tZORStringRef&, const tZORStringRef&) { return nullptr; }
+iZORTextInput* OpenNoInput(const tZORStringRef&, const tZORStringRef&) {
+    return nullptr;
+}
+iZORTextOutput* OpenNoOutput(const tZORStringRef&, const tZORStringRef&) {
+    return nullptr;
+}
 
 tZORCreateTextInputFunction CreateTextInput = OpenNoInput;
 tZORCreateTextOutputFunction CreateTextOutput = OpenNoOutput;

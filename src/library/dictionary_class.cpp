@@ -112,8 +112,7 @@ tZORDictionaryClass::tZORDictionaryClass()
     RegisterConstructor(
         [](tZORVariant*, int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
             tZORDictionaryNI* data;
-            return ZORConstructNativeInstance(DictionaryClassID(), numparams, param, objthis,
-                                              data);
+            return ZORConstructNativeInstance(DictionaryClassID(), numparams, param, objthis, data);
         },
         ZOR_MF_STATIC);
     RegisterMethod(u"load", DoNothing, ZOR_MF_STATIC);
@@ -124,7 +123,9 @@ tZORDictionaryClass::tZORDictionaryClass()
     RegisterMethod(u"clear", MemoryChecked<Clear>, ZOR_MF_STATIC);
 }
 
-iZORNativeInstance* tZORDictionaryClass::MakeNativeInstance() { return new tZORDictionaryNI; }
+iZORNativeInstance* tZORDictionaryClass::MakeNativeInstance() {
+    return new tZORDictionaryNI;
+}
 
 tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
     return tZORObjectRef<>::Adopt(new tZORDictionaryObject);
@@ -132,8 +133,7 @@ tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
 
 tZORObjectRef<> NewDictionaryObject() {
     // Made on first use and kept until program exit, like every process-wide class object.
-    static tZORObjectRef<> dictionaryclass =
-        tZORObjectRef<>::Adopt(new tZORDictionaryClass);
+    static tZORObjectRef<> dictionaryclass = tZORObjectRef<>::Adopt(new tZORDictionaryClass);
     iZORDispatch2* created = nullptr;
     ZORThrowFromResult(dictionaryclass->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr,
                                                        dictionaryclass.Get()));

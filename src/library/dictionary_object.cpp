@@ -17,14 +17,15 @@ bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
 
 } // namespace
 
-tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**,
-                                       iZORDispatch2* instance) {
+tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**, iZORDispatch2* instance) {
     if (numparams != 0) return ZOR_ERR_ARG_COUNT;
     Owner_ = dynamic_cast<tZORCustomObject*>(instance);
     return Owner_ ? ZOR_OK : ZOR_ERR_WRONG_CONTEXT;
 }
 
-tZORDictionaryObject::tZORDictionaryObject() : tZORCustomObject(3) { SetCallFinalize(false); }
+tZORDictionaryObject::tZORDictionaryObject() : tZORCustomObject(3) {
+    SetCallFinalize(false);
+}
 
 tZORResult tZORDictionaryObject::MemberGet(uint32_t flags, const char16_t* membername,
                                            uint32_t* hint, tZORVariant* result,
@@ -39,8 +40,8 @@ tZORResult tZORDictionaryObject::CreateInstance(uint32_t flags, const char16_t* 
                                                 uint32_t* hint, iZORDispatch2** result,
                                                 int32_t numparams, tZORVariant** param,
                                                 iZORDispatch2* objthis) {
-    tZORResult answer = tZORCustomObject::CreateInstance(flags, membername, hint, result,
-                                                         numparams, param, objthis);
+    tZORResult answer = tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams,
+                                                         param, objthis);
     return MissingKeyAllowed(answer, flags) ? ZOR_ERR_WRONG_KIND : answer;
 }
 

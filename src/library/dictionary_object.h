@@ -12,8 +12,7 @@ class tZORDictionaryNI : public tZORNativeInstance {
 public:
     // Refuses constructor arguments (ZOR_ERR_ARG_COUNT); an owner without a member table
     // cannot hold keys (ZOR_ERR_WRONG_CONTEXT).
-    tZORResult Construct(int32_t numparams, tZORVariant** param,
-                         iZORDispatch2* instance) override;
+    tZORResult Construct(int32_t numparams, tZORVariant** param, iZORDispatch2* instance) override;
     void Invalidate() override { Owner_ = nullptr; }
 
     // Null once the owner was invalidated.

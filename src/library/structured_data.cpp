@@ -202,8 +202,8 @@ private:
             ZORGetArrayInstance(into)->Append(into, value);
             return;
         }
-        (void)into->MemberSetByBlock(ZOR_MF_CREATE | ZOR_MF_DIRECT, ZORKeyNameBlock(*name),
-                                     &value, into);
+        (void)into->MemberSetByBlock(ZOR_MF_CREATE | ZOR_MF_DIRECT, ZORKeyNameBlock(*name), &value,
+                                     into);
     }
 
     tZORStructurePath Path_;

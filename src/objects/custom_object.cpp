@@ -15,7 +15,8 @@ namespace {
 // Whether reads and writes of a member holding this value may go through its object. A plain
 // custom object is never a property: it answers its own value with "not a property".
 bool MayBeProperty(const tZORVariant& value) {
-    return ZORHoldsObject(value) && !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
+    return ZORHoldsObject(value) &&
+           !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
 }
 
 // Holds an object value's two references for the length of a call, without the generic variant
@@ -70,8 +71,9 @@ tZORResult tZORCustomObject::FuncCall(uint32_t flags, const char16_t* membername
 }
 
 tZORResult tZORCustomObject::CallMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                        tZORMemberCache* cache, tZORVariant* result, int32_t numparams,
-                                        tZORVariant** param, iZORDispatch2* objthis) {
+                                        tZORMemberCache* cache, tZORVariant* result,
+                                        int32_t numparams, tZORVariant** param,
+                                        iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
@@ -87,7 +89,8 @@ tZORResult tZORCustomObject::ReadValue(const tZORVariant& value, uint32_t flags,
     if (!(flags & ZOR_MF_DIRECT) && MayBeProperty(value)) {
         tZORVariant held(value); // keeps the object alive; also the answer when not a property
         const tZORObjectClosure& closure = held.AsObjectClosure();
-        tZORResult got = closure.Object->MemberGet(0, nullptr, nullptr, result, ZORMemberThis(closure, objthis));
+        tZORResult got =
+            closure.Object->MemberGet(0, nullptr, nullptr, result, ZORMemberThis(closure, objthis));
         if (got.Succeeded() || !ZORIsNotAProperty(got)) return got;
         if (!result) return ZOR_ERR_BAD_ARGUMENT;
         *result = held;
@@ -104,7 +107,8 @@ tZORResult tZORCustomObject::MemberGet(uint32_t flags, const char16_t* membernam
 }
 
 tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                       tZORMemberCache* cache, tZORVariant* result, iZORDispatch2* objthis) {
+                                       tZORMemberCache* cache, tZORVariant* result,
+                                       iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORVariant supplied;
@@ -116,8 +120,9 @@ tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membernam
     return ReadValue(*value, flags, result, objthis);
 }
 
-tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                                             tZORVariant* result, iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* name,
+                                             tZORMemberCache& cache, tZORVariant* result,
+                                             iZORDispatch2* objthis) {
     // A remembered member that is no property reads as its value.
     const tZORMemberEntry* const entry = Members_.Remembered(cache);
     if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
@@ -228,7 +233,8 @@ tZORResult tZORCustomObject::MemberInvalidate(uint32_t flags, const char16_t* me
     if (!ZORHoldsObject(*value)) return ZOR_FALSE;
     tZORVariant held(*value);
     const tZORObjectClosure& closure = held.AsObjectClosure();
-    return closure.Object->MemberInvalidate(flags, nullptr, nullptr, ZORMemberThis(closure, objthis));
+    return closure.Object->MemberInvalidate(flags, nullptr, nullptr,
+                                            ZORMemberThis(closure, objthis));
 }
 
 tZORResult tZORCustomObject::MemberIsValid(uint32_t flags, const char16_t* membername,
@@ -295,12 +301,14 @@ tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
     return ZOR_OK;
 }
 
-tZORResult tZORCustomObject::CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                                                 tZORVariant* result, const tZORVariant* param,
-                                                 iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::CachedMemberOperate(uint32_t flags, tZORStringBlock* name,
+                                                 tZORMemberCache& cache, tZORVariant* result,
+                                                 const tZORVariant* param, iZORDispatch2* objthis) {
     // Operators on numbers run no code and bind nothing: a remembered number member is operated
     // on in place at once.
-    const auto isNumber = [](const tZORVariant& value) { return value.IsInteger() || value.IsReal(); };
+    const auto isNumber = [](const tZORVariant& value) {
+        return value.IsInteger() || value.IsReal();
+    };
     tZORMemberEntry* const entry = Members_.Remembered(cache);
     if (entry && !Invalidated_ && isNumber(entry->Value) && (!param || isNumber(*param)) &&
         ZORCheckOperatorArguments(flags, param).Succeeded()) {
@@ -317,9 +325,10 @@ tZORResult tZORCustomObject::MemberOperate(uint32_t flags, const char16_t* membe
     return OperateMember(flags, membername, hint, nullptr, result, param, objthis);
 }
 
-tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                           tZORMemberCache* cache, tZORVariant* result,
-                                           const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, tZORMemberCache* cache,
+                                           tZORVariant* result, const tZORVariant* param,
+                                           iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     tZORResult checked = ZORCheckOperatorArguments(flags, param);

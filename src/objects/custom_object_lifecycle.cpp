@@ -75,7 +75,8 @@ tZORCustomObject::~tZORCustomObject() {
 
 int32_t tZORCustomObject::LiveObjectCount() {
     int32_t count = 0;
-    for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_) ++count;
+    for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_)
+        ++count;
     return count;
 }
 

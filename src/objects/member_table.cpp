@@ -26,7 +26,9 @@ bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
 // The last version handed out; 0 is never a table's version, so empty caches never match.
 std::atomic<uint64_t> LastVersion{0};
 
-uint64_t NewVersion() { return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t NewVersion() {
+    return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 } // namespace
 
@@ -118,7 +120,8 @@ void tZORMemberTable::IndexInsert(tZORMemberEntry* entry) {
     }
     const size_t mask = Index_.size() - 1;
     size_t i = entry->Hash & mask;
-    while (Index_[i]) i = (i + 1) & mask;
+    while (Index_[i])
+        i = (i + 1) & mask;
     Index_[i] = entry;
     ++IndexCount_;
 }
@@ -127,7 +130,8 @@ void tZORMemberTable::IndexInsert(tZORMemberEntry* entry) {
 void tZORMemberTable::IndexRemove(tZORMemberEntry* entry) {
     const size_t mask = Index_.size() - 1;
     size_t gap = entry->Hash & mask;
-    while (Index_[gap] != entry) gap = (gap + 1) & mask;
+    while (Index_[gap] != entry)
+        gap = (gap + 1) & mask;
     for (size_t i = (gap + 1) & mask; Index_[i]; i = (i + 1) & mask) {
         const size_t home = Index_[i]->Hash & mask;
         // Move the entry back when its home does not lie cyclically in (gap, i].
@@ -142,7 +146,8 @@ void tZORMemberTable::IndexRemove(tZORMemberEntry* entry) {
 
 void tZORMemberTable::BuildIndex() {
     size_t size = 16;
-    while (size < static_cast<size_t>(Count_) * 4) size *= 2;
+    while (size < static_cast<size_t>(Count_) * 4)
+        size *= 2;
     Index_.assign(size, nullptr);
     IndexCount_ = 0;
     const size_t mask = size - 1;
@@ -150,7 +155,8 @@ void tZORMemberTable::BuildIndex() {
         for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             size_t i = e->Hash & mask;
-            while (Index_[i]) i = (i + 1) & mask;
+            while (Index_[i])
+                i = (i + 1) & mask;
             Index_[i] = e;
             ++IndexCount_;
         }
@@ -246,7 +252,9 @@ void tZORMemberTable::Empty(tZORMemberEntry& entry) {
     entry.Value.Clear();
 }
 
-void tZORMemberTable::Changed() { Version_ = NewVersion(); }
+void tZORMemberTable::Changed() {
+    Version_ = NewVersion();
+}
 
 void tZORMemberTable::Unpin() {
     if (--Pins_ == 0 && HasRemovedEntries_) SweepRemovedEntries();

@@ -3,9 +3,8 @@
 
 #include "objects/text_equals.h"
 
-tZORResult ZORCallMemberValue(const tZORObjectClosure& closure, uint32_t flags,
-                              tZORVariant* result, int32_t numparams, tZORVariant** param,
-                              iZORDispatch2* objthis) {
+tZORResult ZORCallMemberValue(const tZORObjectClosure& closure, uint32_t flags, tZORVariant* result,
+                              int32_t numparams, tZORVariant** param, iZORDispatch2* objthis) {
     iZORDispatch2* target = ZORMemberThis(closure, objthis);
     tZORResult called =
         closure.Object->FuncCall(flags, nullptr, nullptr, result, numparams, param, target);

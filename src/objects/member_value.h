@@ -22,9 +22,8 @@ inline iZORDispatch2* ZORMemberThis(const tZORObjectClosure& closure, iZORDispat
 
 // Calls the value's (non-null) object; an object that is not callable itself has its own value
 // called (a property holding a function).
-tZORResult ZORCallMemberValue(const tZORObjectClosure& closure, uint32_t flags,
-                              tZORVariant* result, int32_t numparams, tZORVariant** param,
-                              iZORDispatch2* objthis);
+tZORResult ZORCallMemberValue(const tZORObjectClosure& closure, uint32_t flags, tZORVariant* result,
+                              int32_t numparams, tZORVariant** param, iZORDispatch2* objthis);
 
 // Whether the value is an instance of the class: void never is, everything else is an
 // "Object"; objects answer for themselves, strings are "String", octets "Octet", numbers

@@ -12,26 +12,30 @@ class tZORInterCodeContext;
 
 struct tZORActivation {
     tZORInterCodeContext* Context;
-    tZORVariant* Base;   // register %0
+    tZORVariant* Base;       // register %0
     const tZORVariant* Data; // the context's data area
-    tZORVariant** Args;  // the caller's arguments
+    tZORVariant** Args;      // the caller's arguments
     int32_t Argc;
-    tZORVariant* Result; // the caller's result place, or null
+    tZORVariant* Result;          // the caller's result place, or null
     const tZORActivation* Caller; // the activation this one runs inside, or null
-    iZORDispatch2* Lookup; // the frame's name-lookup proxy (in %-2), or null
-    iZORDispatch2* Global; // the global object
-    const int32_t* Code;   // the context's execution form, positioned as its code
-    tZORMemberCache* Caches; // the context's member caches, one per code word
-    iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
+    iZORDispatch2* Lookup;        // the frame's name-lookup proxy (in %-2), or null
+    iZORDispatch2* Global;        // the global object
+    const int32_t* Code;          // the context's execution form, positioned as its code
+    tZORMemberCache* Caches;      // the context's member caches, one per code word
+    iZORDispatch2* Self;          // the object in `this` (%-1), possibly null
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
     // The data-area constant a (pre-scaled) operand word names.
     const tZORVariant& Constant(int32_t operand) const { return *ZOROperandVariant(Data, operand); }
     // A result operand: register %0 means no result is wanted.
-    tZORVariant* ResultPlace(int32_t operand) const { return operand ? &Register(operand) : nullptr; }
+    tZORVariant* ResultPlace(int32_t operand) const {
+        return operand ? &Register(operand) : nullptr;
+    }
     // The member cache of word n of the instruction at ip.
-    tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const { return Caches[ip - Code + n]; }
+    tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const {
+        return Caches[ip - Code + n];
+    }
 };
 
 // Runs operation(object, thisContext, cache) for a member access of the instruction at ip on
@@ -53,8 +57,9 @@ namespace zor_detail {
 struct tZORFamilyOperatorCodes {
     uint32_t Code[ZOROpcodeCount] = {};
     constexpr tZORFamilyOperatorCodes() {
-#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode)                                \
-    for (int32_t form = 0; form < 4; ++form) Code[familyBase + form] = operatorCode;
+#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode)                                 \
+    for (int32_t form = 0; form < 4; ++form)                                                       \
+        Code[familyBase + form] = operatorCode;
         ZOR_OPERATOR_FAMILY(ZOR_FAMILY_CODES)
 #undef ZOR_FAMILY_CODES
     }
@@ -63,7 +68,9 @@ inline constexpr tZORFamilyOperatorCodes ZORFamilyOperatorCodes{};
 } // namespace zor_detail
 
 // The member-operator code of any of the four opcodes of an operator family.
-inline uint32_t ZORFamilyOperatorCode(int32_t opcode) { return zor_detail::ZORFamilyOperatorCodes.Code[opcode]; }
+inline uint32_t ZORFamilyOperatorCode(int32_t opcode) {
+    return zor_detail::ZORFamilyOperatorCodes.Code[opcode];
+}
 
 // Out-of-line instructions of the interpreter loop; `ip` points at the instruction's opcode.
 // Member access, member operators, typeof and delete of the d, i and p forms.

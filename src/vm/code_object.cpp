@@ -25,7 +25,9 @@ bool KindHasClassName(int32_t kind, const char16_t* classname) {
 
 // The first flags of a write or operate on a class with super classes: without creation unless
 // the access is direct.
-uint32_t FlagsBeforeCreation(uint32_t flags) { return flags & ZOR_MF_DIRECT ? flags : flags & ~ZOR_MF_CREATE; }
+uint32_t FlagsBeforeCreation(uint32_t flags) {
+    return flags & ZOR_MF_DIRECT ? flags : flags & ~ZOR_MF_CREATE;
+}
 
 // Copies each enumerated member into the target, bound to it.
 class tZORMemberCopier final : public tZORDispatch {
@@ -42,7 +44,8 @@ public:
             if (value.IsObject()) value.SetClosureThis(Target_);
             const uint32_t flags = memberFlags | ZOR_MF_CREATE | ZOR_MF_DIRECT;
             const tZORStringRef name = param[0]->ToString();
-            if (Target_->MemberSetByBlock(flags, name.Block(), &value, Target_) == ZOR_ERR_UNSUPPORTED)
+            if (Target_->MemberSetByBlock(flags, name.Block(), &value, Target_) ==
+                ZOR_ERR_UNSUPPORTED)
                 (void)Target_->MemberSet(flags, name.Text(), name.HintSlot(), &value, Target_);
         }
         if (result) *result = int64_t{1};
@@ -65,19 +68,21 @@ tZORResult tZORInterCodeContext::SearchSuperClasses(iZORDispatch2* objthis, F&& 
         ZORExecuteBody(*getter, nullptr, nullptr, 0, &superClass, *start);
         const tZORObjectClosure& closure = superClass.ClosureValue();
         if (!closure.Object) ZORThrowError(ZORNullAccess);
-        iZORDispatch2* self = closure.ObjThis ? closure.ObjThis : (objthis ? objthis : closure.Object);
+        iZORDispatch2* self =
+            closure.ObjThis ? closure.ObjThis : (objthis ? objthis : closure.Object);
         const tZORResult answer = operation(closure.Object, self);
         if (answer != ZOR_ERR_NO_MEMBER) return answer;
     }
     return ZOR_ERR_NO_MEMBER;
 }
 
-tZORResult tZORInterCodeContext::FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                          tZORVariant* result, int32_t numparams, tZORVariant** param,
-                                          iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::FuncCall(uint32_t flags, const char16_t* membername,
+                                          uint32_t* hint, tZORVariant* result, int32_t numparams,
+                                          tZORVariant** param, iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (membername) {
-        const tZORResult own = tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
+        const tZORResult own =
+            tZORCustomObject::FuncCall(flags, membername, hint, result, numparams, param, objthis);
         if (own != ZOR_ERR_NO_MEMBER) return own;
         return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
             return object->FuncCall(flags, membername, hint, result, numparams, param, self);
@@ -93,8 +98,9 @@ tZORResult tZORInterCodeContext::FuncCall(uint32_t flags, const char16_t* member
     }
 }
 
-tZORResult tZORInterCodeContext::MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                           tZORVariant* result, iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberGet(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, tZORVariant* result,
+                                           iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (!membername && Kind() == kindProperty) {
         if (!PropertyGetter()) return ZOR_ERR_ACCESS;
@@ -107,8 +113,9 @@ tZORResult tZORInterCodeContext::MemberGet(uint32_t flags, const char16_t* membe
     });
 }
 
-tZORResult tZORInterCodeContext::MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                           const tZORVariant* param, iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberSet(uint32_t flags, const char16_t* membername,
+                                           uint32_t* hint, const tZORVariant* param,
+                                           iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (!membername && Kind() == kindProperty) {
         if (!PropertySetter()) return ZOR_ERR_ACCESS;
@@ -128,19 +135,21 @@ tZORResult tZORInterCodeContext::MemberSet(uint32_t flags, const char16_t* membe
 }
 
 // Writers fall back to MemberSet, where properties and super classes are handled.
-tZORResult tZORInterCodeContext::MemberSetByBlock(uint32_t, tZORStringBlock*, const tZORVariant*, iZORDispatch2*) {
+tZORResult tZORInterCodeContext::MemberSetByBlock(uint32_t, tZORStringBlock*, const tZORVariant*,
+                                                  iZORDispatch2*) {
     return ZOR_ERR_UNSUPPORTED;
 }
 
-tZORResult tZORInterCodeContext::MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                               tZORVariant* result, const tZORVariant* param,
-                                               iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberOperate(uint32_t flags, const char16_t* membername,
+                                               uint32_t* hint, tZORVariant* result,
+                                               const tZORVariant* param, iZORDispatch2* objthis) {
     if (!membername && Kind() == kindProperty)
         return tZORDispatch::MemberOperate(flags, membername, hint, result, param, objthis);
     if (!membername || Kind() != kindClass || !SuperClassGetter())
         return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
     const uint32_t first = FlagsBeforeCreation(flags);
-    tZORResult answer = tZORCustomObject::MemberOperate(first, membername, hint, result, param, objthis);
+    tZORResult answer =
+        tZORCustomObject::MemberOperate(first, membername, hint, result, param, objthis);
     if (answer != ZOR_ERR_NO_MEMBER) return answer;
     answer = SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
         return object->MemberOperate(first, membername, hint, result, param, self);
@@ -149,8 +158,8 @@ tZORResult tZORInterCodeContext::MemberOperate(uint32_t flags, const char16_t* m
     return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
 }
 
-tZORResult tZORInterCodeContext::MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                              iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberDelete(uint32_t flags, const char16_t* membername,
+                                              uint32_t* hint, iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_NO_MEMBER;
     const tZORResult own = tZORCustomObject::MemberDelete(flags, membername, hint, objthis);
@@ -160,8 +169,8 @@ tZORResult tZORInterCodeContext::MemberDelete(uint32_t flags, const char16_t* me
     });
 }
 
-tZORResult tZORInterCodeContext::MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                                  iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberInvalidate(uint32_t flags, const char16_t* membername,
+                                                  uint32_t* hint, iZORDispatch2* objthis) {
     const tZORResult own = tZORCustomObject::MemberInvalidate(flags, membername, hint, objthis);
     if (own != ZOR_ERR_NO_MEMBER || !membername) return own;
     return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
@@ -169,8 +178,8 @@ tZORResult tZORInterCodeContext::MemberInvalidate(uint32_t flags, const char16_t
     });
 }
 
-tZORResult tZORInterCodeContext::MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                               iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::MemberIsValid(uint32_t flags, const char16_t* membername,
+                                               uint32_t* hint, iZORDispatch2* objthis) {
     const tZORResult own = tZORCustomObject::MemberIsValid(flags, membername, hint, objthis);
     if (own != ZOR_ERR_NO_MEMBER || !membername) return own;
     return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
@@ -178,13 +187,14 @@ tZORResult tZORInterCodeContext::MemberIsValid(uint32_t flags, const char16_t* m
     });
 }
 
-tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                                iZORDispatch2** result, int32_t numparams,
-                                                tZORVariant** param, iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* membername,
+                                                uint32_t* hint, iZORDispatch2** result,
+                                                int32_t numparams, tZORVariant** param,
+                                                iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (membername) {
-        const tZORResult own =
-            tZORCustomObject::CreateInstance(flags, membername, hint, result, numparams, param, objthis);
+        const tZORResult own = tZORCustomObject::CreateInstance(flags, membername, hint, result,
+                                                                numparams, param, objthis);
         if (own != ZOR_ERR_NO_MEMBER) return own;
         return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
             return object->CreateInstance(flags, membername, hint, result, numparams, param, self);
@@ -201,11 +211,13 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
     return ZOR_OK;
 }
 
-tZORResult tZORInterCodeContext::InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                                const char16_t* classname, iZORDispatch2* objthis) {
+tZORResult tZORInterCodeContext::InstanceOfTest(uint32_t flags, const char16_t* membername,
+                                                uint32_t* hint, const char16_t* classname,
+                                                iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (!membername && classname && KindHasClassName(Kind(), classname)) return ZOR_TRUE;
-    const tZORResult own = tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
+    const tZORResult own =
+        tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
     if (own != ZOR_ERR_NO_MEMBER || !membername) return own;
     return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
         return object->InstanceOfTest(flags, membername, hint, classname, self);

@@ -10,8 +10,12 @@
 #include <zor2/disassembler.h>
 
 namespace {
-std::string Register(int32_t word) { return "%" + std::to_string(ZORDecodeRegister(word)); }
-std::string Constant(int32_t word) { return "*" + std::to_string(ZORDecodeConstant(word)); }
+std::string Register(int32_t word) {
+    return "%" + std::to_string(ZORDecodeRegister(word));
+}
+std::string Constant(int32_t word) {
+    return "*" + std::to_string(ZORDecodeConstant(word));
+}
 
 // Writes the argument list starting at `at` (the count word); answers false when it runs past
 // the end of the code.
@@ -58,9 +62,12 @@ std::string ZORDisassembleInstruction(const int32_t* code, int32_t size, int32_t
     const int32_t opcode = code[position];
     if (!ZORIsValidOpcode(opcode)) return "(invalid opcode " + std::to_string(opcode) + ")";
     const tZOROpcodeInfo& info = ZOROpcodeInfo(opcode);
-    if (position + static_cast<int64_t>(info.Words) > size) return "(truncated " + std::string(info.Mnemonic) + ")";
+    if (position + static_cast<int64_t>(info.Words) > size)
+        return "(truncated " + std::string(info.Mnemonic) + ")";
     const int32_t* w = code + position + 1;
-    const auto jumpTarget = [&](int32_t word) { return std::to_string(position + ZORDecodeJump(word)); };
+    const auto jumpTarget = [&](int32_t word) {
+        return std::to_string(position + ZORDecodeJump(word));
+    };
     std::string operands;
     bool isCall = false;
     switch (info.Layout) {
@@ -86,10 +93,12 @@ std::string ZORDisassembleInstruction(const int32_t* code, int32_t size, int32_t
         operands = Register(w[0]) + "." + Register(w[1]) + ", " + Register(w[2]);
         break;
     case tZOROperandLayout::RMemberDR:
-        operands = Register(w[0]) + ", " + Register(w[1]) + "." + Constant(w[2]) + ", " + Register(w[3]);
+        operands =
+            Register(w[0]) + ", " + Register(w[1]) + "." + Constant(w[2]) + ", " + Register(w[3]);
         break;
     case tZOROperandLayout::RMemberIR:
-        operands = Register(w[0]) + ", " + Register(w[1]) + "." + Register(w[2]) + ", " + Register(w[3]);
+        operands =
+            Register(w[0]) + ", " + Register(w[1]) + "." + Register(w[2]) + ", " + Register(w[3]);
         break;
     case tZOROperandLayout::RRR:
         operands = Register(w[0]) + ", " + Register(w[1]) + ", " + Register(w[2]);
@@ -131,7 +140,8 @@ std::string ZORDisassembleListing(const int32_t* code, int32_t size, const tZORV
     std::string listing;
     int32_t length = 0;
     for (int32_t position = 0; position < size; position += length) {
-        listing += std::to_string(position) + ": " + ZORDisassembleInstruction(code, size, position, length);
+        listing += std::to_string(position) + ": " +
+                   ZORDisassembleInstruction(code, size, position, length);
         const int32_t opcode = code[position];
         if (length > 1 && ZORIsValidOpcode(opcode)) {
             const tZOROperandLayout layout = ZOROpcodeInfo(opcode).Layout;

@@ -8,13 +8,14 @@ namespace {
 
 constexpr std::array<int32_t, 8> FusedArithmetic{
 #define ZOR_FUSED_SPEC_OPCODE(Name) op##Name,
-    ZOR_FUSED_ARITHMETIC(ZOR_FUSED_SPEC_OPCODE)
-};
+    ZOR_FUSED_ARITHMETIC(ZOR_FUSED_SPEC_OPCODE)};
 constexpr std::array<int32_t, 4> FusedComparisons{ZOR_FUSED_COMPARISONS(ZOR_FUSED_SPEC_OPCODE)};
 #undef ZOR_FUSED_SPEC_OPCODE
 
-static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() && opKCltJf - opCpKAdd == FusedArithmetic.size());
-static_assert(opCltJf - opKCltJf == 2 * FusedComparisons.size() && opSrvRet - opCltJf == 2 * FusedComparisons.size());
+static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() &&
+              opKCltJf - opCpKAdd == FusedArithmetic.size());
+static_assert(opCltJf - opKCltJf == 2 * FusedComparisons.size() &&
+              opSrvRet - opCltJf == 2 * FusedComparisons.size());
 
 // The index of an opcode in a list of fusing opcodes, or -1.
 template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32_t opcode) {
@@ -58,7 +59,8 @@ public:
     std::vector<int32_t> Build() {
         FindInstructions();
         CheckJumps();
-        for (const int32_t position : Instructions_) Fuse(position);
+        for (const int32_t position : Instructions_)
+            Fuse(position);
         return std::move(Form_);
     }
 
@@ -87,8 +89,8 @@ private:
             if (layout != tZOROperandLayout::Addr && layout != tZOROperandLayout::AddrR) continue;
             const int32_t distance = Code_[position + 1];
             const int64_t target = position + static_cast<int64_t>(ZORDecodeJump(distance));
-            const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 && target <= Size_ &&
-                                 Starts_[static_cast<size_t>(target)];
+            const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 &&
+                                 target <= Size_ && Starts_[static_cast<size_t>(target)];
             if (!reaches) Form_[position] = opInvalidWord;
         }
     }
@@ -96,13 +98,16 @@ private:
     // The opcode of the unchanged instruction at `position`, or -1 when none starts there or it
     // became an InvalidWord.
     int32_t OpcodeAt(int32_t position) const {
-        return position < Size_ && Starts_[position] && Form_[position] == Code_[position] ? Code_[position] : -1;
+        return position < Size_ && Starts_[position] && Form_[position] == Code_[position]
+                   ? Code_[position]
+                   : -1;
     }
 
     // True when a constant operand word names an integer of the data area, and for a divisor
     // one other than 0 and -1.
     bool IsIntegerConstant(int32_t word, bool divisor) const {
-        if (word < 0 || word % ZORVariantScale != 0 || ZORDecodeConstant(word) >= DataCount_) return false;
+        if (word < 0 || word % ZORVariantScale != 0 || ZORDecodeConstant(word) >= DataCount_)
+            return false;
         const tZORVariant& value = Data_[ZORDecodeConstant(word)];
         return value.IsInteger() && (!divisor || static_cast<uint64_t>(value.AsInteger()) + 1 > 1);
     }
@@ -117,32 +122,37 @@ private:
             const int32_t second = OpcodeAt(position + 3);
             const int32_t arithmetic = IndexIn(FusedArithmetic, second);
             const int32_t comparison = IndexIn(FusedComparisons, second);
-            const bool readsConstant = (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
+            const bool readsConstant =
+                (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
             if (!readsConstant || !IsIntegerConstant(w[2], IsDivision(second))) return;
             if (arithmetic >= 0) {
                 Form_[position] = opKAdd + arithmetic;
                 return;
             }
             const int32_t third = OpcodeAt(position + 6);
-            if (third == opJf || third == opJnf) Form_[position] = opKCltJf + 2 * comparison + (third == opJnf);
+            if (third == opJf || third == opJnf)
+                Form_[position] = opKCltJf + 2 * comparison + (third == opJnf);
             return;
         }
         if (first == opCp) {
             const int32_t arithmetic = IndexIn(FusedArithmetic, OpcodeAt(position + 6));
-            const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 && w[7] == w[1] && w[8] == w[4] &&
-                              w[4] != w[1] && w[4] != w[2];
-            if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6]))) Form_[position] = opCpKAdd + arithmetic;
+            const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 &&
+                              w[7] == w[1] && w[8] == w[4] && w[4] != w[1] && w[4] != w[2];
+            if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6])))
+                Form_[position] = opCpKAdd + arithmetic;
             return;
         }
         const int32_t comparison = IndexIn(FusedComparisons, first);
         if (comparison >= 0) {
             const int32_t second = OpcodeAt(position + 3);
-            if (second == opJf || second == opJnf) Form_[position] = opCltJf + 2 * comparison + (second == opJnf);
+            if (second == opJf || second == opJnf)
+                Form_[position] = opCltJf + 2 * comparison + (second == opJnf);
             return;
         }
         const int32_t second = OpcodeAt(position + 2);
         if (first == opSrv && second == opRet) Form_[position] = opSrvRet;
-        if ((first == opInc || first == opDec) && second == opJmp) Form_[position] = first == opInc ? opIncJmp : opDecJmp;
+        if ((first == opInc || first == opDec) && second == opJmp)
+            Form_[position] = first == opInc ? opIncJmp : opDecJmp;
     }
 
     const int32_t* Code_;
@@ -156,7 +166,7 @@ private:
 
 } // namespace
 
-std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size, const tZORVariant* data,
-                                           int32_t dataCount) {
+std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size,
+                                           const tZORVariant* data, int32_t dataCount) {
     return tFormBuilder(code, size, data, dataCount).Build();
 }

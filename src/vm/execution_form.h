@@ -26,6 +26,7 @@
 //   <cmp>J[n]f    <cmp> %x, %y; jf/jnf
 //   SrvRet        srv %r; ret
 //   IncJmp/DecJmp inc/dec %x; jmp
+// clang-format off
 #define ZOR_FUSED_OPCODE_TABLE(F)                                                                 \
     F(InvalidWord)                                                                                \
     F(KAdd) F(KSub) F(KMul) F(KMod) F(KIdiv) F(KBand) F(KBor) F(KBxor)                            \
@@ -33,6 +34,7 @@
     F(KCltJf) F(KCltJnf) F(KCgtJf) F(KCgtJnf) F(KCeqJf) F(KCeqJnf) F(KCdeqJf) F(KCdeqJnf)        \
     F(CltJf) F(CltJnf) F(CgtJf) F(CgtJnf) F(CeqJf) F(CeqJnf) F(CdeqJf) F(CdeqJnf)                \
     F(SrvRet) F(IncJmp) F(DecJmp)
+// clang-format on
 
 // The arithmetic and comparison opcodes that fuse, in the order of their fused forms above.
 #define ZOR_FUSED_ARITHMETIC(F) F(Add) F(Sub) F(Mul) F(Mod) F(Idiv) F(Band) F(Bor) F(Bxor)
@@ -43,7 +45,7 @@ enum tZORFusedOpcode : int32_t {
 #define ZOR_FUSED_OPCODE(Name) op##Name,
     ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
 #undef ZOR_FUSED_OPCODE
-    ZORExecutionOpcodeCount
+        ZORExecutionOpcodeCount
 };
 
 // The result of an arithmetic opcode on two integers, as the operators give it: wrapping, and
@@ -69,5 +71,5 @@ template <int32_t opcode> constexpr bool ZORFusedComparison(int64_t a, int64_t b
 
 // Builds the execution form of committed code over its data area. The form has one word more
 // than the code: an InvalidWord at the end, where running past the last instruction arrives.
-std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size, const tZORVariant* data,
-                                           int32_t dataCount);
+std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size,
+                                           const tZORVariant* data, int32_t dataCount);

@@ -140,7 +140,9 @@ inline void ChargeStep() {
 }
 
 // Text of a standard-library exception or a narrow text thrown as such.
-tZORStringRef NarrowText(const char* text) { return tZORStringRef(ZORDecodeUtf8Lenient(text).c_str()); }
+tZORStringRef NarrowText(const char* text) {
+    return tZORStringRef(ZORDecodeUtf8Lenient(text).c_str());
+}
 
 // ---- frames ----
 
@@ -153,11 +155,15 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
 
 // Makes a register the object value (object, objthis). A register left by an earlier activation
 // holding exactly that already has the right references (common in recursion).
-[[gnu::noinline]] void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
+[[gnu::noinline]] void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object,
+                                         iZORDispatch2* objthis) {
     Rebuild(r, object, objthis);
 }
-[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis) {
-    if (r.IsObject() && r.AsObjectClosure().Object == object && r.AsObjectClosure().ObjThis == objthis) return;
+[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object,
+                                                 iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object &&
+        r.AsObjectClosure().ObjThis == objthis)
+        return;
     RebuildObjectSlow(r, object, objthis);
 }
 
@@ -166,7 +172,8 @@ template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
 // it runs nest inside it.
 class tFrame {
 public:
-    explicit tFrame(int32_t negative, int32_t count) : Count_(count), HoldsPool_(!CurrentActivation) {
+    explicit tFrame(int32_t negative, int32_t count)
+        : Count_(count), HoldsPool_(!CurrentActivation) {
         if (HoldsPool_) AcquirePool();
         try {
             Block_ = AllocateRegisters(count);
@@ -187,7 +194,9 @@ public:
     tFrame& operator=(const tFrame&) = delete;
 
     tZORVariant* Base() const { return Base_; }
-    tZORVariant& Register(int32_t number) const { return *ZOROperandVariant(Base_, ZOREncodeRegister(number)); }
+    tZORVariant& Register(int32_t number) const {
+        return *ZOROperandVariant(Base_, ZOREncodeRegister(number));
+    }
     // Makes the frame's name-lookup proxy over the two objects and puts it into the lookup
     // register.
     void SetLookupProxy(iZORDispatch2* first, iZORDispatch2* second) {
@@ -199,7 +208,9 @@ public:
     tZORObjectProxy* LookupProxy() { return LookupIsProxy_ ? Proxy() : nullptr; }
 
 private:
-    tZORObjectProxy* Proxy() { return std::launder(reinterpret_cast<tZORObjectProxy*>(ProxyStorage_)); }
+    tZORObjectProxy* Proxy() {
+        return std::launder(reinterpret_cast<tZORObjectProxy*>(ProxyStorage_));
+    }
 
     bool LookupIsProxy_ = false;
     int32_t Count_;
@@ -322,7 +333,8 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
 // path, which raises the errors.
 inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectClosure*& closure,
                        tZORStringBlock*& block) {
-    if (!target.IsObject() || !name.IsString() || !name.AsStringBlock() || !target.AsObjectClosure().Object)
+    if (!target.IsObject() || !name.IsString() || !name.AsStringBlock() ||
+        !target.AsObjectClosure().Object)
         return false;
     closure = &target.AsObjectClosure();
     block = name.AsStringBlock();
@@ -333,8 +345,9 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
 // the rest array.
 // Code running on the global object itself looks names up in it directly: a proxy over
 // (global, global) would ask the same object the same question.
-[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame, iZORDispatch2* objthis,
-                                              iZORDispatch2* global, tZORVariant** args, int32_t argc) {
+[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame,
+                                              iZORDispatch2* objthis, iZORDispatch2* global,
+                                              tZORVariant** args, int32_t argc) {
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
     if (objthis && global && objthis != global) {
@@ -363,9 +376,9 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
 }
 
 // ZORExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
-[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
-                                               tZORVariant** args, int32_t argc, tZORVariant* result,
-                                               int32_t start);
+[[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context,
+                                               iZORDispatch2* objthis, tZORVariant** args,
+                                               int32_t argc, tZORVariant* result, int32_t start);
 
 } // namespace
 
@@ -373,10 +386,12 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
 // extry outside every try block; inside one, a ret or extry leaves the innermost try block. The
 // activation holds a reference to the running context. Dispatch is computed goto where the
 // compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
-void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args, int32_t argc,
-                    tZORVariant* result, int32_t start) {
-    const tZORObjectRef<tZORInterCodeContext> running = tZORObjectRef<tZORInterCodeContext>::Share(&context);
-    if (__builtin_expect(StackIsLow(), 0)) return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
+void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
+                    int32_t argc, tZORVariant* result, int32_t start) {
+    const tZORObjectRef<tZORInterCodeContext> running =
+        tZORObjectRef<tZORInterCodeContext>::Share(&context);
+    if (__builtin_expect(StackIsLow(), 0))
+        return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
     tDepthGuard depth;
     ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
@@ -384,10 +399,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, global, args, argc);
     const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
-    const tZORActivation a{&context,          frame.Base(),        context.DataArea(),
-                           args,              argc,                result,
-                           CurrentActivation, frame.LookupProxy(), global,
-                           code,              context.MemberCaches(), objthis};
+    const tZORActivation a{&context, frame.Base(), context.DataArea(),     args,
+                           argc,     result,       CurrentActivation,      frame.LookupProxy(),
+                           global,   code,         context.MemberCaches(), objthis};
     const tRunningScope innermost(a);
     const int32_t* ip = code + start;
     tZORVariant* const base = a.Base;
@@ -408,305 +422,368 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         ZOR_OPCODE_TABLE
 #undef ZOR_OPCODE
 #define ZOR_FUSED_OPCODE(Name) &&op_##Name,
-        ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
+            ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
 #undef ZOR_FUSED_OPCODE
     };
 #define DISPATCH() goto* labels[*ip];
 #define CASE(Name) op_##Name:
-#define LOOP_BEGIN                                                                                \
-    if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionOpcodeCount)) goto invalid; \
+#define LOOP_BEGIN                                                                                 \
+    if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionOpcodeCount))              \
+        goto invalid;                                                                              \
     DISPATCH();
 #define LOOP_END
 #else
 #define DISPATCH() continue
 #define CASE(Name) case op##Name:
-#define LOOP_BEGIN                                                                                \
-    for (;;) {                                                                                    \
+#define LOOP_BEGIN                                                                                 \
+    for (;;) {                                                                                     \
         switch (*ip) {
-#define LOOP_END                                                                                  \
-        default: goto invalid;                                                                    \
-        }                                                                                         \
-    }
+#define LOOP_END                                                                                   \
+    default: goto invalid;                                                                         \
+        }                                                                                          \
+        }
 #endif
 // Blocks, not do-while: in the switch form DISPATCH is a continue of the loop.
-#define NEXT(words)                                                                               \
-    {                                                                                             \
-        ip += (words);                                                                            \
-        DISPATCH();                                                                               \
+#define NEXT(words)                                                                                \
+    {                                                                                              \
+        ip += (words);                                                                             \
+        DISPATCH();                                                                                \
     }
-#define JUMP_IF(condition)                                                                        \
-    {                                                                                             \
-        if (condition) {                                                                          \
-            if (ip[1] <= 0) ChargeStep(); /* backward, or to itself */                           \
-            ip = ZORJumpTarget(ip, ip[1]);                                                        \
-            DISPATCH();                                                                           \
-        }                                                                                         \
-        NEXT(2);                                                                                  \
+#define JUMP_IF(condition)                                                                         \
+    {                                                                                              \
+        if (condition) {                                                                           \
+            if (ip[1] <= 0) ChargeStep(); /* backward, or to itself */                             \
+            ip = ZORJumpTarget(ip, ip[1]);                                                         \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        NEXT(2);                                                                                   \
     }
-#define IN_PLACE(Name, operation)                                                                 \
-    CASE(Name) operation(R(1), R(2));                                                             \
+#define IN_PLACE(Name, operation)                                                                  \
+    CASE(Name) operation(R(1), R(2));                                                              \
     NEXT(3);
 // The object a fast member access reaches and the this-context it offers (see member_operand).
-#define FAST_THIS(closure) ((closure).ObjThis ? (closure).ObjThis : (self ? self : (closure).Object))
+#define FAST_THIS(closure)                                                                         \
+    ((closure).ObjThis ? (closure).ObjThis : (self ? self : (closure).Object))
 
-#define LEAVE_TRY_BLOCK()                                                                         \
-    {                                                                                             \
-        TryBlocks.pop_back();                                                                     \
-        --tries;                                                                                  \
+#define LEAVE_TRY_BLOCK()                                                                          \
+    {                                                                                              \
+        TryBlocks.pop_back();                                                                      \
+        --tries;                                                                                   \
     }
 
     // A caught exception goes on at its catch position.
-    for (;;) try {
-        LOOP_BEGIN
-        CASE(Nop) NEXT(1);
-        CASE(Const) run_const : R(1) = K(2); NEXT(3);
-        CASE(Cp) run_cp : R(1) = R(2); NEXT(3);
-        CASE(Cl) R(1).Clear(); NEXT(2);
-        CASE(Ccl) {
-            tZORVariant* first = &R(1);
-            for (int32_t i = 0; i < ip[2]; ++i) first[i].Clear();
+    for (;;)
+        try {
+            LOOP_BEGIN
+            CASE(Nop) NEXT(1);
+            CASE(Const) run_const : R(1) = K(2);
             NEXT(3);
-        }
-        CASE(Tt) flag = R(1).ToBoolean(); NEXT(2);
-        CASE(Tf) flag = !R(1).ToBoolean(); NEXT(2);
-        CASE(Ceq) flag = ZOREquals(R(1), R(2)); NEXT(3);
-        CASE(Cdeq) flag = ZORStrictEquals(R(1), R(2)); NEXT(3);
-        CASE(Clt) flag = ZORLessThan(R(1), R(2)); NEXT(3);
-        CASE(Cgt) flag = ZORGreaterThan(R(1), R(2)); NEXT(3);
-        CASE(Setf) R(1) = int64_t{flag ? 1 : 0}; NEXT(2);
-        CASE(Setnf) R(1) = int64_t{flag ? 0 : 1}; NEXT(2);
-        CASE(Lnot) R(1) = int64_t{R(1).ToBoolean() ? 0 : 1}; NEXT(2);
-        CASE(Nf) flag = !flag; NEXT(1);
-        CASE(Jf) JUMP_IF(flag);
-        CASE(Jnf) JUMP_IF(!flag);
-        CASE(Jmp) JUMP_IF(true);
-        CASE(Inc) ZORIncrement(R(1)); NEXT(2);
-        CASE(Dec) ZORDecrement(R(1)); NEXT(2);
-        IN_PLACE(Lor, ZORLogicalOr)
-        IN_PLACE(Land, ZORLogicalAnd)
-        IN_PLACE(Bor, ZORBitOr)
-        IN_PLACE(Bxor, ZORBitXor)
-        IN_PLACE(Band, ZORBitAnd)
-        IN_PLACE(Sar, ZORShiftRight)
-        IN_PLACE(Sal, ZORShiftLeft)
-        IN_PLACE(Sr, ZORShiftRightLogical)
-        IN_PLACE(Add, ZORAdd)
-        IN_PLACE(Sub, ZORSub)
-        CASE(Mod) {
-            // Integers with a divisor other than 0 and -1 need no checks.
-            tZORVariant& x = R(1);
-            const tZORVariant& y = R(2);
-            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
-                x.SetIntegerUnchecked(x.AsInteger() % y.AsInteger());
-            else
-                ZORMod(x, y);
+            CASE(Cp) run_cp : R(1) = R(2);
             NEXT(3);
-        }
-        IN_PLACE(Div, ZORDiv)
-        CASE(Idiv) {
-            tZORVariant& x = R(1);
-            const tZORVariant& y = R(2);
-            if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
-                x.SetIntegerUnchecked(x.AsInteger() / y.AsInteger());
-            else
-                ZORIntDiv(x, y);
-            NEXT(3);
-        }
-        IN_PLACE(Mul, ZORMul)
-        CASE(Bnot) ZORBitNot(R(1)); NEXT(2);
-        CASE(Chs) {
-            tZORVariant& r = R(1);
-            if (r.IsInteger())
-                r.SetIntegerUnchecked(static_cast<int64_t>(0 - static_cast<uint64_t>(r.AsInteger())));
-            else
-                ZORNegate(r);
+            CASE(Cl) R(1).Clear();
             NEXT(2);
-        }
-        CASE(Num) R(1).ToNumberInPlace(); NEXT(2);
-        CASE(Int) R(1).ToIntegerInPlace(); NEXT(2);
-        CASE(Real) R(1).ToRealInPlace(); NEXT(2);
-        CASE(Str) R(1).ToStringInPlace(); NEXT(2);
-        CASE(Octet) R(1).ToOctetInPlace(); NEXT(2);
-        CASE(GPD) {
-            tZORObjectClosure* target;
-            tZORStringBlock* name;
-            if (FastMember(R(2), K(3), target, name)) {
-                tZORVariant* const result = &R(1);
-                const tZORResult answer = ZORForTarget(a, ip, *target, self, [name, result](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
-                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                        return plain->CachedMemberGet(0, name, cache, result, chosen);
-                    return object->MemberGet(0, name->BlockText(), &name->Hint, result, chosen);
-                });
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-            } else {
-                ZORRunMemberInstruction(a, ip);
+            CASE(Ccl) {
+                tZORVariant* first = &R(1);
+                for (int32_t i = 0; i < ip[2]; ++i)
+                    first[i].Clear();
+                NEXT(3);
             }
-            NEXT(4);
-        }
-        CASE(SPD) CASE(SPDE) CASE(SPDS) {
-            tZORObjectClosure* target;
-            tZORStringBlock* name;
-            if (FastMember(R(1), K(2), target, name)) {
-                const uint32_t flags = *ip == opSPD ? 0 : *ip == opSPDE ? ZOR_MF_CREATE : ZOR_MF_CREATE | ZOR_MF_DIRECT;
-                iZORDispatch2* const chosen = FAST_THIS(*target);
-                tZORResult answer = target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
-                if (answer == ZOR_ERR_UNSUPPORTED)
-                    answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint, &R(3), chosen);
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-            } else {
-                ZORRunMemberInstruction(a, ip);
-            }
-            NEXT(4);
-        }
-        CASE(IncPD) CASE(DecPD)
-#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD)
-        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_D_CASES)
-#undef ZOR_FAMILY_MEMBER_D_CASES
-        {
-            // obj.name op= b through the object, the operator code from the opcode.
-            tZORObjectClosure* target;
-            tZORStringBlock* name;
-            if (FastMember(R(2), K(3), target, name)) {
-                const bool step = *ip == opIncPD || *ip == opDecPD;
-                const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
-                tZORVariant* const result = ip[1] ? &R(1) : nullptr;
-                const tZORVariant* const operand = step ? nullptr : &R(4);
-                const tZORResult answer = ZORForTarget(a, ip, *target, self, [code, name, result, operand](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
-                    if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                        return plain->CachedMemberOperate(code, name, cache, result, operand, chosen);
-                    return object->MemberOperate(code, name->BlockText(), &name->Hint, result, operand, chosen);
-                });
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-            } else {
-                ZORRunMemberInstruction(a, ip);
-            }
-            NEXT(ZOROpcodeInfo(*ip).Words);
-        }
-        CASE(IncPI) CASE(IncP) CASE(DecPI) CASE(DecP)
-        CASE(TypeofD) CASE(TypeofI) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
-        CASE(GPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
-#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI) CASE(Name##P)
-        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
-#undef ZOR_FAMILY_MEMBER_CASES
-        {
-            ZORRunMemberInstruction(a, ip);
-            NEXT(ZOROpcodeInfo(*ip).Words);
-        }
-        CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
-        CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
-            ZORRunValueInstruction(a, ip);
-            NEXT(ZOROpcodeInfo(*ip).Words);
-        }
-        CASE(CallD) {
-            tZORObjectClosure* target;
-            tZORStringBlock* name;
-            const int32_t count = ip[4];
-            if (FastMember(R(2), K(3), target, name) && static_cast<uint32_t>(count) <= ZORLocalArgumentCount) {
-                tZORVariant* args[ZORLocalArgumentCount];
-                for (int32_t i = 0; i < count; ++i) args[i] = &R(5 + i);
-                tZORVariant* const result = ip[1] ? &R(1) : nullptr;
-                const tZORResult answer = ZORForTarget(a, ip, *target, self, [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
-                    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
-                    if (!plain) return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
-                    // A script function in a plain object's member runs at once, without the
-                    // layers of FuncCall in between. Its this-context is not held: the frame's
-                    // `this` register is.
-                    if (const tZORVariant* value = plain->CachedMemberValue(name, cache); value && value->IsObject()) {
-                        const tZORObjectClosure& member = value->AsObjectClosure();
-                        if (tZORInterCodeContext* function = tZORInterCodeContext::AsCallableFunction(member.Object)) {
-                            ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
-                            return tZORResult(ZOR_OK);
-                        }
-                    }
-                    return plain->CachedFuncCall(0, name, cache, result, count, args, chosen);
-                });
-                if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                NEXT(5 + count);
-            }
-            ZORRunCallInstruction(a, ip);
-            NEXT(ZORInstructionLength(ip));
-        }
-        CASE(Call) CASE(CallI) CASE(New) {
-            ZORRunCallInstruction(a, ip);
-            NEXT(ZORInstructionLength(ip));
-        }
-        CASE(Srv) if (a.Result) *a.Result = R(1); NEXT(2);
-        CASE(Ret) CASE(Extry) {
-            if (tries == 0) return;
-            LEAVE_TRY_BLOCK();
-            NEXT(1);
-        }
-        CASE(Entry) {
-            const int32_t here = static_cast<int32_t>(ip - code);
-            const int32_t catchPosition = static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - code);
-            TryBlocks.push_back({here, catchPosition, ip[2]});
-            ++tries;
+            CASE(Tt) flag = R(1).ToBoolean();
+            NEXT(2);
+            CASE(Tf) flag = !R(1).ToBoolean();
+            NEXT(2);
+            CASE(Ceq) flag = ZOREquals(R(1), R(2));
             NEXT(3);
-        }
-        CASE(Throw) ZORRunThrowInstruction(a, ip);
-        CASE(Global) R(1).SetObject(context.Block()->GlobalObject()); NEXT(2);
+            CASE(Cdeq) flag = ZORStrictEquals(R(1), R(2));
+            NEXT(3);
+            CASE(Clt) flag = ZORLessThan(R(1), R(2));
+            NEXT(3);
+            CASE(Cgt) flag = ZORGreaterThan(R(1), R(2));
+            NEXT(3);
+            CASE(Setf) R(1) = int64_t{flag ? 1 : 0};
+            NEXT(2);
+            CASE(Setnf) R(1) = int64_t{flag ? 0 : 1};
+            NEXT(2);
+            CASE(Lnot) R(1) = int64_t{R(1).ToBoolean() ? 0 : 1};
+            NEXT(2);
+            CASE(Nf) flag = !flag;
+            NEXT(1);
+            CASE(Jf) JUMP_IF(flag);
+            CASE(Jnf) JUMP_IF(!flag);
+            CASE(Jmp) JUMP_IF(true);
+            CASE(Inc) ZORIncrement(R(1));
+            NEXT(2);
+            CASE(Dec) ZORDecrement(R(1));
+            NEXT(2);
+            IN_PLACE(Lor, ZORLogicalOr)
+            IN_PLACE(Land, ZORLogicalAnd)
+            IN_PLACE(Bor, ZORBitOr)
+            IN_PLACE(Bxor, ZORBitXor)
+            IN_PLACE(Band, ZORBitAnd)
+            IN_PLACE(Sar, ZORShiftRight)
+            IN_PLACE(Sal, ZORShiftLeft)
+            IN_PLACE(Sr, ZORShiftRightLogical)
+            IN_PLACE(Add, ZORAdd)
+            IN_PLACE(Sub, ZORSub)
+            CASE(Mod) {
+                // Integers with a divisor other than 0 and -1 need no checks.
+                tZORVariant& x = R(1);
+                const tZORVariant& y = R(2);
+                if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                    x.SetIntegerUnchecked(x.AsInteger() % y.AsInteger());
+                else
+                    ZORMod(x, y);
+                NEXT(3);
+            }
+            IN_PLACE(Div, ZORDiv)
+            CASE(Idiv) {
+                tZORVariant& x = R(1);
+                const tZORVariant& y = R(2);
+                if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
+                    x.SetIntegerUnchecked(x.AsInteger() / y.AsInteger());
+                else
+                    ZORIntDiv(x, y);
+                NEXT(3);
+            }
+            IN_PLACE(Mul, ZORMul)
+            CASE(Bnot) ZORBitNot(R(1));
+            NEXT(2);
+            CASE(Chs) {
+                tZORVariant& r = R(1);
+                if (r.IsInteger())
+                    r.SetIntegerUnchecked(
+                        static_cast<int64_t>(0 - static_cast<uint64_t>(r.AsInteger())));
+                else
+                    ZORNegate(r);
+                NEXT(2);
+            }
+            CASE(Num) R(1).ToNumberInPlace();
+            NEXT(2);
+            CASE(Int) R(1).ToIntegerInPlace();
+            NEXT(2);
+            CASE(Real) R(1).ToRealInPlace();
+            NEXT(2);
+            CASE(Str) R(1).ToStringInPlace();
+            NEXT(2);
+            CASE(Octet) R(1).ToOctetInPlace();
+            NEXT(2);
+            CASE(GPD) {
+                tZORObjectClosure* target;
+                tZORStringBlock* name;
+                if (FastMember(R(2), K(3), target, name)) {
+                    tZORVariant* const result = &R(1);
+                    const tZORResult answer = ZORForTarget(
+                        a, ip, *target, self,
+                        [name, result](iZORDispatch2* object, iZORDispatch2* chosen,
+                                       tZORMemberCache& cache) {
+                            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                                return plain->CachedMemberGet(0, name, cache, result, chosen);
+                            return object->MemberGet(0, name->BlockText(), &name->Hint, result,
+                                                     chosen);
+                        });
+                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+                } else {
+                    ZORRunMemberInstruction(a, ip);
+                }
+                NEXT(4);
+            }
+            CASE(SPD) CASE(SPDE) CASE(SPDS) {
+                tZORObjectClosure* target;
+                tZORStringBlock* name;
+                if (FastMember(R(1), K(2), target, name)) {
+                    const uint32_t flags = *ip == opSPD    ? 0
+                                           : *ip == opSPDE ? ZOR_MF_CREATE
+                                                           : ZOR_MF_CREATE | ZOR_MF_DIRECT;
+                    iZORDispatch2* const chosen = FAST_THIS(*target);
+                    tZORResult answer =
+                        target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
+                    if (answer == ZOR_ERR_UNSUPPORTED)
+                        answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint,
+                                                           &R(3), chosen);
+                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+                } else {
+                    ZORRunMemberInstruction(a, ip);
+                }
+                NEXT(4);
+            }
+            // clang-format off
+            CASE(IncPD) CASE(DecPD)
+#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD)
+            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_D_CASES)
+#undef ZOR_FAMILY_MEMBER_D_CASES
+            // clang-format on
+            {
+                // obj.name op= b through the object, the operator code from the opcode.
+                tZORObjectClosure* target;
+                tZORStringBlock* name;
+                if (FastMember(R(2), K(3), target, name)) {
+                    const bool step = *ip == opIncPD || *ip == opDecPD;
+                    const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC)
+                                               : ZORFamilyOperatorCode(*ip);
+                    tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                    const tZORVariant* const operand = step ? nullptr : &R(4);
+                    const tZORResult answer = ZORForTarget(
+                        a, ip, *target, self,
+                        [code, name, result, operand](iZORDispatch2* object, iZORDispatch2* chosen,
+                                                      tZORMemberCache& cache) {
+                            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                                return plain->CachedMemberOperate(code, name, cache, result,
+                                                                  operand, chosen);
+                            return object->MemberOperate(code, name->BlockText(), &name->Hint,
+                                                         result, operand, chosen);
+                        });
+                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+                } else {
+                    ZORRunMemberInstruction(a, ip);
+                }
+                NEXT(ZOROpcodeInfo(*ip).Words);
+            }
+            // clang-format off
+            CASE(IncPI) CASE(IncP) CASE(DecPI) CASE(DecP)
+            CASE(TypeofD) CASE(TypeofI) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
+            CASE(GPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI) CASE(Name##P)
+            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
+#undef ZOR_FAMILY_MEMBER_CASES
+            // clang-format on
+            {
+                ZORRunMemberInstruction(a, ip);
+                NEXT(ZOROpcodeInfo(*ip).Words);
+            }
+            // clang-format off
+            CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
+            CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
+                // clang-format on
+                ZORRunValueInstruction(a, ip);
+                NEXT(ZOROpcodeInfo(*ip).Words);
+            }
+            CASE(CallD) {
+                tZORObjectClosure* target;
+                tZORStringBlock* name;
+                const int32_t count = ip[4];
+                if (FastMember(R(2), K(3), target, name) &&
+                    static_cast<uint32_t>(count) <= ZORLocalArgumentCount) {
+                    tZORVariant* args[ZORLocalArgumentCount];
+                    for (int32_t i = 0; i < count; ++i)
+                        args[i] = &R(5 + i);
+                    tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                    const tZORResult answer = ZORForTarget(
+                        a, ip, *target, self,
+                        [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen,
+                                                     tZORMemberCache& cache) {
+                            tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
+                            if (!plain)
+                                return object->FuncCall(0, name->BlockText(), &name->Hint, result,
+                                                        count, args, chosen);
+                            // A script function in a plain object's member runs at once, without
+                            // the layers of FuncCall in between. Its this-context is not held: the
+                            // frame's `this` register is.
+                            if (const tZORVariant* value = plain->CachedMemberValue(name, cache);
+                                value && value->IsObject()) {
+                                const tZORObjectClosure& member = value->AsObjectClosure();
+                                if (tZORInterCodeContext* function =
+                                        tZORInterCodeContext::AsCallableFunction(member.Object)) {
+                                    ZORExecuteBody(*function, ZORMemberThis(member, chosen), args,
+                                                   count, result, 0);
+                                    return tZORResult(ZOR_OK);
+                                }
+                            }
+                            return plain->CachedFuncCall(0, name, cache, result, count, args,
+                                                         chosen);
+                        });
+                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+                    NEXT(5 + count);
+                }
+                ZORRunCallInstruction(a, ip);
+                NEXT(ZORInstructionLength(ip));
+            }
+            CASE(Call) CASE(CallI) CASE(New) {
+                ZORRunCallInstruction(a, ip);
+                NEXT(ZORInstructionLength(ip));
+            }
+            CASE(Srv) if (a.Result)* a.Result = R(1);
+            NEXT(2);
+            CASE(Ret) CASE(Extry) {
+                if (tries == 0) return;
+                LEAVE_TRY_BLOCK();
+                NEXT(1);
+            }
+            CASE(Entry) {
+                const int32_t here = static_cast<int32_t>(ip - code);
+                const int32_t catchPosition = static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - code);
+                TryBlocks.push_back({here, catchPosition, ip[2]});
+                ++tries;
+                NEXT(3);
+            }
+            CASE(Throw) ZORRunThrowInstruction(a, ip);
+            CASE(Global) R(1).SetObject(context.Block()->GlobalObject());
+            NEXT(2);
 
-        // ---- fused sequences (see execution_form.h) ----
-        CASE(InvalidWord) goto invalid;
-#define FUSED_ARITHMETIC(Name)                                                                    \
-    CASE(K##Name) {                                                                               \
-        tZORVariant& x = R(4);                                                                    \
-        if (!x.IsInteger()) goto run_const;                                                       \
-        const int64_t k = K(2).AsInteger();                                                       \
-        R(1) = k;                                                                                 \
-        x.SetIntegerUnchecked(ZORFusedArithmetic<op##Name>(x.AsInteger(), k));                    \
-        NEXT(6);                                                                                  \
-    }                                                                                             \
-    CASE(CpK##Name) {                                                                             \
-        const tZORVariant& x = R(2);                                                              \
-        if (!x.IsInteger()) goto run_cp;                                                          \
-        const int64_t value = x.AsInteger();                                                      \
-        const int64_t k = K(5).AsInteger();                                                       \
-        R(4) = k;                                                                                 \
-        R(1) = ZORFusedArithmetic<op##Name>(value, k);                                            \
-        NEXT(9);                                                                                  \
+            // ---- fused sequences (see execution_form.h) ----
+            CASE(InvalidWord) goto invalid;
+#define FUSED_ARITHMETIC(Name)                                                                     \
+    CASE(K##Name) {                                                                                \
+        tZORVariant& x = R(4);                                                                     \
+        if (!x.IsInteger()) goto run_const;                                                        \
+        const int64_t k = K(2).AsInteger();                                                        \
+        R(1) = k;                                                                                  \
+        x.SetIntegerUnchecked(ZORFusedArithmetic<op##Name>(x.AsInteger(), k));                     \
+        NEXT(6);                                                                                   \
+    }                                                                                              \
+    CASE(CpK##Name) {                                                                              \
+        const tZORVariant& x = R(2);                                                               \
+        if (!x.IsInteger()) goto run_cp;                                                           \
+        const int64_t value = x.AsInteger();                                                       \
+        const int64_t k = K(5).AsInteger();                                                        \
+        R(4) = k;                                                                                  \
+        R(1) = ZORFusedArithmetic<op##Name>(value, k);                                             \
+        NEXT(9);                                                                                   \
     }
-        ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
+            ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
 #undef FUSED_ARITHMETIC
 // The branch runs as the jump instruction it is, so a spent budget stops at its position.
-#define FUSED_COMPARISON_BRANCH(Name, compare, branch, onTrue)                                    \
-    CASE(K##Name##branch) {                                                                       \
-        const tZORVariant& x = R(4);                                                              \
-        if (!x.IsInteger()) goto run_const;                                                       \
-        const int64_t k = K(2).AsInteger();                                                       \
-        R(1) = k;                                                                                 \
-        flag = ZORFusedComparison<op##Name>(x.AsInteger(), k);                                    \
-        ip += 6;                                                                                  \
-        JUMP_IF(flag == (onTrue));                                                                \
-    }                                                                                             \
-    CASE(Name##branch) {                                                                          \
-        flag = compare(R(1), R(2));                                                               \
-        ip += 3;                                                                                  \
-        JUMP_IF(flag == (onTrue));                                                                \
+#define FUSED_COMPARISON_BRANCH(Name, compare, branch, onTrue)                                     \
+    CASE(K##Name##branch) {                                                                        \
+        const tZORVariant& x = R(4);                                                               \
+        if (!x.IsInteger()) goto run_const;                                                        \
+        const int64_t k = K(2).AsInteger();                                                        \
+        R(1) = k;                                                                                  \
+        flag = ZORFusedComparison<op##Name>(x.AsInteger(), k);                                     \
+        ip += 6;                                                                                   \
+        JUMP_IF(flag == (onTrue));                                                                 \
+    }                                                                                              \
+    CASE(Name##branch) {                                                                           \
+        flag = compare(R(1), R(2));                                                                \
+        ip += 3;                                                                                   \
+        JUMP_IF(flag == (onTrue));                                                                 \
     }
-#define FUSED_COMPARISON(Name, compare)                                                           \
-    FUSED_COMPARISON_BRANCH(Name, compare, Jf, true)                                              \
+#define FUSED_COMPARISON(Name, compare)                                                            \
+    FUSED_COMPARISON_BRANCH(Name, compare, Jf, true)                                               \
     FUSED_COMPARISON_BRANCH(Name, compare, Jnf, false)
-        FUSED_COMPARISON(Clt, ZORLessThan)
-        FUSED_COMPARISON(Cgt, ZORGreaterThan)
-        FUSED_COMPARISON(Ceq, ZOREquals)
-        FUSED_COMPARISON(Cdeq, ZORStrictEquals)
+            FUSED_COMPARISON(Clt, ZORLessThan)
+            FUSED_COMPARISON(Cgt, ZORGreaterThan)
+            FUSED_COMPARISON(Ceq, ZOREquals)
+            FUSED_COMPARISON(Cdeq, ZORStrictEquals)
 #undef FUSED_COMPARISON
 #undef FUSED_COMPARISON_BRANCH
-        CASE(SrvRet) {
-            if (a.Result) *a.Result = R(1);
-            if (tries == 0) return;
-            LEAVE_TRY_BLOCK();
-            NEXT(3);
+            CASE(SrvRet) {
+                if (a.Result) *a.Result = R(1);
+                if (tries == 0) return;
+                LEAVE_TRY_BLOCK();
+                NEXT(3);
+            }
+            CASE(IncJmp) ZORIncrement(R(1));
+            ip += 2;
+            JUMP_IF(true);
+            CASE(DecJmp) ZORDecrement(R(1));
+            ip += 2;
+            JUMP_IF(true);
+            LOOP_END
+        invalid:
+            ZORThrowError(ZORInvalidOpecode);
+        } catch (...) {
+            ip = code + CatchException(a, tries, static_cast<int32_t>(ip - code));
         }
-        CASE(IncJmp) ZORIncrement(R(1)); ip += 2; JUMP_IF(true);
-        CASE(DecJmp) ZORDecrement(R(1)); ip += 2; JUMP_IF(true);
-        LOOP_END
-    invalid:
-        ZORThrowError(ZORInvalidOpecode);
-    } catch (...) {
-        ip = code + CatchException(a, tries, static_cast<int32_t>(ip - code));
-    }
 
 #undef R
 #undef K
@@ -723,8 +800,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 
 namespace {
 
-void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
-                             int32_t argc, tZORVariant* result, int32_t start) {
+void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
+                             tZORVariant** args, int32_t argc, tZORVariant* result, int32_t start) {
     auto body = [&] { ZORExecuteBody(context, objthis, args, argc, result, start); };
     RunOnFreshStack(body);
 }
@@ -737,10 +814,14 @@ bool ZORIsRunning(const tZORInterCodeContext& context) {
     return false;
 }
 
-int32_t ZORExecutionDepth() { return ExecutionDepth; }
+int32_t ZORExecutionDepth() {
+    return ExecutionDepth;
+}
 
 void ZORSetExecutionBudget(int64_t steps) {
     BudgetLeft = steps > 0 ? steps : BudgetOff;
 }
 
-int64_t ZORExecutionBudgetLeft() { return BudgetLeft; }
+int64_t ZORExecutionBudgetLeft() {
+    return BudgetLeft;
+}

@@ -52,7 +52,8 @@ tArgumentList::tArgumentList(const tZORActivation& a, const int32_t* countWord) 
     } else {
         Pointers_ = Room(count);
         Count_ = count;
-        for (int32_t i = 0; i < count; ++i) Pointers_[i] = &a.Register(countWord[1 + i]);
+        for (int32_t i = 0; i < count; ++i)
+            Pointers_[i] = &a.Register(countWord[1 + i]);
     }
 }
 
@@ -81,10 +82,12 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
         if (kind == argSpreadArray) {
             iZORDispatch2* array = value.AsObjectClosure().Object;
             const int32_t n = CopyOutArrayElements(array, Elements_.data() + copied);
-            for (int32_t i = 0; i < n; ++i) Pointers_[Count_++] = &Elements_[copied + i];
+            for (int32_t i = 0; i < n; ++i)
+                Pointers_[Count_++] = &Elements_[copied + i];
             copied += n;
         } else if (kind == argSpreadExtra) {
-            for (int32_t i = extraBase; i < a.Argc; ++i) Pointers_[Count_++] = a.Args[i];
+            for (int32_t i = extraBase; i < a.Argc; ++i)
+                Pointers_[Count_++] = a.Args[i];
         } else {
             Pointers_[Count_++] = &value;
         }
@@ -94,8 +97,8 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
 void Call(const tZORActivation& a, const int32_t* ip) {
     const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
     tArgumentList args(a, ip + 3);
-    ZORThrowFromResult(callee.Object->FuncCall(0, nullptr, nullptr, a.ResultPlace(ip[1]), args.Count(),
-                                               args.Pointers(), callee.This),
+    ZORThrowFromResult(callee.Object->FuncCall(0, nullptr, nullptr, a.ResultPlace(ip[1]),
+                                               args.Count(), args.Pointers(), callee.This),
                        u"");
 }
 
@@ -120,7 +123,8 @@ void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& k
     if (target.IsString() || target.IsOctet()) {
         const tZORStringRef name = key.IsIndex ? keyValue.ToString() : key.DisplayName();
         if (target.IsOctet()) ZORThrowError(ZORMemberNotFound, {name});
-        return ZORExecutorCallStringMethod(name.Text(), target, args.Count(), args.Pointers(), result);
+        return ZORExecutorCallStringMethod(name.Text(), target, args.Count(), args.Pointers(),
+                                           result);
     }
     const tZORObjectTarget t = ZORObjectTarget(a, target);
     ZORThrowIfFailed(key.IsIndex ? t.Object->FuncCallByIndex(0, key.Index, result, args.Count(),

@@ -93,7 +93,8 @@ void CharacterCode(tZORVariant& value) {
 } // namespace
 
 const tZORStringRef& ZORTypeNameOf(const tZORVariant& value) {
-    static const tZORStringRef names[] = {u"void", u"Object", u"String", u"Octet", u"Integer", u"Real"};
+    static const tZORStringRef names[] = {u"void",  u"Object",  u"String",
+                                          u"Octet", u"Integer", u"Real"};
     return names[value.Type()];
 }
 
@@ -111,7 +112,8 @@ void ZORRunValueInstruction(const tZORActivation& a, const int32_t* ip) {
     case opChkinv: return CheckValid(a, a.Register(ip[1]));
     case opEval: return Evaluate(a, a.Register(ip[1]), true);
     case opEexp: return Evaluate(a, a.Register(ip[1]), false);
-    case opChgthis: return a.Register(ip[1]).SetClosureThis(a.Register(ip[2]).ClosureValue().Object);
+    case opChgthis:
+        return a.Register(ip[1]).SetClosureThis(a.Register(ip[2]).ClosureValue().Object);
     case opAddci: return AddClassName(a.Register(ip[1]), a.Register(ip[2]));
     case opRegmember: return RegisterMembers(a);
     case opDebugger:
@@ -129,7 +131,9 @@ void ZORRunThrowInstruction(const tZORActivation& a, const int32_t* ip) {
             static const tZORStringRef messageName(u"message");
             const tZORObjectTarget target = ZORObjectTarget(a, value);
             tZORVariant message;
-            if (target.Object->MemberGet(0, messageName.Text(), messageName.HintSlot(), &message, target.This)
+            if (target.Object
+                    ->MemberGet(0, messageName.Text(), messageName.HintSlot(), &message,
+                                target.This)
                     .Succeeded())
                 text = tZORStringRef(u"script exception : ") + message.ToString();
         } catch (...) {
@@ -137,5 +141,6 @@ void ZORRunThrowInstruction(const tZORActivation& a, const int32_t* ip) {
     }
     tZORInterCodeContext& context = *a.Context;
     throw eZORScriptException(text, context.Block(),
-                              context.CodeToSourcePosition(static_cast<int32_t>(ip - a.Code)), value);
+                              context.CodeToSourcePosition(static_cast<int32_t>(ip - a.Code)),
+                              value);
 }

@@ -42,7 +42,8 @@ tZORRegisterPool* Pool = nullptr;
 // Brings the fast chunk's Used up to date with what the fast paths did. Every slow path calls
 // it before it changes anything, so the fast chunk is still the pool's current one.
 void SaveFastChunk() {
-    if (ZORRegisterBottom) Pool->Current()->Used = static_cast<int32_t>(ZORRegisterTop - ZORRegisterBottom);
+    if (ZORRegisterBottom)
+        Pool->Current()->Used = static_cast<int32_t>(ZORRegisterTop - ZORRegisterBottom);
 }
 
 // Points the fast paths at the pool's current chunk while they may use it.
@@ -66,13 +67,19 @@ void ZORDestroyRegisterPool() {
     delete pool;
 }
 
-bool PoolExists() { return Pool != nullptr; }
+bool PoolExists() {
+    return Pool != nullptr;
+}
 
 namespace {
 
 // A separate array, for large requests and requests while the pool is locked or absent.
-[[gnu::noinline]] tZORVariant* SeparateRegisters(int32_t n) { return new tZORVariant[n]; }
-[[gnu::noinline]] void FreeSeparateRegisters(tZORVariant* block) { delete[] block; }
+[[gnu::noinline]] tZORVariant* SeparateRegisters(int32_t n) {
+    return new tZORVariant[n];
+}
+[[gnu::noinline]] void FreeSeparateRegisters(tZORVariant* block) {
+    delete[] block;
+}
 
 // Makes the next chunk current, empty, allocating it the first time it is needed.
 [[gnu::noinline]] tZORRegisterChunk* NextChunk() {
@@ -127,7 +134,8 @@ void CompactPool() {
         }
         Pool->Chunks.shrink_to_fit();
         if (tZORRegisterChunk* chunk = Pool->Current())
-            for (int32_t i = chunk->Used; i < ZOR_REGISTER_CHUNK_SIZE; ++i) chunk->Registers[i].Clear();
+            for (int32_t i = chunk->Used; i < ZOR_REGISTER_CHUNK_SIZE; ++i)
+                chunk->Registers[i].Clear();
     } catch (...) {
         --Pool->LockDepth;
         UpdateFastChunk();

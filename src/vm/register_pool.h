@@ -36,7 +36,8 @@ inline void ReleasePool() {
 inline tZORVariant* AllocateRegisters(int32_t n) {
     tZORVariant* const top = ZORRegisterTop;
     // 1 <= n < the chunk size, and room left (none without a chunk: both pointers are null).
-    const uintptr_t room = reinterpret_cast<uintptr_t>(ZORRegisterLimit) - reinterpret_cast<uintptr_t>(top);
+    const uintptr_t room =
+        reinterpret_cast<uintptr_t>(ZORRegisterLimit) - reinterpret_cast<uintptr_t>(top);
     if (__builtin_expect(static_cast<uint32_t>(n) - 1 < uint32_t{ZOR_REGISTER_CHUNK_SIZE - 1} &&
                              static_cast<uintptr_t>(n) * sizeof(tZORVariant) <= room,
                          1)) {

@@ -231,7 +231,8 @@ tZORStringRef ZORFormatArguments(const tZORStringRef& format, int32_t argc, tZOR
         const tConversion conversion = scanner.ReadConversion();
         if (conversion.Conversion == u'%')
             out.Append(u'%');
-        else if (IsIntegerConversion(conversion.Conversion) || IsRealConversion(conversion.Conversion))
+        else if (IsIntegerConversion(conversion.Conversion) ||
+                 IsRealConversion(conversion.Conversion))
             FormatNumber(conversion, arguments.Next(), out);
         else if (conversion.Conversion == u'c' || conversion.Conversion == u's')
             FormatText(conversion, arguments.Next(), out);

@@ -21,17 +21,16 @@ TEST_F(tCodegenTest, UnqualifiedNamesGoThroughTheThisProxy) {
 TEST_F(tCodegenTest, LocalVariablesAndParameters) {
     Compile(u"function f(a, b) { var c = a + b; c += 2; return c++; }");
     const tZORInterCodeContext& f = Context(kindFunction, u"f");
-    EXPECT_EQ(Forms(f), (tForms{"cp %1, %-3", "add %1, %-4", "cp %-5, %1", "const %1, *0",
-                                "add %-5, %1", "cp %1, %-5", "inc %-5", "srv %1", "ret", "srv %0",
-                                "ret"}));
+    EXPECT_EQ(Forms(f),
+              (tForms{"cp %1, %-3", "add %1, %-4", "cp %-5, %1", "const %1, *0", "add %-5, %1",
+                      "cp %1, %-5", "inc %-5", "srv %1", "ret", "srv %0", "ret"}));
     EXPECT_EQ(f.ParameterCount(), 2);
     EXPECT_EQ(f.VariableReserveCount(), 3);
 }
 
 TEST_F(tCodegenTest, ComparisonsAndLogicInValueAndConditionContexts) {
-    EXPECT_EQ(Compile(u"x = a <= b;"),
-              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1", "cgt %1, %2", "setnf %1",
-                      "spd %-2.*2, %1", "srv %0", "ret"}));
+    EXPECT_EQ(Compile(u"x = a <= b;"), (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1", "cgt %1, %2",
+                                               "setnf %1", "spd %-2.*2, %1", "srv %0", "ret"}));
     // "&&" short-circuits on the flag and stores it only when a value is wanted.
     EXPECT_EQ(Compile(u"x = a && b;"),
               (tForms{"gpd %1, %-2.*0", "tt %1", "jnf 14", "gpd %2, %-2.*1", "tt %2", "setf %1",
@@ -66,11 +65,10 @@ TEST_F(tCodegenTest, CallsKeepTheResultBelowTheirTemporaries) {
 
 TEST_F(tCodegenTest, MemberRequests) {
     EXPECT_EQ(Compile(u"o.a += 1; o[k]++; x = --o.b; delete o.c; typeof o.d;"),
-              (tForms{"const %1, *0", "gpd %2, %-2.*1", "addpd %0, %2.*2, %1",
-                      "gpd %1, %-2.*1", "gpd %2, %-2.*3", "incpi %0, %1.%2",
-                      "gpd %1, %-2.*1", "decpd %2, %1.*4", "spd %-2.*5, %2",
-                      "gpd %1, %-2.*1", "deld %0, %1.*6",
-                      "gpd %1, %-2.*1", "typeofd %0, %1.*7", "srv %0", "ret"}));
+              (tForms{"const %1, *0", "gpd %2, %-2.*1", "addpd %0, %2.*2, %1", "gpd %1, %-2.*1",
+                      "gpd %2, %-2.*3", "incpi %0, %1.%2", "gpd %1, %-2.*1", "decpd %2, %1.*4",
+                      "spd %-2.*5, %2", "gpd %1, %-2.*1", "deld %0, %1.*6", "gpd %1, %-2.*1",
+                      "typeofd %0, %1.*7", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"x = &o.p; *o.q = 1;"),
               (tForms{"gpd %1, %-2.*0", "gpds %2, %1.*1", "spd %-2.*2, %2", "const %1, *3",
                       "gpd %2, %-2.*0", "gpd %3, %2.*4", "setp %3, %1", "srv %0", "ret"}));
@@ -78,15 +76,14 @@ TEST_F(tCodegenTest, MemberRequests) {
 
 TEST_F(tCodegenTest, Literals) {
     EXPECT_EQ(Compile(u"x = [1, , 3];"),
-              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1",
-                      "const %3, *2", "spis %1.%2, %3", "inc %2", "spis %1.%2, %0", "inc %2",
-                      "const %3, *3", "spis %1.%2, %3", "inc %2", "spd %-2.*4, %1", "srv %0",
-                      "ret"}));
+              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1", "const %3, *2",
+                      "spis %1.%2, %3", "inc %2", "spis %1.%2, %0", "inc %2", "const %3, *3",
+                      "spis %1.%2, %3", "inc %2", "spd %-2.*4, %1", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"x = [];"), (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()",
                                            "const %2, *1", "spd %-2.*2, %1", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"x = %[k: 1];"),
-              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1",
-                      "const %3, *2", "spis %1.%2, %3", "spd %-2.*3, %1", "srv %0", "ret"}));
+              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1", "const %3, *2",
+                      "spis %1.%2, %3", "spd %-2.*3, %1", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"x = /ab/i;"),
               (tForms{"global %1", "gpd %2, %1.*0", "const %3, *1", "new %1, %2()",
                       "calld %0, %1.*2(%3)", "spd %-2.*3, %1", "srv %0", "ret"}));
@@ -106,14 +103,12 @@ TEST_F(tCodegenTest, MisusedExpressionsAreReported) {
         const char16_t* Text;
         const tZORMessageEntry& Message;
     } cases[] = {
-        {u"this = 1;", ZORCannotModifyLHS},
-        {u"1 = 2;", ZORCannotModifyLHS},
-        {u"global = 0;", ZORCannotModifyLHS},
-        {u"c = (a <-> b);", ZORCannotGetResult},
-        {u"f(...);", ZORCannotOmit},
-        {u"function f() { super.x(); }", ZORCannotGetSuper},
+        {u"this = 1;", ZORCannotModifyLHS},   {u"1 = 2;", ZORCannotModifyLHS},
+        {u"global = 0;", ZORCannotModifyLHS}, {u"c = (a <-> b);", ZORCannotGetResult},
+        {u"f(...);", ZORCannotOmit},          {u"function f() { super.x(); }", ZORCannotGetSuper},
     };
-    for (const auto& c : cases) EXPECT_EQ(CompileError(c.Text), c.Message.Text) << ZOREncodeUtf8(c.Text);
+    for (const auto& c : cases)
+        EXPECT_EQ(CompileError(c.Text), c.Message.Text) << ZOREncodeUtf8(c.Text);
     EXPECT_EQ(CompileError(u"a <-> b; function f() { g(...); }"), u"");
 }
 
@@ -126,7 +121,8 @@ TEST_F(tCodegenTest, WithMembersUseTheWithObject) {
 TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
     const auto chain = [](int terms, const char16_t* op) {
         std::u16string text = u"x = a";
-        for (int i = 1; i < terms; ++i) (text += op) += u"a";
+        for (int i = 1; i < terms; ++i)
+            (text += op) += u"a";
         return text + u";";
     };
     // Arithmetic and comma chains of any length compile, into one temporary.
@@ -152,10 +148,11 @@ TEST_F(tCodegenTest, AssignmentsSwapsAndConditionalStatements) {
         {u"a <-> b;", {"cp %1, %-3", "cp %-3, %-4", "cp %-4, %1"}},
         {u"g() if a;", {"tt %-3", "jnf 9", "calld %0, %-2.*0()"}},
         {u"x = a incontextof b;", {"cp %1, %-3", "chgthis %1, %-4", "spd %-2.*0, %1"}},
-        {u"x = -a + #b;", {"cp %1, %-3", "chs %1", "cp %2, %-4", "asc %2", "add %1, %2",
-                           "spd %-2.*0, %1"}},
-        {u"x = typeof a; y = typeof .p;", {"cp %1, %-3", "typeof %1", "spd %-2.*0, %1",
-                                           "global %1", "typeofd %2, %1.*1", "spd %-2.*2, %2"}},
+        {u"x = -a + #b;",
+         {"cp %1, %-3", "chs %1", "cp %2, %-4", "asc %2", "add %1, %2", "spd %-2.*0, %1"}},
+        {u"x = typeof a; y = typeof .p;",
+         {"cp %1, %-3", "typeof %1", "spd %-2.*0, %1", "global %1", "typeofd %2, %1.*1",
+          "spd %-2.*2, %2"}},
         {u"delete a; a = 1;", {"const %1, *0", "spd %-2.*1, %1"}},
     };
     for (const auto& c : cases) {

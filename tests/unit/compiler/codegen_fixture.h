@@ -49,7 +49,8 @@ protected:
     // The compiled context of the given kind and name.
     const tZORInterCodeContext& Context(int32_t kind, const char16_t* name) const {
         for (const tZORInterCodeContext* context : Block_->Contexts())
-            if (context->Kind() == kind && context->Name() && std::u16string(context->Name()) == name)
+            if (context->Kind() == kind && context->Name() &&
+                std::u16string(context->Name()) == name)
                 return *context;
         ADD_FAILURE() << "no such context";
         return *Block_->TopLevel();

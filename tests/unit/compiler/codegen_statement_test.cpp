@@ -4,29 +4,30 @@
 TEST_F(tCodegenTest, ContinueInAForLoopRunsTheStep) {
     Compile(u"function g() { for (var i = 0; i < 3; i++) { if (i == 1) continue; f(i); } }");
     EXPECT_EQ(Forms(Context(kindFunction, u"g")),
-              (tForms{"const %1, *0", "cp %-3, %1",                // 0: i = 0
-                      "const %1, *1", "clt %-3, %1", "jnf 34",     // 6: test
-                      "const %1, *2", "ceq %-3, %1", "jnf 24",     // 14: if (i == 1)
-                      "jmp 30",                                    // 22: continue -> step
-                      "calld %0, %-2.*3(%-3)",                     // 24
-                      "inc %-3", "jmp 6",                          // 30, 32: step, back to test
-                      "srv %0", "ret"}));                          // 34
+              (tForms{"const %1, *0", "cp %-3, %1",            // 0: i = 0
+                      "const %1, *1", "clt %-3, %1", "jnf 34", // 6: test
+                      "const %1, *2", "ceq %-3, %1", "jnf 24", // 14: if (i == 1)
+                      "jmp 30",                                // 22: continue -> step
+                      "calld %0, %-2.*3(%-3)",                 // 24
+                      "inc %-3", "jmp 6",                      // 30, 32: step, back to test
+                      "srv %0", "ret"}));                      // 34
 }
 
 TEST_F(tCodegenTest, JumpsOutOfTryBlocksEndThem) {
-    Compile(u"function g() { while (1) { try { break; } catch {} } try { try { return 1; } catch {} } catch {} }");
+    Compile(u"function g() { while (1) { try { break; } catch {} } try { try { return 1; } catch "
+            u"{} } catch {} }");
     const tForms forms = Forms(Context(kindFunction, u"g"));
-    const tForms expected = {
-        "const %1, *0", "tt %1", "jnf 18",   // 0: while (1)
-        "entry 0, %1",                       // 7: the empty catch part is threaded to the loop
-        "extry", "jmp 18",                   // 10: break ends the try first
-        "extry", "jmp 0",                    // 13: end of the try block, threaded likewise
-        "jmp 0",                             // 16: the catch part: back to the test
-        "entry 38, %1", "entry 35, %1",      // 18
-        "const %1, *0", "srv %1", "extry", "extry", "ret", // 24: return ends both
-        "extry", "jmp 35",                   // 32: end of the inner try
-        "extry", "jmp 38",                   // 35: end of the outer try
-        "srv %0", "ret"};                    // 38
+    const tForms expected = {"const %1, *0", "tt %1",        "jnf 18", // 0: while (1)
+                             "entry 0, %1", // 7: the empty catch part is threaded to the loop
+                             "extry",        "jmp 18", // 10: break ends the try first
+                             "extry",        "jmp 0", // 13: end of the try block, threaded likewise
+                             "jmp 0",                 // 16: the catch part: back to the test
+                             "entry 38, %1", "entry 35, %1", // 18
+                             "const %1, *0", "srv %1",       "extry",
+                             "extry",        "ret",    // 24: return ends both
+                             "extry",        "jmp 35", // 32: end of the inner try
+                             "extry",        "jmp 38", // 35: end of the outer try
+                             "srv %0",       "ret"};   // 38
     EXPECT_EQ(forms, expected);
 }
 
@@ -34,12 +35,12 @@ TEST_F(tCodegenTest, RegistrationsAreHoistedBeforeTheFirstStatement) {
     // The later definition of a name wins; a loop that was the first statement still jumps
     // back to its own condition after the insertion.
     EXPECT_EQ(Compile(u"while (a) f(); function f() {} function f() {}"),
-              (tForms{"const %1, *2", "chgthis %1, %-1", "spds %-1.*1, %1",   // 0: first f
-                      "const %1, *3", "chgthis %1, %-1", "spds %-1.*1, %1",   // 10: second f
-                      "cl %1",                                                // 20
-                      "gpd %1, %-2.*0", "tt %1", "jnf 37",                     // 22: while (a)
-                      "calld %0, %-2.*1()", "jmp 22",                          // 30
-                      "srv %0", "ret"}));                                     // 37
+              (tForms{"const %1, *2", "chgthis %1, %-1", "spds %-1.*1, %1", // 0: first f
+                      "const %1, *3", "chgthis %1, %-1", "spds %-1.*1, %1", // 10: second f
+                      "cl %1",                                              // 20
+                      "gpd %1, %-2.*0", "tt %1", "jnf 37",                  // 22: while (a)
+                      "calld %0, %-2.*1()", "jmp 22",                       // 30
+                      "srv %0", "ret"}));                                   // 37
 }
 
 TEST_F(tCodegenTest, VariablesAreMembersOutsideFunctions) {
@@ -63,7 +64,7 @@ TEST_F(tCodegenTest, ParameterDefaultsApplyToVoidArguments) {
 
 TEST_F(tCodegenTest, SwitchTestsCasesInOrderAndReachesDefaultLast) {
     EXPECT_EQ(Compile(u"switch (x) { default: c(); case 1: a(); case 2: b(); break; }"),
-              (tForms{"gpd %1, %-2.*0",                      // 0: the value stays in %1
+              (tForms{"gpd %1, %-2.*0",                       // 0: the value stays in %1
                       "jmp 13",                               // 4: default: the tests go on
                       "calld %0, %-2.*1()",                   // 6: default body
                       "jmp 21",                               // 11: falls over the next test
@@ -100,11 +101,10 @@ TEST_F(tCodegenTest, ClassBodiesRegisterTheirMembers) {
 TEST_F(tCodegenTest, SuperClassGetterJumpsLandInTheirSegment) {
     Compile(u"class D extends (p ? A : B), E {}");
     const tZORInterCodeContext& d = Context(kindClass, u"D");
-    EXPECT_EQ(Forms(d), (tForms{"const %1, *0", "addci %-1, %1", "cl %1",
-                                "gpd %1, %-2.*1", "tt %1", "jnf 22", "gpd %2, %-2.*2", "jmp 26",
-                                "gpd %2, %-2.*3", "chgthis %2, %-1", "call %0, %2()",
-                                "gpd %1, %-2.*4", "chgthis %1, %-1", "call %0, %1()",
-                                "regmember", "srv %0", "ret"}));
+    EXPECT_EQ(Forms(d), (tForms{"const %1, *0", "addci %-1, %1", "cl %1", "gpd %1, %-2.*1", "tt %1",
+                                "jnf 22", "gpd %2, %-2.*2", "jmp 26", "gpd %2, %-2.*3",
+                                "chgthis %2, %-1", "call %0, %2()", "gpd %1, %-2.*4",
+                                "chgthis %1, %-1", "call %0, %1()", "regmember", "srv %0", "ret"}));
     const tZORInterCodeContext& getter = *d.SuperClassGetter();
     EXPECT_EQ(getter.SuperClassGetterPositions(), (std::vector<int32_t>{0, 22}));
     EXPECT_EQ(Forms(getter), (tForms{"gpd %1, %-2.*0", "tt %1", "jnf 14", "gpd %2, %-2.*1",

@@ -1,4 +1,5 @@
-// The lexer: operators, literals, escapes, embeddable strings, regular expressions, positions, errors.
+// The lexer: operators, literals, escapes, embeddable strings, regular expressions, positions,
+// errors.
 #include "compiler/lexer_test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ TEST(Lexer, OperatorsTakeTheLongestMatchInTheirOrder) {
         {u"f(...) a.b", "f ( ... ) a . b"},
         {u"?:;,~#$[]{}", "? : ; , ~ # $ [ ] { }"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
 }
 
 TEST(Lexer, ReservedWordsAndTheirConstants) {
@@ -50,23 +52,25 @@ TEST(Lexer, ReservedWordsAndTheirConstants) {
         {u"true1 _x1 \u3042i", "true1 _x1 \u3042i"},
         {u"export import enum goto private public protected synchronized finally in static",
          "export import enum goto private public protected synchronized finally in static"},
-        {u"incontextof instanceof isvalid invalidate octet", "incontextof instanceof isvalid invalidate octet"},
+        {u"incontextof instanceof isvalid invalidate octet",
+         "incontextof instanceof isvalid invalidate octet"},
         {u"While IF", "While IF"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
 }
 
 TEST(Lexer, EveryReservedWordIsReserved) {
     const char16_t* const words[] = {
-        u"break",    u"continue",   u"const",      u"catch",       u"class",    u"case",
-        u"debugger", u"default",    u"delete",     u"do",          u"extends",  u"export",
-        u"enum",     u"else",       u"function",   u"finally",     u"false",    u"for",
-        u"global",   u"getter",     u"goto",       u"incontextof", u"invalidate", u"instanceof",
-        u"isvalid",  u"import",     u"int",        u"in",          u"if",       u"null",
-        u"new",      u"octet",      u"protected",  u"property",    u"private",  u"public",
-        u"return",   u"real",       u"synchronized", u"switch",    u"static",   u"setter",
-        u"string",   u"super",      u"typeof",     u"throw",       u"this",     u"true",
-        u"try",      u"void",       u"var",        u"while",       u"NaN",      u"Infinity",
+        u"break",    u"continue", u"const",        u"catch",       u"class",      u"case",
+        u"debugger", u"default",  u"delete",       u"do",          u"extends",    u"export",
+        u"enum",     u"else",     u"function",     u"finally",     u"false",      u"for",
+        u"global",   u"getter",   u"goto",         u"incontextof", u"invalidate", u"instanceof",
+        u"isvalid",  u"import",   u"int",          u"in",          u"if",         u"null",
+        u"new",      u"octet",    u"protected",    u"property",    u"private",    u"public",
+        u"return",   u"real",     u"synchronized", u"switch",      u"static",     u"setter",
+        u"string",   u"super",    u"typeof",       u"throw",       u"this",       u"true",
+        u"try",      u"void",     u"var",          u"while",       u"NaN",        u"Infinity",
         u"with"};
     static_assert(sizeof(words) / sizeof(words[0]) == ZORKeywordCount);
     for (const char16_t* word : words) {
@@ -111,7 +115,8 @@ TEST(Lexer, StringLiteralsJoinAndDecodeEscapes) {
         {u"\"\"", "\"\""},
         {u"\"x\r\ny\" 'a\rb'", "\"x\ny\" \"a\nb\""},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
 }
 
 TEST(Lexer, NumbersAreReadByTheNumberReader) {
@@ -120,21 +125,20 @@ TEST(Lexer, NumbersAreReadByTheNumberReader) {
         {u"08", "0 8"},
         {u"1.5.x", "1.5r . x"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
     EXPECT_EQ(FirstError(u"x = 0x;"), "数値として解釈できません");
 }
 
 TEST(Lexer, OctetLiterals) {
     const tLexCase cases[] = {
-        {u"<%%>", "<%%>"},
-        {u"<%0102%>", "<%0102%>"},
-        {u"<% 1, 2 %>", "<%0102%>"},
-        {u"<% 1 2 %>", "<%12%>"},
-        {u"<% a %>", "<%0A%>"},
-        {u"<% fF /* 00 */ 1\n// 22\nG3 %>", "<%FF13%>"},
+        {u"<%%>", "<%%>"},           {u"<%0102%>", "<%0102%>"},
+        {u"<% 1, 2 %>", "<%0102%>"}, {u"<% 1 2 %>", "<%12%>"},
+        {u"<% a %>", "<%0A%>"},      {u"<% fF /* 00 */ 1\n// 22\nG3 %>", "<%FF13%>"},
         {u"a<b", "a < b"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
     EXPECT_EQ(FirstError(u"<% 01"),
               "文字列定数/正規表現/オクテット即値が終わらないままスクリプトの終端に達しました");
 }
@@ -145,7 +149,8 @@ TEST(Lexer, CommentsNestAndMayEndTheText) {
         {u"a // rest\nb // end", "a b"},
         {u"a/**/b", "a b"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
     EXPECT_EQ(FirstError(u"a /* x"), "コメントが終わらないままスクリプトの終端に達しました");
     EXPECT_EQ(FirstError(u"a /* /* x */"), "コメントが終わらないままスクリプトの終端に達しました");
 }
@@ -175,12 +180,12 @@ TEST(Lexer, EmbeddableStringsBecomeConcatenations) {
         {u"@\"${a[1]}-${f({})}\"", "( string ( a [ 1 ] ) + \"-\" + string ( f ( { } ) ) )"},
         {u"@\"&f(a;b);\"", "( string ( f ( a ; b ) ) )"},
         {u"@\"\\&$x$\"", "( \"&$x$\" )"},
-        {u"@\"a&@\"<&b;>\";c\"",
-         "( \"a\" + string ( ( \"<\" + string ( b ) + \">\" ) ) + \"c\" )"},
+        {u"@\"a&@\"<&b;>\";c\"", "( \"a\" + string ( ( \"<\" + string ( b ) + \">\" ) ) + \"c\" )"},
         {u"@\"a\" \"b&c;\"", "( \"ab\" + string ( c ) )"},
         {u"x = @'v=${v}';", "x = ( \"v=\" + string ( v ) ) ;"},
     };
-    for (const tLexCase& c : cases) ExpectTokens(c);
+    for (const tLexCase& c : cases)
+        ExpectTokens(c);
     EXPECT_EQ(FirstError(u"@x"), "不正な文字です : '@'");
     EXPECT_EQ(FirstError(u"@\"abc"),
               "文字列定数/正規表現/オクテット即値が終わらないままスクリプトの終端に達しました");
@@ -192,12 +197,9 @@ TEST(Lexer, RegularExpressionOnRequest) {
         const char* Pattern;
     };
     const tCase cases[] = {
-        {u"x = /ab+/g;", "re://g/ab+"},
-        {u"x = /a+b/gi;", "re://gi/a+b"},
-        {u"x = /=a/;", "re:///=a"},
-        {u"x = /=/;", "re:///="},
-        {u"x = /a\\/b/;", "re:///a\\/b"},
-        {u"x = /a/Gi;", "re:///a"},
+        {u"x = /ab+/g;", "re://g/ab+"},   {u"x = /a+b/gi;", "re://gi/a+b"},
+        {u"x = /=a/;", "re:///=a"},       {u"x = /=/;", "re:///="},
+        {u"x = /a\\/b/;", "re:///a\\/b"}, {u"x = /a/Gi;", "re:///a"},
     };
     for (const tCase& c : cases) {
         tRecordingLexerHost host;

@@ -48,9 +48,7 @@ inline std::string DescribeToken(const tZORLexer& lexer, int32_t code, int32_t i
         if (code == tkRegExp) return "re:" + text(v);
         return "\"" + text(v) + "\"";
     case vtInteger: return std::to_string(v.AsInteger());
-    case vtReal:
-        std::snprintf(buffer, sizeof buffer, "%.17gr", v.AsReal());
-        return buffer;
+    case vtReal: std::snprintf(buffer, sizeof buffer, "%.17gr", v.AsReal()); return buffer;
     case vtOctet: {
         std::string hex = "<%";
         const tZOROctetBlock* o = v.AsOctet();

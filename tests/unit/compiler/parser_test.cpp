@@ -14,11 +14,14 @@ namespace {
 
 const std::u16string SyntaxErrorText = u"文法エラーです(syntax error)";
 
-std::string Utf8(const std::u16string& text) { return ZOREncodeUtf8(text); }
+std::string Utf8(const std::u16string& text) {
+    return ZOREncodeUtf8(text);
+}
 
 std::u16string Repeat(const std::u16string& piece, int count) {
     std::u16string text;
-    for (int i = 0; i < count; ++i) text += piece;
+    for (int i = 0; i < count; ++i)
+        text += piece;
     return text;
 }
 
@@ -61,31 +64,15 @@ TEST_F(tParserTest, OperatorsGroupByLevelAndAssociativity) {
         int64_t Value;
     };
     const tCase cases[] = {
-        {u"10 - 4 - 3", 3},
-        {u"1 + 2 * 3", 7},
-        {u"2 * 3 + 4", 10},
-        {u"7 % 4 * 3", 9},
-        {u"100 \\ 10 \\ 5", 2},
-        {u"1 << 2 + 1", 8},
-        {u"64 >> 2 >> 1", 8},
-        {u"1 < 2 == 1", 1},
-        {u"3 == 3 != 0", 1},
-        {u"6 & 3 == 3", 0},
-        {u"1 | 2 ^ 3 & 2", 1},
-        {u"0 && 0 || 1", 1},
-        {u"1 || 0 && 0", 1},
-        {u"-2 * -3", 6},
-        {u"- - 5", 5},
-        {u"!0 + 1", 2},
-        {u"~0 & 7", 7},
-        {u"(1, 2) + 1", 3},
-        {u"(1 + 2) * 3", 9},
-        {u"int 2.7 + 1", 3},
-        {u"(int) 2.7 * 2", 4},
-        {u"(int 2.7) * 2", 4},
-        {u"(int) (2.7 * 2)", 5},
+        {u"10 - 4 - 3", 3},     {u"1 + 2 * 3", 7},     {u"2 * 3 + 4", 10},      {u"7 % 4 * 3", 9},
+        {u"100 \\ 10 \\ 5", 2}, {u"1 << 2 + 1", 8},    {u"64 >> 2 >> 1", 8},    {u"1 < 2 == 1", 1},
+        {u"3 == 3 != 0", 1},    {u"6 & 3 == 3", 0},    {u"1 | 2 ^ 3 & 2", 1},   {u"0 && 0 || 1", 1},
+        {u"1 || 0 && 0", 1},    {u"-2 * -3", 6},       {u"- - 5", 5},           {u"!0 + 1", 2},
+        {u"~0 & 7", 7},         {u"(1, 2) + 1", 3},    {u"(1 + 2) * 3", 9},     {u"int 2.7 + 1", 3},
+        {u"(int) 2.7 * 2", 4},  {u"(int 2.7) * 2", 4}, {u"(int) (2.7 * 2)", 5},
     };
-    for (const tCase& c : cases) EXPECT_EQ(FoldedInteger(c.Expression), c.Value) << Utf8(c.Expression);
+    for (const tCase& c : cases)
+        EXPECT_EQ(FoldedInteger(c.Expression), c.Value) << Utf8(c.Expression);
     EXPECT_EQ(std::u16string(Folded(u"\"a\" + 1 + 2").ToString().Text()), u"a12");
     EXPECT_EQ(std::u16string(Folded(u"1 + 2 + \"a\"").ToString().Text()), u"3a");
     EXPECT_EQ(Folded(u"12 / 2 / 3").AsReal(), 2.0);
@@ -114,22 +101,21 @@ TEST_F(tParserTest, StatementExpressionWithTrailingCondition) {
 }
 
 TEST_F(tParserTest, CallArgumentForms) {
-    EXPECT_EQ(Compile(u"f(a, , b);"),
-              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1", "calld %0, %-2.*2(%1, %0, %2)",
-                      "srv %0", "ret"}));
+    EXPECT_EQ(Compile(u"f(a, , b);"), (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1",
+                                              "calld %0, %-2.*2(%1, %0, %2)", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"f();"), (tForms{"calld %0, %-2.*0()", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"f(a *, *);"),
               (tForms{"gpd %1, %-2.*0", "calld %0, %-2.*1(%1*, *)", "srv %0", "ret"}));
     // "x * y *" spreads the product; a "*" before an operand is the unary operator.
-    EXPECT_EQ(Compile(u"f(a * b *);"),
-              (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1", "mul %1, %2", "calld %0, %-2.*2(%1*)",
-                      "srv %0", "ret"}));
+    EXPECT_EQ(Compile(u"f(a * b *);"), (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*1", "mul %1, %2",
+                                               "calld %0, %-2.*2(%1*)", "srv %0", "ret"}));
     EXPECT_EQ(Compile(u"f(*p);"),
               (tForms{"gpd %1, %-2.*0", "getp %2, %1", "calld %0, %-2.*1(%2)", "srv %0", "ret"}));
     EXPECT_EQ(Failure(u"function g() { f(...); }").Message, u"");
-    const char16_t* const rejected[] = {u"f(a + b *);", u"f((a *));", u"x = [a *];",
+    const char16_t* const rejected[] = {u"f(a + b *);", u"f((a *));",  u"x = [a *];",
                                         u"f(..., a);",  u"f(a, ...);", u"f(* *);"};
-    for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
+    for (const char16_t* text : rejected)
+        EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }
 
 TEST_F(tParserTest, NewTakesACallChain) {
@@ -138,17 +124,25 @@ TEST_F(tParserTest, NewTakesACallChain) {
                       "spd %-2.*3, %1", "srv %0", "ret"}));
     const char16_t* const rejected[] = {u"x = new X;", u"x = new a(1).b;", u"x = new f()++;",
                                         u"x = new f() incontextof o;", u"x = new new F()();"};
-    for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
+    for (const char16_t* text : rejected)
+        EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }
 
 TEST_F(tParserTest, LiteralsAndTheirCommas) {
-    const char16_t* const accepted[] = {u"x = %[ a: 1, \"b\", 2, ];", u"x = %[];",   u"x = %[,];",
-                                        u"x = %[, \"k\", 1];",        u"x = [1, , 3];", u"x = [];",
-                                        u"x = [1, 2, ];",             u"x = ((1));"};
-    for (const char16_t* text : accepted) EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
+    const char16_t* const accepted[] = {u"x = %[ a: 1, \"b\", 2, ];",
+                                        u"x = %[];",
+                                        u"x = %[,];",
+                                        u"x = %[, \"k\", 1];",
+                                        u"x = [1, , 3];",
+                                        u"x = [];",
+                                        u"x = [1, 2, ];",
+                                        u"x = ((1));"};
+    for (const char16_t* text : accepted)
+        EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
     const char16_t* const rejected[] = {u"x = %[,,];", u"x = %[a];", u"x = %[a, 1, b];",
                                         u"x = %[a: 1 b: 2];"};
-    for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
+    for (const char16_t* text : rejected)
+        EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }
 
 TEST_F(tParserTest, RegularExpressionsWhereAnOperandIsExpected) {
@@ -188,14 +182,16 @@ TEST_F(tParserTest, DefinitionsAndTheirHeads) {
         u"#!/usr/bin/zor2\nx = 1;",
         u"debugger; { ; } ;",
     };
-    for (const char16_t* text : accepted) EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
+    for (const char16_t* text : accepted)
+        EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
     const char16_t* const rejected[] = {
-        u"function f(a,) {}",      u"function f(*, a) {}",         u"function (a) {} }",
-        u"property p { }",         u"property p { getter; }",      u"class A extends { }",
-        u"class A extends B, { }", u"try {} catch (a, b) {}",      u"for (var i in x) ;",
-        u"do x(); while (y)",      u"if (a) else b();",            u"return",
+        u"function f(a,) {}",      u"function f(*, a) {}",    u"function (a) {} }",
+        u"property p { }",         u"property p { getter; }", u"class A extends { }",
+        u"class A extends B, { }", u"try {} catch (a, b) {}", u"for (var i in x) ;",
+        u"do x(); while (y)",      u"if (a) else b();",       u"return",
     };
-    for (const char16_t* text : rejected) EXPECT_NE(Failure(text).Message, u"") << Utf8(text);
+    for (const char16_t* text : rejected)
+        EXPECT_NE(Failure(text).Message, u"") << Utf8(text);
 }
 
 TEST_F(tParserTest, SyntaxErrorsSitBehindTheOffendingToken) {
@@ -204,14 +200,8 @@ TEST_F(tParserTest, SyntaxErrorsSitBehindTheOffendingToken) {
         int32_t Position;
     };
     const tCase cases[] = {
-        {u"x = ;", 5},
-        {u"x = 1 +\n\n  ;", 12},
-        {u"a b;", 3},
-        {u"x = new X;", 10},
-        {u"f(;", 3},
-        {u"if (a) else b;", 11},
-        {u"{ x = 1;", 8},
-        {u"x = (octet) y;", 10},
+        {u"x = ;", 5}, {u"x = 1 +\n\n  ;", 12}, {u"a b;", 3},     {u"x = new X;", 10},
+        {u"f(;", 3},   {u"if (a) else b;", 11}, {u"{ x = 1;", 8}, {u"x = (octet) y;", 10},
         {u"}", 1},
     };
     for (const tCase& c : cases) {
@@ -272,7 +262,7 @@ TEST_F(tParserTest, DeepNestingIsReportedAsMemoryExhausted) {
         u"x = " + Repeat(u"function { return ", deep) + Repeat(u"; }", deep) + u";",
         u"x = " + Repeat(u"a if ", deep) + u"1;",
         u"x = " + Repeat(u"a incontextof ", deep) + u"1;",
-        u"x = " + Repeat(u"(",  deep),
+        u"x = " + Repeat(u"(", deep),
     };
     for (const std::u16string& text : texts) {
         const tFailure failure = Failure(text);
@@ -280,14 +270,16 @@ TEST_F(tParserTest, DeepNestingIsReportedAsMemoryExhausted) {
     }
     // Nesting well inside the bound compiles.
     const int fine = tZORParser::MaximumNesting / 2;
-    EXPECT_EQ(Failure(u"x = " + Repeat(u"(", fine) + u"y" + Repeat(u")", fine) + u";").Message, u"");
+    EXPECT_EQ(Failure(u"x = " + Repeat(u"(", fine) + u"y" + Repeat(u")", fine) + u";").Message,
+              u"");
     EXPECT_EQ(Failure(Repeat(u"{", fine) + Repeat(u"}", fine)).Message, u"");
 }
 
 TEST_F(tParserTest, ConstLiteralsAreBuiltWhileParsing) {
     // The whole nested literal is one constant: no code builds it at run time.
-    EXPECT_EQ(Compile(u"x = (const) [1, -2, \"a\", +\"5\", void, (const) %[\"k\", 3, 4, (const) []]];"),
-              (tForms{"const %1, *0", "spd %-2.*1, %1", "srv %0", "ret"}));
+    EXPECT_EQ(
+        Compile(u"x = (const) [1, -2, \"a\", +\"5\", void, (const) %[\"k\", 3, 4, (const) []]];"),
+        (tForms{"const %1, *0", "spd %-2.*1, %1", "srv %0", "ret"}));
     const tZORVariant& array = Block_->TopLevel()->DataArea()[0];
     ASSERT_TRUE(array.IsObject());
     ASSERT_EQ(ArrayElementCount(array.AsObjectClosure().Object), 6);
@@ -310,13 +302,15 @@ TEST_F(tParserTest, ConstLiteralsAreBuiltWhileParsing) {
 
     const char16_t* const accepted[] = {u"x = (const) [];", u"x = (const) %[];",
                                         u"x = (const) %[, \"a\", 1];"};
-    for (const char16_t* text : accepted) EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
+    for (const char16_t* text : accepted)
+        EXPECT_EQ(Failure(text).Message, u"") << Utf8(text);
     const char16_t* const rejected[] = {
-        u"x = (const) [a];",         u"x = (const) [,];",          u"x = (const) [1, ];",
-        u"x = (const) [- a];",       u"x = (const) [(1)];",        u"x = (const) %[a: 1];",
-        u"x = (const) %[\"a\", 1, ];", u"x = (const) %[\"a\"];",   u"x = (const) %[,];",
+        u"x = (const) [a];",           u"x = (const) [,];",      u"x = (const) [1, ];",
+        u"x = (const) [- a];",         u"x = (const) [(1)];",    u"x = (const) %[a: 1];",
+        u"x = (const) %[\"a\", 1, ];", u"x = (const) %[\"a\"];", u"x = (const) %[,];",
     };
-    for (const char16_t* text : rejected) EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
+    for (const char16_t* text : rejected)
+        EXPECT_EQ(Failure(text).Message, SyntaxErrorText) << Utf8(text);
 }
 
 TEST_F(tParserTest, RecoveryLeavesTheContextsABrokenStatementOpened) {
@@ -324,8 +318,8 @@ TEST_F(tParserTest, RecoveryLeavesTheContextsABrokenStatementOpened) {
     // "y = 2;" belongs to the top level, after the hoisted registration of g.
     EXPECT_EQ(Failure(u"function g(a b) { } x = 1; y = 2;").Position, 14);
     EXPECT_EQ(Forms(*Block_->TopLevel()),
-              (tForms{"const %1, *0", "chgthis %1, %-1", "spds %-1.*1, %1", "cl %1",
-                      "const %1, *2", "spd %-2.*3, %1", "srv %0", "ret"}));
+              (tForms{"const %1, *0", "chgthis %1, %-1", "spds %-1.*1, %1", "cl %1", "const %1, *2",
+                      "spd %-2.*3, %1", "srv %0", "ret"}));
     // A literal whose element holds such a function still completes in its own context.
     EXPECT_EQ(Failure(u"x = [function () { function g(a b) { } ; }, 1, [2]]; y = %[k: 3];").Message,
               SyntaxErrorText);

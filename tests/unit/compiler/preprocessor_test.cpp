@@ -66,14 +66,9 @@ TEST(Preprocessor, AssignmentBindsTighterThanTheBitwiseAndLogicalOperators) {
         int32_t StoredB;
     };
     const tCase cases[] = {
-        {u"a = 3, b = a * 2", 6, 3, 6},
-        {u"a = 1 || 0", 1, 1, 0},
-        {u"a = 1 & 0", 0, 1, 0},
-        {u"a = 2 == 2", 1, 1, 0},
-        {u"a = b = 4 + 1", 5, 5, 5},
-        {u"2 * b = 3 + 1", 8, 0, 4},
-        {u"!a = 7", 0, 7, 0},
-        {u"a == (a = 2)", 0, 2, 0},
+        {u"a = 3, b = a * 2", 6, 3, 6}, {u"a = 1 || 0", 1, 1, 0},    {u"a = 1 & 0", 0, 1, 0},
+        {u"a = 2 == 2", 1, 1, 0},       {u"a = b = 4 + 1", 5, 5, 5}, {u"2 * b = 3 + 1", 8, 0, 4},
+        {u"!a = 7", 0, 7, 0},           {u"a == (a = 2)", 0, 2, 0},
     };
     for (const tCase& c : cases) {
         tZORCompileVariables variables;
@@ -85,8 +80,8 @@ TEST(Preprocessor, AssignmentBindsTighterThanTheBitwiseAndLogicalOperators) {
 }
 
 TEST(Preprocessor, MalformedExpressionsFail) {
-    const char16_t* const texts[] = {u"10 / 0", u"1 % 0", u"",    u"1 +",   u"(1",   u"1)",
-                                     u"1 = 2", u"(a) = 2", u"a b", u"1 @ 2", u"1 ; 2", u"0x"};
+    const char16_t* const texts[] = {u"10 / 0", u"1 % 0",   u"",    u"1 +",   u"(1",    u"1)",
+                                     u"1 = 2",  u"(a) = 2", u"a b", u"1 @ 2", u"1 ; 2", u"0x"};
     for (const char16_t* text : texts) {
         tZORCompileVariables variables;
         EXPECT_EQ(EvaluationFailure(variables, text), PPErrorText) << ZOREncodeUtf8(text);
@@ -111,8 +106,10 @@ TEST(Preprocessor, CompileVariablesKeepAssignmentOrder) {
     EXPECT_EQ(variables.Get(u"a"), 3);
     EXPECT_EQ(variables.Get(u"version"), 5);
     EXPECT_EQ(variables.Count(), 3);
-    for (int i = 0; i < 300; ++i) variables.Set(u"n" + std::u16string(1, char16_t(u'A' + i)), i);
-    for (int i = 0; i < 300; ++i) EXPECT_EQ(variables.Get(u"n" + std::u16string(1, char16_t(u'A' + i))), i);
+    for (int i = 0; i < 300; ++i)
+        variables.Set(u"n" + std::u16string(1, char16_t(u'A' + i)), i);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(variables.Get(u"n" + std::u16string(1, char16_t(u'A' + i))), i);
 }
 
 TEST(Preprocessor, SectionsKeepOrDropText) {
@@ -155,12 +152,8 @@ TEST(Preprocessor, DirectiveErrorsCarryThePositionOfTheFault) {
         int32_t Position;
     };
     const tCase cases[] = {
-        {u"a @endif b", "a", 8},
-        {u"a @if (1) b", "a b", 11},
-        {u"@if 1", "", 4},
-        {u"x @set (1 / 0) y", "x", 14},
-        {u"@if (0) a @if (1) @endif", "", 24},
-        {u"@if (1", "", 6},
+        {u"a @endif b", "a", 8},        {u"a @if (1) b", "a b", 11},           {u"@if 1", "", 4},
+        {u"x @set (1 / 0) y", "x", 14}, {u"@if (0) a @if (1) @endif", "", 24}, {u"@if (1", "", 6},
         {u"@if (0) /* @endif", "", 17},
     };
     for (const tCase& c : cases) {

@@ -11,8 +11,8 @@ TEST_F(tCodegenTest, LineTableAndDescriptions) {
     Compile(u"a;\nb;\r\nc;");
     EXPECT_EQ(Block_->LineCount(), 3);
     EXPECT_EQ(Block_->GetLineNumber(0), 0);
-    EXPECT_EQ(Block_->GetLineNumber(3), 1);  // "b" after "\n"
-    EXPECT_EQ(Block_->GetLineNumber(7), 2);  // "c" after "\r\n"
+    EXPECT_EQ(Block_->GetLineNumber(3), 1); // "b" after "\n"
+    EXPECT_EQ(Block_->GetLineNumber(7), 2); // "c" after "\r\n"
     char anonymous[64];
     std::snprintf(anonymous, sizeof anonymous, "anonymous@0x%016llX(3)",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(Block_)));
@@ -43,7 +43,8 @@ TEST_F(tCodegenTest, CompileErrorsKeepTheFirstMessageAndPosition) {
 TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
     Block_ = new tZORScriptBlock(Engine_);
     Block_->SetName(u"test code");
-    Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false, false);
+    Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false,
+                    false);
     tZORInterCodeContext& f = const_cast<tZORInterCodeContext&>(Context(kindFunction, u"f"));
     EXPECT_EQ(std::u16string(f.DescribePosition(0).Text()), u"test code(2)[(function) f]");
     const tZORInterCodeContext& p = Context(kindProperty, u"p");

@@ -18,7 +18,9 @@
 namespace {
 
 std::vector<std::u16string> IgnoredErrors;
-void RecordIgnoredError(std::u16string_view message) { IgnoredErrors.emplace_back(message); }
+void RecordIgnoredError(std::u16string_view message) {
+    IgnoredErrors.emplace_back(message);
+}
 
 std::string Evaluate(tZOR& engine, const char16_t* expression) {
     tZORVariant result;

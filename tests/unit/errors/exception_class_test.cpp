@@ -36,11 +36,12 @@ class ExceptionClassTest : public ::testing::Test {
 protected:
     tZORObjectRef<> New(std::vector<tZORVariant> arguments) {
         std::vector<tZORVariant*> param;
-        for (tZORVariant& a : arguments) param.push_back(&a);
+        for (tZORVariant& a : arguments)
+            param.push_back(&a);
         iZORDispatch2* created = nullptr;
         ZORThrowFromResult(Class->CreateInstance(0, nullptr, nullptr, &created,
-                                                 static_cast<int32_t>(param.size()),
-                                                 param.data(), Class.Get()));
+                                                 static_cast<int32_t>(param.size()), param.data(),
+                                                 Class.Get()));
         return tZORObjectRef<>::Adopt(created);
     }
     // A global object holding `exceptionclass` as "Exception".
@@ -107,8 +108,7 @@ TEST_F(ExceptionClassTest, UsesWhateverClassTheGlobalObjectHoldsNow) {
     class tStandIn : public tZORDispatch {
     public:
         tZORResult CreateInstance(uint32_t, const char16_t*, uint32_t*, iZORDispatch2** result,
-                                  int32_t numparams, tZORVariant** param,
-                                  iZORDispatch2*) override {
+                                  int32_t numparams, tZORVariant** param, iZORDispatch2*) override {
             auto object = MakeObject();
             if (numparams == 1) Put(object.Get(), u"given", *param[0]);
             *result = object.Detach();

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::u16string Text(const tZORStringRef& s) { return std::u16string(s.Text(), s.Length()); }
+std::u16string Text(const tZORStringRef& s) {
+    return std::u16string(s.Text(), s.Length());
+}
 
 std::u16string MessageOf(tZORResult result, const char16_t* name) {
     try {
@@ -40,7 +42,8 @@ TEST(ThrowFromResult, MapsEveryFailureCodeToItsMessage) {
         {ZOR_ERR_FAIL, nullptr, u"Unknown failure : FFFFFFFF"},
         {tZORResult(-2000), nullptr, u"Unknown failure : FFFFF830"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MessageOf(c.result, c.name), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageOf(c.result, c.name), c.expected);
 }
 
 TEST(ThrowFromResult, SuccessCodesThrowNothing) {
@@ -73,7 +76,8 @@ TEST(ScriptError, TraceStopsGrowingPast1499Characters) {
     EXPECT_TRUE(error.AppendTrace(tZORStringRef(u"a(2)[g]")));
     EXPECT_EQ(Text(error.Trace), u"a(1)[f] <-- a(2)[g]");
     std::u16string frame(100, u'x');
-    while (error.Trace.Length() <= 1499) ASSERT_TRUE(error.AppendTrace(tZORStringRef(frame.c_str())));
+    while (error.Trace.Length() <= 1499)
+        ASSERT_TRUE(error.AppendTrace(tZORStringRef(frame.c_str())));
     int32_t length = error.Trace.Length();
     EXPECT_FALSE(error.AppendTrace(tZORStringRef(frame.c_str())));
     EXPECT_EQ(error.Trace.Length(), length);

@@ -29,7 +29,9 @@ protected:
     }
 
     std::string Path(const char* name) const { return Directory + "/" + name; }
-    static tZORVariant Wide(const std::string& utf8) { return tZORVariant::FromNarrow(utf8.c_str()); }
+    static tZORVariant Wide(const std::string& utf8) {
+        return tZORVariant::FromNarrow(utf8.c_str());
+    }
 
     // Calls an array method; answers the error message in UTF-8, or "" when none.
     static std::string Run(iZORDispatch2* array, const char16_t* method, tZORVariant argument) {

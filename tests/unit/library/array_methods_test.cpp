@@ -18,7 +18,9 @@ TEST(ArrayMethods, InsertAcceptsPositionsUpToTheCountAndCountsNegativesFromTheEn
     EXPECT_EQ(Described(a.Get()), (Texts{u"(string)\"front\"", u"(int)1", u"(int)2",
                                          u"(string)\"beforeLast\"", u"(string)\"end\""}));
     for (int32_t bad : {6, -6}) {
-        EXPECT_EQ(ErrorOf([&] { Call(a.Get(), u"insert", {V(bad), V(0)}); }),
+        EXPECT_EQ(ErrorOf([&] {
+                      Call(a.Get(), u"insert", {V(bad), V(0)});
+                  }),
                   MessageText(ZORRangeError));
     }
     EXPECT_EQ(ArrayElementCount(a.Get()), 5);
@@ -59,8 +61,8 @@ TEST(ArrayMethods, FindSearchesStrictlyFromTheStartPosition) {
         std::vector<V> Arguments;
         int64_t Expected;
     } cases[] = {
-        {{V(1)}, 0},          {{V(u"1")}, 1},     {{V(1), V(1)}, 3}, {{V(1), V(-2)}, 3},
-        {{V(2), V(-2)}, -1},  {{V(1), V(-100)}, 0}, {{V(1), V(100)}, -1}, {{V(1.0)}, -1},
+        {{V(1)}, 0},         {{V(u"1")}, 1},       {{V(1), V(1)}, 3},    {{V(1), V(-2)}, 3},
+        {{V(2), V(-2)}, -1}, {{V(1), V(-100)}, 0}, {{V(1), V(100)}, -1}, {{V(1.0)}, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Call(a.Get(), u"find", c.Arguments).AsInteger(), c.Expected)
@@ -107,8 +109,7 @@ TEST(ArrayMethods, SplitCutsAtAnyDelimiterCharacterAndCanDropEmptyPieces) {
     };
     for (const auto& c : cases) {
         auto a = MakeArray({V(u"old")});
-        V answer = Call(a.Get(), u"split",
-                        {V(c.Delimiters), V(c.Text), Void, V(c.RemoveEmpty)});
+        V answer = Call(a.Get(), u"split", {V(c.Delimiters), V(c.Text), Void, V(c.RemoveEmpty)});
         EXPECT_EQ(answer.AsObjectClosure().Object, a.Get());
         EXPECT_EQ(Described(a.Get()), c.Expected) << U8(Text(tZORStringRef(c.Text)));
     }
@@ -171,8 +172,7 @@ TEST(ArrayMethods, CountResizesAndRefusesNegativeOrAbsurdSizes) {
     EXPECT_EQ(Get(a.Get(), u"length").AsInteger(), 3);
     tZORVariant five(5);
     ZORThrowFromResult(a->MemberSet(0, u"count", nullptr, &five, a.Get()));
-    EXPECT_EQ(Described(a.Get()),
-              (Texts{u"(int)1", u"(int)2", u"(int)3", u"(void)", u"(void)"}));
+    EXPECT_EQ(Described(a.Get()), (Texts{u"(int)1", u"(int)2", u"(int)3", u"(void)", u"(void)"}));
     tZORVariant one(1);
     ZORThrowFromResult(a->MemberSet(0, u"length", nullptr, &one, a.Get()));
     EXPECT_EQ(Get(a.Get(), u"count").AsInteger(), 1);
@@ -203,11 +203,12 @@ TEST(ArrayMethods, RefuseObjectsWithoutArrayDataAndMissingArguments) {
     ZORThrowFromResult(a->MemberGet(ZOR_MF_DIRECT, u"add", nullptr, &add, a.Get()));
     tZORVariant one(1);
     tZORVariant* args[] = {&one};
-    EXPECT_EQ(add.AsObjectClosure().Object->FuncCall(0, nullptr, nullptr, nullptr, 1, args,
-                                                     plain.Get()),
-              ZOR_ERR_WRONG_CONTEXT);
+    EXPECT_EQ(
+        add.AsObjectClosure().Object->FuncCall(0, nullptr, nullptr, nullptr, 1, args, plain.Get()),
+        ZOR_ERR_WRONG_CONTEXT);
     for (const char16_t* name : {u"add", u"insert", u"split", u"join", u"find", u"load"}) {
-        EXPECT_EQ(ErrorOf([&] { Call(a.Get(), name); }), MessageText(ZORBadParamCount)) << U8(Text(name));
+        EXPECT_EQ(ErrorOf([&] { Call(a.Get(), name); }), MessageText(ZORBadParamCount))
+            << U8(Text(name));
     }
 }
 

@@ -19,10 +19,10 @@ TEST(ArrayIndexNames, RecogniseDigitsWithSignsBlanksAndDotsOnly) {
         bool IsIndex;
         int32_t Index;
     } cases[] = {
-        {u"2", true, 2},      {u" 2 ", true, 2},    {u"+2", true, 2},  {u"-1", true, -1},
-        {u"1.9", true, 1},    {u"- 3", true, -3},   {u"\t7\n", true, 7}, {u"4294967297", true, 1},
-        {u"2x", false, 0},    {u"1e3", false, 0},   {u"1 2", false, 0}, {u"x1", false, 0},
-        {u"", false, 0},      {u"  ", false, 0},    {u"+", false, 0},  {u"--1", false, 0},
+        {u"2", true, 2},   {u" 2 ", true, 2},  {u"+2", true, 2},    {u"-1", true, -1},
+        {u"1.9", true, 1}, {u"- 3", true, -3}, {u"\t7\n", true, 7}, {u"4294967297", true, 1},
+        {u"2x", false, 0}, {u"1e3", false, 0}, {u"1 2", false, 0},  {u"x1", false, 0},
+        {u"", false, 0},   {u"  ", false, 0},  {u"+", false, 0},    {u"--1", false, 0},
     };
     for (const auto& c : cases) {
         int32_t index = 0;
@@ -58,8 +58,8 @@ TEST(ArrayObject, ReadsOutOfRangeGiveVoidAndWritesGrowUnlessTheElementMustExist)
     EXPECT_EQ(a->MemberSetByIndex(0, -1, &value, a.Get()), ZOR_ERR_NO_MEMBER);
     EXPECT_EQ(a->MemberSetByIndex(ZOR_MF_MUST_EXIST, 0, &value, a.Get()), ZOR_ERR_NO_MEMBER);
     ASSERT_EQ(a->MemberSetByIndex(0, 5, &value, a.Get()), ZOR_OK);
-    EXPECT_EQ(Described(a.Get()), (Texts{u"(void)", u"(void)", u"(void)", u"(void)", u"(void)",
-                                         u"(int)1"}));
+    EXPECT_EQ(Described(a.Get()),
+              (Texts{u"(void)", u"(void)", u"(void)", u"(void)", u"(void)", u"(int)1"}));
     V read(7);
     EXPECT_EQ(a->MemberGetByIndex(0, 6, &read, a.Get()), ZOR_OK);
     EXPECT_TRUE(read.IsVoid());
@@ -240,8 +240,11 @@ TEST(ArrayLifetime, EveryWayOfDroppingASelfBoundElementKeepsTheCountBalanced) {
     // Each step drops the self-bound elements one way; a miscount would free the array early
     // (a crash under the sanitizers) or keep it alive (the probe survives).
     const std::vector<std::vector<V>> drops[] = {
-        {{V(u"count"), V(0)}}, {{V(u"clear")}}, {{V(u"split"), V(u","), V(u"a,b")}},
-        {{V(u"assign"), V(static_cast<iZORDispatch2*>(nullptr))}}, {{V(u"pop")}, {V(u"shift")}},
+        {{V(u"count"), V(0)}},
+        {{V(u"clear")}},
+        {{V(u"split"), V(u","), V(u"a,b")}},
+        {{V(u"assign"), V(static_cast<iZORDispatch2*>(nullptr))}},
+        {{V(u"pop")}, {V(u"shift")}},
         {{V(u"erase"), V(0)}, {V(u"remove"), V(u"x")}},
     };
     for (const auto& steps : drops) {
@@ -303,7 +306,8 @@ TEST(ArrayLifetime, ChainsNestedAHundredThousandDeepAreFreedWithoutExhaustingThe
 
 TEST(ArrayLifetime, ArraysAndDictionariesNestedInTurnAreFreedWithoutExhaustingTheStack) {
     bool destroyed = false;
-    tZORObjectRef<> outer = MakeArray({V(tZORObjectRef<>::Adopt(new tProbeObject(&destroyed)).Get())});
+    tZORObjectRef<> outer =
+        MakeArray({V(tZORObjectRef<>::Adopt(new tProbeObject(&destroyed)).Get())});
     for (int i = 0; i < 50000; ++i) {
         auto dictionary = NewDictionaryObject();
         Put(dictionary.Get(), u"inner", V(outer.Get()));

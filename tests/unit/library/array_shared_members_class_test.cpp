@@ -38,7 +38,8 @@ TEST(SharedMembersClass, InstancesOfAClassWithOnlyStaticMembersGetNamesAndDataBu
     auto klass = tZORObjectRef<>::Adopt(new tSharedTestClass);
     auto instance = NewInstance(klass.Get());
     EXPECT_EQ(MemberCount(instance.Get()), 0);
-    EXPECT_EQ(instance->InstanceOfTest(0, nullptr, nullptr, u"SharedTest", instance.Get()), ZOR_TRUE);
+    EXPECT_EQ(instance->InstanceOfTest(0, nullptr, nullptr, u"SharedTest", instance.Get()),
+              ZOR_TRUE);
     iZORNativeInstance* data = nullptr;
     EXPECT_EQ(instance->NativeInstanceAccess(ZOR_NI_GET, SharedTestClassID(), &data), ZOR_OK);
     EXPECT_NE(data, nullptr);
@@ -47,9 +48,8 @@ TEST(SharedMembersClass, InstancesOfAClassWithOnlyStaticMembersGetNamesAndDataBu
 TEST(SharedMembersClass, AMemberAddedToTheClassIsCopiedIntoInstancesMadeAfterwards) {
     auto klass = tZORObjectRef<>::Adopt(new tSharedTestClass);
     auto before = NewInstance(klass.Get());
-    auto method = tTestFunction::Make([](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
-        return ZOR_OK;
-    });
+    auto method = tTestFunction::Make(
+        [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) { return ZOR_OK; });
     Put(klass.Get(), u"added", tZORVariant(method.Get()));
     auto after = NewInstance(klass.Get());
     EXPECT_EQ(MemberCount(before.Get()), 0);

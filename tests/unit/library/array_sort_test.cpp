@@ -16,7 +16,8 @@ const V Void;
 
 Texts Sorted(std::vector<V> elements, std::vector<V> arguments) {
     auto a = MakeArray();
-    for (const V& element : elements) Call(a.Get(), u"add", {element});
+    for (const V& element : elements)
+        Call(a.Get(), u"add", {element});
     EXPECT_TRUE(Call(a.Get(), u"sort", std::move(arguments)).IsVoid());
     return Described(a.Get());
 }
@@ -27,14 +28,18 @@ TEST(ArraySort, BuiltInOrderings) {
         std::vector<V> Elements;
         Texts Expected;
     } cases[] = {
-        {u"+", {V(10), V(9), V(u"b"), V(u"a")},
+        {u"+",
+         {V(10), V(9), V(u"b"), V(u"a")},
          {u"(string)\"a\"", u"(string)\"b\"", u"(int)9", u"(int)10"}},
         {u"-", {V(1), V(3.5), V(2)}, {u"(real)3.5", u"(int)2", u"(int)1"}},
-        {u"0", {V(u"10"), V(u"9"), V(u"x")},
+        {u"0",
+         {V(u"10"), V(u"9"), V(u"x")},
          {u"(string)\"x\"", u"(string)\"9\"", u"(string)\"10\""}},
-        {u"+", {V(u"10"), V(u"9"), V(u"x")},
+        {u"+",
+         {V(u"10"), V(u"9"), V(u"x")},
          {u"(string)\"10\"", u"(string)\"9\"", u"(string)\"x\""}},
-        {u"9", {V(u"10"), V(u"9"), V(u"x")},
+        {u"9",
+         {V(u"10"), V(u"9"), V(u"x")},
          {u"(string)\"10\"", u"(string)\"9\"", u"(string)\"x\""}},
         {u"a", {V(10), V(9), V(100)}, {u"(int)10", u"(int)100", u"(int)9"}},
         {u"z", {V(10), V(9), V(100)}, {u"(int)9", u"(int)100", u"(int)10"}},
@@ -69,8 +74,10 @@ TEST(ArraySort, ElementsWithoutNumericFormsRaiseTheConversionError) {
         V Other;
         std::u16string Expected;
     } cases[] = {
-        {u"+", objectValue, MessageText(ZORVariantConvertError, {ToDebugText(objectValue), u"real"})},
-        {u"0", objectValue, MessageText(ZORVariantConvertError, {ToDebugText(objectValue), u"real"})},
+        {u"+", objectValue,
+         MessageText(ZORVariantConvertError, {ToDebugText(objectValue), u"real"})},
+        {u"0", objectValue,
+         MessageText(ZORVariantConvertError, {ToDebugText(objectValue), u"real"})},
         {u"a", octet, MessageText(ZORVariantConvertError, {ToDebugText(octet), u"string"})},
     };
     for (const auto& c : cases) {
@@ -84,19 +91,22 @@ TEST(ArraySort, ElementsWithoutNumericFormsRaiseTheConversionError) {
 std::vector<int64_t> RandomIntegers(size_t n, int64_t range, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<int64_t> values(n);
-    for (int64_t& value : values) value = static_cast<int64_t>(random() % range);
+    for (int64_t& value : values)
+        value = static_cast<int64_t>(random() % range);
     return values;
 }
 
 tZORObjectRef<> ArrayOf(const std::vector<int64_t>& values) {
     auto a = MakeArray();
-    for (int64_t value : values) Call(a.Get(), u"add", {V(value)});
+    for (int64_t value : values)
+        Call(a.Get(), u"add", {V(value)});
     return a;
 }
 
 std::vector<int64_t> Integers(iZORDispatch2* array) {
     std::vector<int64_t> values;
-    for (const V& element : Elements(array)) values.push_back(element.AsInteger());
+    for (const V& element : Elements(array))
+        values.push_back(element.AsInteger());
     return values;
 }
 
@@ -115,7 +125,8 @@ TEST(ArraySort, LargeArraysSortAsTheStandardLibrarySortsThem) {
     }
     // Already sorted and reversed inputs, where a poor pivot choice degrades.
     std::vector<int64_t> rising(20000);
-    for (size_t i = 0; i < rising.size(); ++i) rising[i] = static_cast<int64_t>(i);
+    for (size_t i = 0; i < rising.size(); ++i)
+        rising[i] = static_cast<int64_t>(i);
     auto a = ArrayOf(std::vector<int64_t>(rising.rbegin(), rising.rend()));
     Call(a.Get(), u"sort");
     EXPECT_EQ(Integers(a.Get()), rising);
@@ -158,7 +169,9 @@ TEST(ArraySort, TheFunctionRunsOnItsBoundThisOrItselfAndOnlyForTwoOrMoreElements
     thisSeen.clear();
     Sorted({V(1), V(2)}, {V(less.Get())});
     EXPECT_EQ(thisSeen, (std::vector<iZORDispatch2*>{less.Get()}));
-    EXPECT_EQ(ErrorOf([&] { Sorted({V(1), V(2)}, {V(static_cast<iZORDispatch2*>(nullptr))}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Sorted({V(1), V(2)}, {V(static_cast<iZORDispatch2*>(nullptr))});
+              }),
               MessageText(ZORNullAccess));
 }
 
@@ -175,7 +188,9 @@ TEST(ArraySort, AFailingFunctionEndsTheSortWithItsErrorAndLosesNoElement) {
                 return ZOR_OK;
             });
             auto a = ArrayOf(values);
-            EXPECT_EQ(ErrorOf([&] { Call(a.Get(), u"sort", {V(failing.Get()), V(stable)}); }),
+            EXPECT_EQ(ErrorOf([&] {
+                          Call(a.Get(), u"sort", {V(failing.Get()), V(stable)});
+                      }),
                       MessageText(ZORBadParamCount));
             std::vector<int64_t> after = Integers(a.Get());
             std::sort(after.begin(), after.end());
@@ -229,7 +244,8 @@ TEST(ArraySort, AFunctionThatChangesTheArrayCannotDisturbTheSort) {
 TEST(ArraySortAlgorithms, RandomAnswersStayInsideTheRangeAndKeepEveryElement) {
     for (size_t n : {size_t{2}, size_t{31}, size_t{33}, size_t{700}}) {
         std::vector<int> expected(n);
-        for (size_t i = 0; i < n; ++i) expected[i] = static_cast<int>(i);
+        for (size_t i = 0; i < n; ++i)
+            expected[i] = static_cast<int>(i);
         std::mt19937 coin(static_cast<unsigned>(n));
 
         std::vector<int> items = expected;

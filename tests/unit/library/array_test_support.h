@@ -15,7 +15,9 @@
 #include <vector>
 
 // UTF-8 of a text, for failure messages.
-inline std::string U8(const std::u16string& text) { return ZOREncodeUtf8(text); }
+inline std::string U8(const std::u16string& text) {
+    return ZOREncodeUtf8(text);
+}
 
 // A new array holding the values.
 inline tZORObjectRef<> MakeArray(std::initializer_list<tZORVariant> values = {}) {
@@ -32,7 +34,8 @@ inline tZORObjectRef<> MakeArray(std::initializer_list<tZORVariant> values = {})
 inline tZORVariant Call(iZORDispatch2* object, const char16_t* name,
                         std::vector<tZORVariant> arguments = {}) {
     std::vector<tZORVariant*> pointers;
-    for (tZORVariant& argument : arguments) pointers.push_back(&argument);
+    for (tZORVariant& argument : arguments)
+        pointers.push_back(&argument);
     tZORVariant result;
     ZORThrowFromResult(object->FuncCall(0, name, nullptr, &result,
                                         static_cast<int32_t>(pointers.size()), pointers.data(),
@@ -65,7 +68,8 @@ inline std::vector<tZORVariant> Elements(iZORDispatch2* array) {
 // The elements as their debug texts ("1:int" style), for readable comparisons.
 inline std::vector<std::u16string> Described(const std::vector<tZORVariant>& values) {
     std::vector<std::u16string> texts;
-    for (const tZORVariant& value : values) texts.push_back(Text(ToDebugText(value)));
+    for (const tZORVariant& value : values)
+        texts.push_back(Text(ToDebugText(value)));
     return texts;
 }
 inline std::vector<std::u16string> Described(iZORDispatch2* array) {

@@ -87,8 +87,8 @@ TEST_F(ArrayText, LoadMakesOneStringPerLineEndingInCrLfOrCrOrLf) {
         {u"a\r\n", {u"(string)\"a\""}},
         {u"\n\n", {u"(string)\"\"", u"(string)\"\""}},
         {u"", {}},
-        {u"a\rb\n\rc\r\r\n", {u"(string)\"a\"", u"(string)\"b\"", u"(string)\"\"", u"(string)\"c\"",
-                              u"(string)\"\""}},
+        {u"a\rb\n\rc\r\r\n",
+         {u"(string)\"a\"", u"(string)\"b\"", u"(string)\"\"", u"(string)\"c\"", u"(string)\"\""}},
     };
     for (const auto& c : cases) {
         tMemoryFiles::Files[u"in"] = c.Text;
@@ -107,9 +107,8 @@ TEST_F(ArrayText, SaveWritesStringFormsOfTextAndNumbersAndEmptyLinesForEverythin
     Call(a.Get(), u"save", {V(u"out"), V(u"w+")});
     EXPECT_EQ(tMemoryFiles::Files[u"out"], u"1\r\na b\r\n\r\n2.5\r\n\r\n\r\n");
     Call(a.Get(), u"load", {V(u"out"), Void});
-    EXPECT_EQ(Described(a.Get()),
-              (Texts{u"(string)\"1\"", u"(string)\"a b\"", u"(string)\"\"", u"(string)\"2.5\"",
-                     u"(string)\"\"", u"(string)\"\""}));
+    EXPECT_EQ(Described(a.Get()), (Texts{u"(string)\"1\"", u"(string)\"a b\"", u"(string)\"\"",
+                                         u"(string)\"2.5\"", u"(string)\"\"", u"(string)\"\""}));
     EXPECT_EQ(tMemoryFiles::Modes, (Texts{u"w+", u""}));
 }
 

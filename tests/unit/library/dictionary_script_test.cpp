@@ -71,7 +71,8 @@ TEST_F(DictionaryScriptTest, UncaughtErrorsCarryTheMessages) {
          MessageText(ZORInvalidObject)},
         {u"var d = new Dictionary(); (Dictionary.assignStruct incontextof d)(new Array());",
          MessageText(ZORSpecifyDicOrArray)},
-        {u"var a = new Array(); (Dictionary.clear incontextof a)();", MessageText(ZORNativeClassCrash)},
+        {u"var a = new Array(); (Dictionary.clear incontextof a)();",
+         MessageText(ZORNativeClassCrash)},
     };
     for (const tCase& c : cases) {
         std::u16string text = ErrorText([&] { Run(c.Script); });
@@ -95,9 +96,9 @@ std::u16string SavedText(const tZORVariant& structure) {
 // Member order depends on how a table was filled, so the root is an array and each
 // dictionary holds one key.
 TEST_F(DictionaryScriptTest, SavedTextEvaluatesBackToEqualData) {
-    tZORVariant original = Run(
-        u"return [-7, 'q\\\"\\n\\x01' + 'A', 0.1, -1e300, <% 00 ff %>, void, null,"
-        u" [1, [], %[]], %[ 'k' => %[ 'x' => 2.5 ] ]];");
+    tZORVariant original =
+        Run(u"return [-7, 'q\\\"\\n\\x01' + 'A', 0.1, -1e300, <% 00 ff %>, void, null,"
+            u" [1, [], %[]], %[ 'k' => %[ 'x' => 2.5 ] ]];");
     std::u16string text = SavedText(original);
     EXPECT_NE(text.find(u"\\x01\\x41"), std::u16string::npos);
     tZORVariant rebuilt;

@@ -23,15 +23,15 @@ TEST_F(DictionaryTest, MissingKeysReadAsVoidUnlessTheyMustExist) {
     tZORVariant value(int64_t{7});
     EXPECT_EQ(Dictionary->MemberGet(0, u"nothing", nullptr, &value, Dictionary.Get()), ZOR_OK);
     EXPECT_TRUE(value.IsVoid());
-    EXPECT_EQ(Dictionary->MemberGet(ZOR_MF_MUST_EXIST, u"nothing", nullptr, &value,
-                                    Dictionary.Get()),
-              ZOR_ERR_NO_MEMBER);
+    EXPECT_EQ(
+        Dictionary->MemberGet(ZOR_MF_MUST_EXIST, u"nothing", nullptr, &value, Dictionary.Get()),
+        ZOR_ERR_NO_MEMBER);
     EXPECT_EQ(Dictionary->FuncCall(0, u"nothing", nullptr, nullptr, 0, nullptr, Dictionary.Get()),
               ZOR_ERR_NO_MEMBER);
     iZORDispatch2* created = nullptr;
-    EXPECT_EQ(Dictionary->CreateInstance(0, u"nothing", nullptr, &created, 0, nullptr,
-                                         Dictionary.Get()),
-              ZOR_ERR_WRONG_KIND);
+    EXPECT_EQ(
+        Dictionary->CreateInstance(0, u"nothing", nullptr, &created, 0, nullptr, Dictionary.Get()),
+        ZOR_ERR_WRONG_KIND);
     EXPECT_EQ(Dictionary->CreateInstance(ZOR_MF_MUST_EXIST, u"nothing", nullptr, &created, 0,
                                          nullptr, Dictionary.Get()),
               ZOR_ERR_NO_MEMBER);
@@ -42,14 +42,14 @@ TEST_F(DictionaryTest, MissingKeysReadAsVoidUnlessTheyMustExist) {
 
 TEST_F(DictionaryTest, OperatorOnAMissingKeyCreatesItFromVoid) {
     tZORVariant five(int64_t{5}), result;
-    ASSERT_EQ(Dictionary->MemberOperate(ZOR_OP_ADD, u"n", nullptr, &result, &five,
-                                        Dictionary.Get()),
-              ZOR_OK);
+    ASSERT_EQ(
+        Dictionary->MemberOperate(ZOR_OP_ADD, u"n", nullptr, &result, &five, Dictionary.Get()),
+        ZOR_OK);
     EXPECT_EQ(Get(Dictionary.Get(), u"n").AsInteger(), 5);
     EXPECT_EQ(result.AsInteger(), 5);
-    ASSERT_EQ(Dictionary->MemberOperate(ZOR_OP_INC, u"n", nullptr, nullptr, nullptr,
-                                        Dictionary.Get()),
-              ZOR_OK);
+    ASSERT_EQ(
+        Dictionary->MemberOperate(ZOR_OP_INC, u"n", nullptr, nullptr, nullptr, Dictionary.Get()),
+        ZOR_OK);
     EXPECT_EQ(Get(Dictionary.Get(), u"n").AsInteger(), 6);
     EXPECT_EQ(Dictionary->MemberOperate(ZOR_OP_ADD | ZOR_MF_MUST_EXIST, u"m", nullptr, nullptr,
                                         &five, Dictionary.Get()),
@@ -100,15 +100,16 @@ TEST_F(DictionaryTest, ConstructorTakesNoArguments) {
 
 TEST_F(DictionaryTest, AssignFromAnArrayTakesKeyValuePairs) {
     Put(Dictionary.Get(), u"old", tZORVariant(int64_t{0}));
-    Assign(Dictionary.Get(),
-           {ObjectValue(MakeArray({tZORVariant(u"a"), tZORVariant(int64_t{1}), tZORVariant(u"b")}))});
+    Assign(
+        Dictionary.Get(),
+        {ObjectValue(MakeArray({tZORVariant(u"a"), tZORVariant(int64_t{1}), tZORVariant(u"b")}))});
     tEnumerated entries = Enumerate(Dictionary.Get());
     ASSERT_EQ(entries.Names, std::vector<std::u16string>{u"a"});
     EXPECT_EQ(Get(Dictionary.Get(), u"a").AsInteger(), 1);
 
     // A key that is not a string stops the copy; the pairs before it stay.
-    auto numbered = MakeArray({tZORVariant(u"x"), tZORVariant(int64_t{2}),
-                               tZORVariant(int64_t{3}), tZORVariant(int64_t{4})});
+    auto numbered = MakeArray({tZORVariant(u"x"), tZORVariant(int64_t{2}), tZORVariant(int64_t{3}),
+                               tZORVariant(int64_t{4})});
     std::u16string text = ErrorText([&] { Assign(Dictionary.Get(), {ObjectValue(numbered)}); });
     EXPECT_EQ(text, MessageText(ZORVariantConvertError,
                                 {ToDebugText(tZORVariant(int64_t{3})), tZORStringRef(u"string")}));
@@ -184,8 +185,8 @@ TEST_F(DictionaryTest, LoadAndSaveAcceptAnyArgumentsAndDoNothing) {
 
 TEST_F(DictionaryTest, MethodsRefuseOtherObjectsAndInvalidatedDictionaries) {
     auto plain = MakeObject();
-    const char16_t* methods[] = {u"load", u"save", u"saveStruct", u"assign", u"assignStruct",
-                                 u"clear"};
+    const char16_t* methods[] = {u"load",   u"save",         u"saveStruct",
+                                 u"assign", u"assignStruct", u"clear"};
     tZORVariant source(Dictionary.Get());
     auto other = NewDictionaryObject();
     ASSERT_EQ(other->MemberInvalidate(0, nullptr, nullptr, other.Get()), ZOR_TRUE);
@@ -205,12 +206,12 @@ TEST_F(DictionaryTest, SaveStructWritesThroughTheHookAndReturnsTheDictionary) {
         void Destroy() override { delete this; }
     };
     written.clear();
-    ZORSetTextStreamHooks(nullptr, [](const tZORStringRef& name,
-                                      const tZORStringRef& mode) -> iZORTextOutput* {
-        openedname = Text(name);
-        openedmode = Text(mode);
-        return new tCapture;
-    });
+    ZORSetTextStreamHooks(
+        nullptr, [](const tZORStringRef& name, const tZORStringRef& mode) -> iZORTextOutput* {
+            openedname = Text(name);
+            openedmode = Text(mode);
+            return new tCapture;
+        });
     Put(Dictionary.Get(), u"k", tZORVariant(int64_t{3}));
     tZORVariant result;
     tZORResult saved = Call(u"saveStruct", Dictionary.Get(),
@@ -231,9 +232,8 @@ TEST_F(DictionaryTest, SaveStructWritesThroughTheHookAndReturnsTheDictionary) {
 }
 
 TEST_F(DictionaryTest, InvalidationNeverCallsAFinalizeKeyAndEmptiesTheDictionary) {
-    auto finalize = tTestFunction::Make([](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
-        return ZOR_OK;
-    });
+    auto finalize = tTestFunction::Make(
+        [](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) { return ZOR_OK; });
     Put(Dictionary.Get(), u"finalize", tZORVariant(finalize.Get()));
     ASSERT_EQ(Dictionary->MemberInvalidate(0, nullptr, nullptr, Dictionary.Get()), ZOR_TRUE);
     EXPECT_EQ(finalize->Calls, 0);

@@ -21,21 +21,24 @@ inline tZORResult CallMethod(iZORDispatch2* classobject, const char16_t* method,
                              iZORDispatch2* objthis, std::vector<tZORVariant> arguments,
                              tZORVariant* result = nullptr) {
     std::vector<tZORVariant*> param;
-    for (tZORVariant& a : arguments) param.push_back(&a);
+    for (tZORVariant& a : arguments)
+        param.push_back(&a);
     return classobject->FuncCall(0, method, nullptr, result, static_cast<int32_t>(param.size()),
                                  param.data(), objthis);
 }
 
 inline tZORObjectRef<> MakeArray(std::vector<tZORVariant> values) {
     tZORObjectRef<> array = NewArrayObject();
-    for (const tZORVariant& v : values) ZORGetArrayInstance(array.Get())->Append(array.Get(), v);
+    for (const tZORVariant& v : values)
+        ZORGetArrayInstance(array.Get())->Append(array.Get(), v);
     return array;
 }
 
 // A dictionary with the given keys and values, set in order.
 inline tZORObjectRef<> MakeDictionary(std::vector<std::pair<const char16_t*, tZORVariant>> keys) {
     tZORObjectRef<> dictionary = NewDictionaryObject();
-    for (auto& [name, value] : keys) Put(dictionary.Get(), name, value);
+    for (auto& [name, value] : keys)
+        Put(dictionary.Get(), name, value);
     return dictionary;
 }
 

@@ -36,10 +36,10 @@ tZORVariant Element(iZORDispatch2* array, size_t index) {
 TEST(StructuredTextTest, NestedStructuresAreIndentedOneSpacePerLevel) {
     auto inner = MakeArray({tZORVariant(int64_t{2})});
     auto map = MakeDictionary({{u"k", tZORVariant(int64_t{3})}});
-    auto root = MakeArray({tZORVariant(int64_t{1}), tZORVariant(u"a"), ObjectValue(inner),
-                           ObjectValue(map)});
-    EXPECT_EQ(Saved(root), Lines({u"(const) [", u" 1,", u" \"a\",", u" (const) [", u"  2",
-                                  u" ],", u" (const) %[", u"  \"k\" => 3", u" ]", u"]"}));
+    auto root = MakeArray(
+        {tZORVariant(int64_t{1}), tZORVariant(u"a"), ObjectValue(inner), ObjectValue(map)});
+    EXPECT_EQ(Saved(root), Lines({u"(const) [", u" 1,", u" \"a\",", u" (const) [", u"  2", u" ],",
+                                  u" (const) %[", u"  \"k\" => 3", u" ]", u"]"}));
 }
 
 TEST(StructuredTextTest, EmptyStructuresAndHiddenMembers) {
@@ -67,8 +67,8 @@ TEST(StructuredTextTest, ValuesAreWrittenAsLiterals) {
         {tZORVariant(static_cast<iZORDispatch2*>(nullptr)), u"null"},
     };
     for (const tCase& c : cases) {
-        EXPECT_EQ(Saved(MakeArray({c.Value})), u"(const) [\r\n " + std::u16string(c.Text) +
-                                                   u"\r\n]");
+        EXPECT_EQ(Saved(MakeArray({c.Value})),
+                  u"(const) [\r\n " + std::u16string(c.Text) + u"\r\n]");
     }
     // Names are escaped like strings.
     auto named = NewDictionaryObject();
@@ -82,7 +82,8 @@ TEST(StructuredTextTest, OtherObjectsAreNullWithTheirDescription) {
     // The this-context decides which object is described.
     auto root = MakeArray({tZORVariant(other.Get(), plain.Get())});
     char expected[128];
-    std::snprintf(expected, sizeof expected, "(const) [\r\n null /* (object) \"(object 0x%016llX:0x%016llX)\" */\r\n]",
+    std::snprintf(expected, sizeof expected,
+                  "(const) [\r\n null /* (object) \"(object 0x%016llX:0x%016llX)\" */\r\n]",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(plain.Get())),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(plain.Get())));
     EXPECT_EQ(Saved(root), Text(tZORStringRef::FromNarrow(expected)));
@@ -157,7 +158,8 @@ TEST(StructuredCopyTest, DictionaryCopyClearsFirstDropsFlagsAndCutsCycles) {
 
     tEnumerated copied = Enumerate(destination.Get());
     ASSERT_EQ(copied.Names.size(), 2u);
-    for (int64_t flags : copied.Flags) EXPECT_EQ(flags, 0);
+    for (int64_t flags : copied.Flags)
+        EXPECT_EQ(flags, 0);
     tZORVariant me = Get(destination.Get(), u"me", ZOR_MF_DIRECT);
     ASSERT_TRUE(me.IsObject());
     EXPECT_EQ(me.AsObjectClosure().Object, nullptr);

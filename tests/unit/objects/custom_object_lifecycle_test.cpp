@@ -182,11 +182,10 @@ TEST(CustomObjectLife, MemberObjectsAreReleasedAfterTheTableIsEmpty) {
 TEST(CustomObjectLife, OperatorReplacingAnObjectSurvivesItsFinalizerDeletingTheMember) {
     auto holder = MakeObject(0); // one bucket: "m" sits on the chain
     Put(holder.Get(), u"first", tZORVariant());
-    auto finalize = tTestFunction::Make(
-        [&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
-            EXPECT_EQ(holder->MemberDelete(0, u"m", nullptr, nullptr), ZOR_OK);
-            return ZOR_OK;
-        });
+    auto finalize = tTestFunction::Make([&](tZORVariant*, int32_t, tZORVariant**, iZORDispatch2*) {
+        EXPECT_EQ(holder->MemberDelete(0, u"m", nullptr, nullptr), ZOR_OK);
+        return ZOR_OK;
+    });
     {
         auto child = MakeObject();
         Put(child.Get(), u"finalize", tZORVariant(finalize.Get()));

@@ -21,7 +21,8 @@ struct tSite {
     }
     tZORResult Add(tZORCustomObject& object, int64_t amount, tZORVariant* result = nullptr) {
         const tZORVariant operand(amount);
-        return object.CachedMemberOperate(ZOR_OP_ADD, Name.Block(), Cache, result, &operand, &object);
+        return object.CachedMemberOperate(ZOR_OP_ADD, Name.Block(), Cache, result, &operand,
+                                          &object);
     }
 };
 
@@ -72,7 +73,8 @@ TEST(MemberCache, AMemberThatBecomesAPropertyIsReadThroughIt) {
     tZORVariant value;
     Put(object.Get(), u"p", tZORVariant(int64_t{1}));
     ASSERT_EQ(site.Read(*object.Get(), value), ZOR_OK);
-    auto property = tZORObjectRef<tZORSimpleGetSetProperty>::Adopt(new tZORSimpleGetSetProperty(tZORVariant(int64_t{5})));
+    auto property = tZORObjectRef<tZORSimpleGetSetProperty>::Adopt(
+        new tZORSimpleGetSetProperty(tZORVariant(int64_t{5})));
     Put(object.Get(), u"p", tZORVariant(property.Get()), ZOR_MF_DIRECT);
     ASSERT_EQ(site.Read(*object.Get(), value), ZOR_OK);
     EXPECT_EQ(value.AsInteger(), 5);
@@ -121,12 +123,15 @@ TEST(MemberCache, OperatorsGiveTheUncachedResultsForEveryKindOfValue) {
             tZORVariant expected;
             ASSERT_EQ(site.Add(*cached.Get(), 0, nullptr), ZOR_OK); // the site remembers the entry
             const tZORVariant operand = c.operand;
-            ASSERT_EQ(cached->CachedMemberOperate(ZOR_OP_ADD, site.Name.Block(), site.Cache, &fromCache, &operand,
-                                                  cached.Get()),
+            ASSERT_EQ(cached->CachedMemberOperate(ZOR_OP_ADD, site.Name.Block(), site.Cache,
+                                                  &fromCache, &operand, cached.Get()),
                       ZOR_OK);
             const tZORVariant zero(int64_t{0});
-            ASSERT_EQ(plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, nullptr, &zero, plain.Get()), ZOR_OK);
-            ASSERT_EQ(plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, &expected, &operand, plain.Get()), ZOR_OK);
+            ASSERT_EQ(plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, nullptr, &zero, plain.Get()),
+                      ZOR_OK);
+            ASSERT_EQ(
+                plain->MemberOperate(ZOR_OP_ADD, u"m", nullptr, &expected, &operand, plain.Get()),
+                ZOR_OK);
             EXPECT_EQ(fromCache.Type(), expected.Type());
             EXPECT_EQ(Text(fromCache.ToString()), Text(expected.ToString()));
         }

@@ -110,9 +110,7 @@ TEST(MemberTableOrder, MatchesTheBucketModelSmallAndIndexed) {
                 table.Find(name.c_str(), nullptr);
                 model.Find(name);
                 break;
-            default:
-                table.Remove(name.c_str(), removed);
-                model.Remove(name);
+            default: table.Remove(name.c_str(), removed); model.Remove(name);
             }
             if (step % 997 == 0) {
                 ASSERT_EQ(TableOrder(table), model.Order()) << "step " << step;
@@ -125,7 +123,8 @@ TEST(MemberTableOrder, MatchesTheBucketModelSmallAndIndexed) {
 
 TEST(MemberTableOrder, HintsFindIndexedEntriesAndRecordMisses) {
     tZORMemberTable table(3);
-    for (uint32_t n = 0; n < 1000; ++n) table.FindOrAdd(Name(n).c_str(), nullptr, nullptr);
+    for (uint32_t n = 0; n < 1000; ++n)
+        table.FindOrAdd(Name(n).c_str(), nullptr, nullptr);
     uint32_t hint = 0;
     ASSERT_NE(table.Find(u"m500", &hint), nullptr);
     EXPECT_EQ(hint, BlockHash(u"m500"));

@@ -13,17 +13,21 @@ TEST(NarrowText, StrictDecodingRejectsEveryInvalidForm) {
         "\x80",             // lone continuation byte
         "\xFF",             // never valid
     };
-    for (const char* text : invalid) EXPECT_FALSE(ZORDecodeUtf8Strict(text, out)) << text;
+    for (const char* text : invalid)
+        EXPECT_FALSE(ZORDecodeUtf8Strict(text, out)) << text;
     ASSERT_TRUE(ZORDecodeUtf8Strict("a\xE3\x81\x82\xF0\x9F\x98\x80", out));
     EXPECT_EQ(out, (std::u16string{u'a', 0x3042, 0xD83D, 0xDE00}));
 }
 
 TEST(NarrowText, LenientDecodingReplacesEachInvalidByte) {
-    EXPECT_EQ(ZORDecodeUtf8Lenient("a\xFF\xE3\x81" "b"), (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xFFFD, u'b'}));
+    EXPECT_EQ(ZORDecodeUtf8Lenient("a\xFF\xE3\x81"
+                                   "b"),
+              (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xFFFD, u'b'}));
 }
 
 TEST(NarrowText, EncodingWritesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(ZOREncodeUtf8(u"\u3042"), "\xE3\x81\x82");
     EXPECT_EQ(ZOREncodeUtf8(std::u16string{0xD83D, 0xDE00}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(ZOREncodeUtf8(std::u16string{u'x', 0xD83D, u'y', 0xDE00}), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+    EXPECT_EQ(ZOREncodeUtf8(std::u16string{u'x', 0xD83D, u'y', 0xDE00}),
+              "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }

@@ -5,7 +5,9 @@
 
 #include <string>
 
-inline std::u16string Text(const tZORStringRef& s) { return std::u16string(s.Text(), s.Length()); }
+inline std::u16string Text(const tZORStringRef& s) {
+    return std::u16string(s.Text(), s.Length());
+}
 
 template <class Action> std::u16string VariantErrorOf(Action action) {
     try {

@@ -52,7 +52,8 @@ TEST_F(tExecutorTest, InvalidatedContextsAnswerDeadButFinishTheirRun) {
 }
 
 TEST_F(tExecutorTest, PropertiesWithoutAnAccessorRefuseTheAccess) {
-    EXPECT_EQ(RunError(u"property ro { getter { return 1; } }\nro = 2;").Message, Text(ZORAccessDenyed));
+    EXPECT_EQ(RunError(u"property ro { getter { return 1; } }\nro = 2;").Message,
+              Text(ZORAccessDenyed));
     const tError error = RunError(u"property wo { setter (v) {} }\n\nvar x = wo;");
     EXPECT_EQ(error.Message, Text(ZORAccessDenyed));
     EXPECT_EQ(error.Line, 3);
@@ -68,7 +69,8 @@ TEST_F(tExecutorTest, ClassWritesCreateInTheClassOnlyWhenAskedAndStaticsStayOnIt
     EXPECT_EQ(d->MemberSet(ZOR_MF_CREATE | ZOR_MF_STATIC, u"shared", nullptr, &one, d), ZOR_OK);
     tZORVariant read;
     EXPECT_EQ(b->MemberGet(0, u"fresh", nullptr, &read, b), ZOR_ERR_NO_MEMBER);
-    Run(u"var o = new D(); var fresh = typeof o.fresh; var shared = typeof o.shared; var classShared = D.shared;");
+    Run(u"var o = new D(); var fresh = typeof o.fresh; var shared = typeof o.shared; var "
+        u"classShared = D.shared;");
     EXPECT_EQ(GlobalText(u"fresh"), "Integer");
     EXPECT_EQ(GlobalText(u"shared"), "undefined");
     EXPECT_EQ(Global(u"classShared").AsInteger(), 1);
@@ -78,11 +80,13 @@ TEST_F(tExecutorTest, FinalizerErrorsOnTheLastReleaseAreReportedAndExplicitInval
     testing::internal::CaptureStderr();
     Run(u"class F { function finalize() { throw 1; } } var f = new F(); f = 0; var after = 1;");
     CompactPool(); // the registers that last held the instance let it go
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zor2: exception ignored in a finalizer: script exception\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zor2: exception ignored in a finalizer: script exception\n");
     EXPECT_EQ(Global(u"after").AsInteger(), 1);
-    const tError error = RunError(u"class G { var armed = 1; function finalize() { if (armed) { armed = 0; throw 2; } } }\n"
-                                  u"var g = new G();\n"
-                                  u"invalidate g;");
+    const tError error = RunError(
+        u"class G { var armed = 1; function finalize() { if (armed) { armed = 0; throw 2; } } }\n"
+        u"var g = new G();\n"
+        u"invalidate g;");
     EXPECT_EQ(error.Message, "script exception");
     EXPECT_EQ(error.Line, 1);
 }

@@ -6,27 +6,76 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int32_t R(int32_t n) { return ZOREncodeRegister(n); }
-constexpr int32_t K(int32_t n) { return ZOREncodeConstant(n); }
+constexpr int32_t R(int32_t n) {
+    return ZOREncodeRegister(n);
+}
+constexpr int32_t K(int32_t n) {
+    return ZOREncodeConstant(n);
+}
 } // namespace
 
 TEST(Disassembler, WrittenForms) {
     const std::vector<int32_t> code = {
-        opCp, R(1), R(-3),                                   // 0
-        opCcl, R(3), 4,                                      // 3
-        opConst, R(2), K(5),                                 // 6
-        opJmp, ZOREncodeJump(-9),                            // 9
-        opEntry, ZOREncodeJump(4), R(1),                     // 11
-        opGPD, R(1), R(-2), K(3),                            // 14
-        opSPIE, R(1), R(2), R(3),                            // 18
-        opAddPD, R(0), R(1), K(2), R(3),                     // 22
-        opMulP, R(4), R(5), R(6),                            // 27
-        opCallD, R(1), R(-2), K(3), 2, R(4), R(5),           // 31
-        opCall, R(0), R(2), 0,                               // 38
-        opNew, R(1), R(2), ZORArgumentsPassThrough,          // 42
-        opCallI, R(1), R(2), R(3), ZORArgumentsExpanded, 3,  // 46
-        argSpreadArray, R(5), argPlain, R(6), argSpreadExtra, R(0),
-        opNf, opRet,                                         // 57, 58
+        opCp,
+        R(1),
+        R(-3), // 0
+        opCcl,
+        R(3),
+        4, // 3
+        opConst,
+        R(2),
+        K(5), // 6
+        opJmp,
+        ZOREncodeJump(-9), // 9
+        opEntry,
+        ZOREncodeJump(4),
+        R(1), // 11
+        opGPD,
+        R(1),
+        R(-2),
+        K(3), // 14
+        opSPIE,
+        R(1),
+        R(2),
+        R(3), // 18
+        opAddPD,
+        R(0),
+        R(1),
+        K(2),
+        R(3), // 22
+        opMulP,
+        R(4),
+        R(5),
+        R(6), // 27
+        opCallD,
+        R(1),
+        R(-2),
+        K(3),
+        2,
+        R(4),
+        R(5), // 31
+        opCall,
+        R(0),
+        R(2),
+        0, // 38
+        opNew,
+        R(1),
+        R(2),
+        ZORArgumentsPassThrough, // 42
+        opCallI,
+        R(1),
+        R(2),
+        R(3),
+        ZORArgumentsExpanded,
+        3, // 46
+        argSpreadArray,
+        R(5),
+        argPlain,
+        R(6),
+        argSpreadExtra,
+        R(0),
+        opNf,
+        opRet, // 57, 58
     };
     const std::vector<std::string> expected = {
         "cp %1, %-3",

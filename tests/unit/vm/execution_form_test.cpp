@@ -8,13 +8,20 @@
 #include <vector>
 
 namespace {
-constexpr int32_t R(int32_t n) { return ZOREncodeRegister(n); }
-constexpr int32_t K(int32_t n) { return ZOREncodeConstant(n); }
-constexpr int32_t J(int32_t words) { return ZOREncodeJump(words); }
+constexpr int32_t R(int32_t n) {
+    return ZOREncodeRegister(n);
+}
+constexpr int32_t K(int32_t n) {
+    return ZOREncodeConstant(n);
+}
+constexpr int32_t J(int32_t words) {
+    return ZOREncodeJump(words);
+}
 
 // Constants: *0 = 2, *1 = 0, *2 = -1, *3 = "2", *4 = 2.0
-const std::vector<tZORVariant> Data = {tZORVariant(int64_t{2}), tZORVariant(int64_t{0}), tZORVariant(int64_t{-1}),
-                                       tZORVariant(u"2"), tZORVariant(2.0)};
+const std::vector<tZORVariant> Data = {tZORVariant(int64_t{2}), tZORVariant(int64_t{0}),
+                                       tZORVariant(int64_t{-1}), tZORVariant(u"2"),
+                                       tZORVariant(2.0)};
 
 std::vector<int32_t> Form(const std::vector<int32_t>& code) {
     return ZORBuildExecutionForm(code.data(), static_cast<int32_t>(code.size()), Data.data(),
@@ -24,13 +31,15 @@ std::vector<int32_t> Form(const std::vector<int32_t>& code) {
 
 TEST(ExecutionForm, FusedSequencesChangeOnlyTheirFirstOpcode) {
     const std::vector<int32_t> code = {
-        opConst, R(1), K(0), opSub, R(-3), R(1),                  // 0: K sub
-        opCp, R(2), R(-3), opConst, R(3), K(0), opMod, R(2), R(3), // 6: Cp K mod (its inner K mod too)
-        opConst, R(1), K(0), opClt, R(-3), R(1), opJnf, J(-21),   // 15: K clt, jnf (its inner clt, jnf too)
-        opCeq, R(-3), R(-4), opJf, J(2),                          // 23: ceq, jf
-        opInc, R(-4), opJmp, J(-30),                              // 28: inc, jmp
-        opDec, R(-4), opJmp, J(-34),                              // 32: dec, jmp
-        opSrv, R(1), opRet,                                       // 36: srv, ret
+        opConst, R(1),   K(0),  opSub,   R(-3), R(1), // 0: K sub
+        opCp,    R(2),   R(-3), opConst, R(3),  K(0),
+        opMod,   R(2),   R(3), // 6: Cp K mod (its inner K mod too)
+        opConst, R(1),   K(0),  opClt,   R(-3), R(1),
+        opJnf,   J(-21),                       // 15: K clt, jnf (its inner clt, jnf too)
+        opCeq,   R(-3),  R(-4), opJf,    J(2), // 23: ceq, jf
+        opInc,   R(-4),  opJmp, J(-30),        // 28: inc, jmp
+        opDec,   R(-4),  opJmp, J(-34),        // 32: dec, jmp
+        opSrv,   R(1),   opRet,                // 36: srv, ret
     };
     std::vector<int32_t> expected = code;
     expected[0] = opKSub;
@@ -48,17 +57,17 @@ TEST(ExecutionForm, FusedSequencesChangeOnlyTheirFirstOpcode) {
 
 TEST(ExecutionForm, SequencesThatDoNotFitStayAsTheyAre) {
     const std::vector<std::vector<int32_t>> cases = {
-        {opConst, R(1), K(3), opAdd, R(-3), R(1)},                          // a string constant
-        {opConst, R(1), K(4), opAdd, R(-3), R(1)},                          // a real constant
-        {opConst, R(1), K(1), opMod, R(-3), R(1)},                          // divisor 0
-        {opConst, R(1), K(2), opIdiv, R(-3), R(1)},                         // divisor -1
-        {opConst, R(1), K(0), opAdd, R(-3), R(2)},                          // adds another register
-        {opConst, R(1), K(0), opAdd, R(1), R(1)},                           // into the constant's own
-        {opConst, R(1), K(0), opSal, R(-3), R(1)},                          // a shift
-        {opConst, R(1), K(0), opClt, R(-3), R(1), opSetf, R(1)},            // no branch after it
-        {opCp, R(2), R(-3), opConst, R(2), K(0), opAdd, R(2), R(2)},        // the copy overwritten
-        {opCp, R(2), R(-3), opConst, R(3), K(0), opAdd, R(2), R(4)},        // adds another register
-        {opConst, R(1), K(9), opAdd, R(-3), R(1)},                          // no such constant
+        {opConst, R(1), K(3), opAdd, R(-3), R(1)},                   // a string constant
+        {opConst, R(1), K(4), opAdd, R(-3), R(1)},                   // a real constant
+        {opConst, R(1), K(1), opMod, R(-3), R(1)},                   // divisor 0
+        {opConst, R(1), K(2), opIdiv, R(-3), R(1)},                  // divisor -1
+        {opConst, R(1), K(0), opAdd, R(-3), R(2)},                   // adds another register
+        {opConst, R(1), K(0), opAdd, R(1), R(1)},                    // into the constant's own
+        {opConst, R(1), K(0), opSal, R(-3), R(1)},                   // a shift
+        {opConst, R(1), K(0), opClt, R(-3), R(1), opSetf, R(1)},     // no branch after it
+        {opCp, R(2), R(-3), opConst, R(2), K(0), opAdd, R(2), R(2)}, // the copy overwritten
+        {opCp, R(2), R(-3), opConst, R(3), K(0), opAdd, R(2), R(4)}, // adds another register
+        {opConst, R(1), K(9), opAdd, R(-3), R(1)},                   // no such constant
         {opSrv, R(1), opNop, opRet},
     };
     for (const auto& code : cases) {
@@ -74,21 +83,22 @@ TEST(ExecutionForm, JumpsToNoInstructionAndBadWordsBecomeInvalid) {
         std::vector<int32_t> InvalidAt;
     };
     const std::vector<tCase> cases = {
-        {{opJmp, J(3), opConst, R(1), K(0)}, {0}},            // into an operand
-        {{opJmp, J(9), opNop}, {0}},                          // past the end
-        {{opJmp, J(-1), opNop}, {0}},                         // before the start
-        {{opJmp, 5, opNop}, {0}},                             // not a whole word
-        {{opEntry, J(2), R(1), opNop}, {0}},                  // a catch position into an operand
-        {{opJmp, J(3), opNop}, {}},                           // to the end: runs the final InvalidWord
-        {{opNop, 128, opNop, opJmp, J(-3)}, {1}},             // an invalid opcode ends the instructions
-        {{opJmp, J(3), 128, opNop}, {0, 2}},                  // and nothing after it is one
-        {{opCall, R(0), R(1), 3, R(2)}, {0}},                 // an argument list cut off
-        {{opCall, R(0), R(1), ZORArgumentsExpanded}, {0}},    // an expanded list without its count
-        {{opCall, R(0), R(1), -7}, {0}},                      // an unknown argument count
+        {{opJmp, J(3), opConst, R(1), K(0)}, {0}}, // into an operand
+        {{opJmp, J(9), opNop}, {0}},               // past the end
+        {{opJmp, J(-1), opNop}, {0}},              // before the start
+        {{opJmp, 5, opNop}, {0}},                  // not a whole word
+        {{opEntry, J(2), R(1), opNop}, {0}},       // a catch position into an operand
+        {{opJmp, J(3), opNop}, {}},                // to the end: runs the final InvalidWord
+        {{opNop, 128, opNop, opJmp, J(-3)}, {1}},  // an invalid opcode ends the instructions
+        {{opJmp, J(3), 128, opNop}, {0, 2}},       // and nothing after it is one
+        {{opCall, R(0), R(1), 3, R(2)}, {0}},      // an argument list cut off
+        {{opCall, R(0), R(1), ZORArgumentsExpanded}, {0}}, // an expanded list without its count
+        {{opCall, R(0), R(1), -7}, {0}},                   // an unknown argument count
     };
     for (const tCase& c : cases) {
         std::vector<int32_t> expected = c.Code;
-        for (const int32_t at : c.InvalidAt) expected[at] = opInvalidWord;
+        for (const int32_t at : c.InvalidAt)
+            expected[at] = opInvalidWord;
         expected.push_back(opInvalidWord);
         EXPECT_EQ(Form(c.Code), expected) << "case with " << c.Code.size() << " words";
     }

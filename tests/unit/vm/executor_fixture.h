@@ -29,7 +29,8 @@ protected:
         Block_ = new tZORScriptBlock(Engine_);
         Block_->SetName(u"test code");
         Block_->Compile(text, false, false);
-        ZORThrowFromResult(Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
+        ZORThrowFromResult(
+            Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
     }
 
     // The value of a global variable.
@@ -40,7 +41,9 @@ protected:
         return value;
     }
     // Its string form, narrow, for readable comparisons.
-    std::string GlobalText(const char16_t* name) { return ZOREncodeUtf8(Global(name).ToString().Text()); }
+    std::string GlobalText(const char16_t* name) {
+        return ZOREncodeUtf8(Global(name).ToString().Text());
+    }
 
     // The script error a text raises when run (message, Position and Trace), or fails the test.
     struct tError {
@@ -59,7 +62,8 @@ protected:
         return {};
     }
 
-    static std::string Text(const tZORMessageEntry& message, std::initializer_list<tZORStringRef> arguments = {}) {
+    static std::string Text(const tZORMessageEntry& message,
+                            std::initializer_list<tZORStringRef> arguments = {}) {
         return ZOREncodeUtf8(ZORFormatMessage(message, arguments).Text());
     }
 

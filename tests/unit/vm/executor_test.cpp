@@ -45,7 +45,9 @@ TEST_F(tExecutorTest, RecursionTenThousandDeepWorks) {
 
 TEST_F(tExecutorTest, TooDeepRecursionIsACatchableScriptError) {
     const char16_t* depth = u"function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n";
-    Run((std::u16string(depth) + u"var caught = 0; try { depth(1000000); } catch (e) { caught = 1; }").c_str());
+    Run((std::u16string(depth) +
+         u"var caught = 0; try { depth(1000000); } catch (e) { caught = 1; }")
+            .c_str());
     EXPECT_EQ(Global(u"caught").AsInteger(), 1);
     const tError error = RunError((std::u16string(depth) + u"depth(20000);").c_str());
     EXPECT_EQ(error.Message, Text(ZORStackOverflow));
@@ -63,7 +65,8 @@ TEST_F(tExecutorTest, ErrorsCarryPositionAndTraceOfEachCaller) {
                                   u"f();\n");
     EXPECT_EQ(error.Message, Text(ZORVariantConvertErrorToObject, {ToDebugText(tZORVariant())}));
     EXPECT_EQ(error.Line, 3);
-    EXPECT_EQ(error.Trace, "test code(6)[(function) f] <-- test code(8)[(top level script) global]");
+    EXPECT_EQ(error.Trace,
+              "test code(6)[(function) f] <-- test code(8)[(top level script) global]");
 }
 
 TEST_F(tExecutorTest, MissingMembersAndNullTargets) {
@@ -91,7 +94,8 @@ TEST_F(tExecutorTest, UncaughtThrowMessages) {
     const tError plain = RunError(u"\nthrow 1;");
     EXPECT_EQ(plain.Message, "script exception");
     EXPECT_EQ(plain.Line, 2);
-    EXPECT_EQ(RunError(u"class E { var message = 'abc'; } throw new E();").Message, "script exception : abc");
+    EXPECT_EQ(RunError(u"class E { var message = 'abc'; } throw new E();").Message,
+              "script exception : abc");
 }
 
 TEST_F(tExecutorTest, TypeofAndDeleteOfMembers) {
@@ -120,7 +124,8 @@ protected:
 
 TEST_F(tBudgetTest, SpentBudgetEndsTheRunAndCannotBeCaught) {
     ZORSetExecutionBudget(1000);
-    const tError error = RunError(u"var i = 0;\ntry { while (true) i++; } catch (e) {}\nvar after = 1;");
+    const tError error =
+        RunError(u"var i = 0;\ntry { while (true) i++; } catch (e) {}\nvar after = 1;");
     EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted));
     EXPECT_EQ(error.Line, 2);
     EXPECT_GT(Global(u"i").AsInteger(), 900);
@@ -137,10 +142,11 @@ TEST_F(tBudgetTest, AJumpToItselfSpendsTheBudget) {
 
 // Counted loops over local variables run as fused instructions; try blocks catch nothing then.
 TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
-    for (const char16_t* loop : {u"function f() { for (var i = 0; i < 1000000000; i++); }\nf();",
-                                 u"function f() { for (var i = -1; i != 0; i--); }\nf();",
-                                 u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();",
-                                 u"function f() { try { try { for (;;); } catch (e) {} } catch (e) {} }\nf();"}) {
+    for (const char16_t* loop :
+         {u"function f() { for (var i = 0; i < 1000000000; i++); }\nf();",
+          u"function f() { for (var i = -1; i != 0; i--); }\nf();",
+          u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();",
+          u"function f() { try { try { for (;;); } catch (e) {} } catch (e) {} }\nf();"}) {
         ZORSetExecutionBudget(1000);
         const tError error = RunError(loop);
         EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
@@ -150,8 +156,9 @@ TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
 
 TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     ZORSetExecutionBudget(100);
-    EXPECT_EQ(RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
-              Text(ZORExecutionBudgetExhausted));
+    EXPECT_EQ(
+        RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
+        Text(ZORExecutionBudgetExhausted));
     ZORSetExecutionBudget(1000000);
     Run(u"function f(x) { return x + 1; } var s = 0; for (var i = 0; i < 100; i++) s = f(s);");
     EXPECT_EQ(Global(u"s").AsInteger(), 100);
@@ -176,7 +183,8 @@ TEST_F(tExecutorTest, MemberOperatorsAndKeysInRegisters) {
 
 TEST_F(tExecutorTest, RestParametersAndSpreadArrays) {
     Run(u"function rest(a, more*) { return more; }"
-        u"var none = rest(1).count; var some = rest(1, 2, 3); var first = some[0]; var n = some.count;"
+        u"var none = rest(1).count; var some = rest(1, 2, 3); var first = some[0]; var n = "
+        u"some.count;"
         u"function third(x, y, z) { return z; }"
         u"var spread = third([7, 8]*, 9); var mixed = third(1, [2, 3]*);");
     EXPECT_EQ(Global(u"none").AsInteger(), 0);
@@ -191,7 +199,8 @@ TEST_F(tExecutorTest, CaughtEngineErrorsBecomeExceptionObjectsWithTheirTrace) {
         u"  return global.nothing;\n"
         u"}\n"
         u"var message, trace, isException;\n"
-        u"try { f(); } catch (e) { message = e.message; trace = e.trace; isException = e instanceof 'Exception'; }");
+        u"try { f(); } catch (e) { message = e.message; trace = e.trace; isException = e "
+        u"instanceof 'Exception'; }");
     EXPECT_EQ(GlobalText(u"message"), Text(ZORMemberNotFound, {u"nothing"}));
     EXPECT_EQ(GlobalText(u"trace"), "test code(5)[(top level script) global]");
     EXPECT_EQ(Global(u"isException").AsInteger(), 1);
@@ -204,14 +213,15 @@ TEST_F(tExecutorTest, ErrorsInFusedSequencesHaveTheLineOfTheirOperation) {
         const char16_t* Body;
         int32_t Line;
     } cases[] = {
-        {u"  var r = x\n    - 1;\n  return r;", 3},           // const, sub
-        {u"  var r = x\n    * 2;\n  return r;", 3},           // cp, const, mul
-        {u"  if (x\n    < 10) return 1;\n  return 2;", 3},    // const, clt, jnf
-        {u"  for (var i = x; i < 3;\n     i++) ;", 2},         // the comparison fails first
-        {u"  for (var i = x; ;\n     i++) ;", 3},              // inc, jmp
+        {u"  var r = x\n    - 1;\n  return r;", 3},        // const, sub
+        {u"  var r = x\n    * 2;\n  return r;", 3},        // cp, const, mul
+        {u"  if (x\n    < 10) return 1;\n  return 2;", 3}, // const, clt, jnf
+        {u"  for (var i = x; i < 3;\n     i++) ;", 2},     // the comparison fails first
+        {u"  for (var i = x; ;\n     i++) ;", 3},          // inc, jmp
     };
     for (const auto& c : cases) {
-        const std::u16string text = u"function f(x) {\n" + std::u16string(c.Body) + u"\n}\nf(new Array());";
+        const std::u16string text =
+            u"function f(x) {\n" + std::u16string(c.Body) + u"\n}\nf(new Array());";
         const tError error = RunError(text.c_str());
         EXPECT_EQ(error.Line, c.Line) << ZOREncodeUtf8(c.Body);
         EXPECT_FALSE(error.Message.empty());
@@ -234,10 +244,13 @@ TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
 }
 
 TEST_F(tExecutorTest, StringValuesCallMethodsButHaveNoMethodMembers) {
-    Run(u"var s = 'abc'; var c = s.charAt(1); var n = s.length; var k = 'charAt'; var viaKey = s[k](2);");
+    Run(u"var s = 'abc'; var c = s.charAt(1); var n = s.length; var k = 'charAt'; var viaKey = "
+        u"s[k](2);");
     EXPECT_EQ(GlobalText(u"c"), "b");
     EXPECT_EQ(Global(u"n").AsInteger(), 3);
     EXPECT_EQ(GlobalText(u"viaKey"), "c");
-    EXPECT_EQ(RunError(u"var s = 'abc';\nvar m = s.charAt;").Message, Text(ZORMemberNotFound, {u"charAt"}));
-    EXPECT_EQ(RunError(u"var o = <% 01 %>;\no.charAt(0);").Message, Text(ZORMemberNotFound, {u"charAt"}));
+    EXPECT_EQ(RunError(u"var s = 'abc';\nvar m = s.charAt;").Message,
+              Text(ZORMemberNotFound, {u"charAt"}));
+    EXPECT_EQ(RunError(u"var o = <% 01 %>;\no.charAt(0);").Message,
+              Text(ZORMemberNotFound, {u"charAt"}));
 }

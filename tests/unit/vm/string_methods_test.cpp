@@ -99,7 +99,9 @@ TEST(StringSprintf, PercentSignsUnknownConversionsAndExtraArguments) {
     const tFormatCase cases[] = {
         {u"100%% %5%", {}, u"100% %"},
         {u"%q", {}, u"q"},
-        {u"%+-5d", {}, u"-5d"}, // one flag only: the "-" ends the conversion, which is copied as text
+        {u"%+-5d",
+         {},
+         u"-5d"}, // one flag only: the "-" ends the conversion, which is copied as text
         {u"%*q|%d", {int64_t{3}, int64_t{9}}, u"q|9"}, // "*" takes its argument all the same
         {u"plain", {int64_t{1}, int64_t{2}}, u"plain"},
         {u"", {}, u""},
