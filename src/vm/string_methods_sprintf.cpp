@@ -147,30 +147,45 @@ bool IsRealConversion(char16_t c) {
     return std::u16string_view(u"eEfgG").find(c) != std::u16string_view::npos;
 }
 
-// A numeric conversion through the C library. A negative width from "*" means left alignment
-// and a negative precision none at all, as in printf; the field then has the size limit.
-void FormatNumber(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
-    int64_t width = conversion.Width.Value;
-    bool leftAlign = conversion.Flag == '-';
-    if (width < 0) {
-        leftAlign = true;
-        width = width == INT64_MIN ? INT64_MAX : -width;
+// Width, alignment and precision of a conversion. A negative width from "*" means left
+// alignment and a negative precision none at all, as in printf.
+struct tField {
+    int64_t Width = 0;
+    bool LeftAlign = false;
+    bool HasPrecision = false;
+    int64_t Precision = 0;
+};
+
+tField ResolveField(const tConversion& conversion) {
+    tField field;
+    field.Width = conversion.Width.Value;
+    field.LeftAlign = conversion.Flag == '-';
+    if (field.Width < 0) {
+        field.LeftAlign = true;
+        field.Width = field.Width == INT64_MIN ? INT64_MAX : -field.Width;
     }
-    const bool hasPrecision = conversion.Precision.Given && conversion.Precision.Value >= 0;
-    const int64_t precision = hasPrecision ? conversion.Precision.Value : 0;
-    if (width > kMaxFieldSize || precision > kMaxFieldSize - width) ThrowInvalidFormat();
+    field.HasPrecision = conversion.Precision.Given && conversion.Precision.Value >= 0;
+    field.Precision = field.HasPrecision ? conversion.Precision.Value : 0;
+    return field;
+}
+
+// A numeric conversion through the C library; the field has the size limit.
+void FormatNumber(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
+    const tField field = ResolveField(conversion);
+    if (field.Width > kMaxFieldSize || field.Precision > kMaxFieldSize - field.Width)
+        ThrowInvalidFormat();
 
     // "%", flags, width and precision of at most three digits each, length, conversion.
     char format[16];
     char* end = format;
     *end++ = '%';
     if (conversion.Flag && conversion.Flag != '-') *end++ = conversion.Flag;
-    if (leftAlign) *end++ = '-';
+    if (field.LeftAlign) *end++ = '-';
     if (conversion.ZeroFill) *end++ = '0';
-    if (conversion.Width.Given) end = std::to_chars(end, format + sizeof format, width).ptr;
-    if (hasPrecision) {
+    if (conversion.Width.Given) end = std::to_chars(end, format + sizeof format, field.Width).ptr;
+    if (field.HasPrecision) {
         *end++ = '.';
-        end = std::to_chars(end, format + sizeof format, precision).ptr;
+        end = std::to_chars(end, format + sizeof format, field.Precision).ptr;
     }
     const bool real = IsRealConversion(conversion.Conversion);
     if (!real) {
@@ -194,26 +209,20 @@ void FormatNumber(const tConversion& conversion, const tZORVariant& value, tOutp
     out.AppendAscii(std::string_view(buffer, std::clamp<int>(written, 0, sizeof buffer - 1)));
 }
 
-// A field size from "*" for "c" and "s" must be a sensible size.
-int64_t TextFieldSize(const tFieldSize& size) {
-    if (size.FromArgument && (size.Value < 0 || size.Value > kMaxTextFieldFromArgument))
-        ThrowInvalidFormat();
-    return size.Value;
-}
-
 // "c" is the first unit, "s" at most precision units; the width pads with spaces. An empty
-// argument text gives nothing at all.
+// argument text gives nothing at all. A width or precision from "*" must be a sensible size.
 void FormatText(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
-    const int64_t width = TextFieldSize(conversion.Width);
-    const int64_t precision = TextFieldSize(conversion.Precision);
+    const tField field = ResolveField(conversion);
+    if (field.Width > kMaxTextFieldFromArgument || field.Precision > kMaxTextFieldFromArgument)
+        ThrowInvalidFormat();
     const tZORStringRef text = value.ToString();
     if (text.IsEmpty()) return;
     std::u16string_view units(text.Text(), text.Length());
     if (conversion.Conversion == u'c')
         units = units.substr(0, 1);
-    else if (conversion.Precision.Given)
-        units = units.substr(0, precision);
-    out.AppendPadded(units, width, conversion.Flag == '-');
+    else if (field.HasPrecision)
+        units = units.substr(0, field.Precision);
+    out.AppendPadded(units, field.Width, field.LeftAlign);
 }
 
 } // namespace

@@ -64,6 +64,10 @@ TEST(StringSprintf, TextConversionsPadCutAndSkipEmptyArguments) {
         {u"\u2192%s\u2190", {u"\u65e5\u672c"}, u"\u2192\u65e5\u672c\u2190"},
         {u"%*s|", {int64_t{1000}, u"x"}, std::u16string(999, u' ') + u"x|"},
         {u"%-*.*s|", {int64_t{4}, int64_t{2}, u"abc"}, u"ab  |"},
+        // a negative width from "*" aligns left, a negative precision is none
+        {u"%*s|", {int64_t{-4}, u"ab"}, u"ab  |"},
+        {u"%.*s|", {int64_t{-1}, u"abcd"}, u"abcd|"},
+        {u"%*c|%-*c|", {int64_t{-3}, u"xy", int64_t{-3}, u"z"}, u"x  |z  |"},
     };
     for (const tFormatCase& c : cases)
         EXPECT_EQ(Format(c.Format, c.Arguments), c.Expected) << ZOREncodeUtf8(c.Format);
@@ -130,8 +134,7 @@ TEST(StringSprintf, ShortagesAndMalformedFormatsFail) {
          {int64_t{1}},
          invalid},
         {u"%2000s", {u"x"}, invalid},
-        {u"%*s", {int64_t{-1}, u"x"}, invalid},
-        {u"%.*s", {int64_t{-1}, u"x"}, invalid},
+        {u"%*s", {-(int64_t{1} << 40), u"x"}, invalid},
         {u"%*c", {int64_t{1} << 40, u"x"}, invalid},
     };
     for (const tFormatCase& c : cases)
