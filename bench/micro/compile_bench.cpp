@@ -1,7 +1,7 @@
 // Compile speed: lexing and whole compilation of generated scripts, which must grow linearly.
+#include "compiler/compile_variables.h"
 #include "compiler/lexer.h"
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 
 #include <zor2/engine.h>
 

@@ -1,9 +1,9 @@
 // Conditional compilation: directive recognition, false-section skipping, expression evaluation.
 #include "compiler/preprocessor.h"
 
+#include "compiler/compile_variables.h"
 #include "compiler/lexer_host.h"
 #include "compiler/source_cursor.h"
-#include "engine/compile_variables.h"
 #include "values/number_reader.h"
 
 #include <zor2/exceptions.h>

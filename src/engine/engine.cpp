@@ -1,8 +1,8 @@
 // The engine object: construction in a fixed order, running texts, and shutdown.
 #include <zor2/engine.h>
 
+#include "compiler/compile_variables.h"
 #include "compiler/script_cache.h"
-#include "engine/compile_variables.h"
 #include "errors/exception_class.h"
 #include "library/array_class.h"
 #include "library/date_class.h"

@@ -1,7 +1,7 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
 #include "compiler/inter_code_context.h"
+#include "library/string_methods.h"
 #include "vm/activation.h"
-#include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
 #include <zor2/array.h>
@@ -123,8 +123,7 @@ void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& k
     if (target.IsString() || target.IsOctet()) {
         const tZORStringRef name = key.IsIndex ? keyValue.ToString() : key.DisplayName();
         if (target.IsOctet()) ZORThrowError(ZORMemberNotFound, {name});
-        return ZORExecutorCallStringMethod(name.Text(), target, args.Count(), args.Pointers(),
-                                           result);
+        return ZORCallStringMethod(name.Text(), target, args.Count(), args.Pointers(), result);
     }
     const tZORObjectTarget t = ZORObjectTarget(a, target);
     ZORThrowIfFailed(key.IsIndex ? t.Object->FuncCallByIndex(0, key.Index, result, args.Count(),

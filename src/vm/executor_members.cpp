@@ -1,7 +1,7 @@
 // Member instructions of the executor: get, set, operate, typeof and delete on a target register,
 // with the member named by a constant, by a key register, or the property object itself.
+#include "library/string_methods_members.h"
 #include "vm/activation.h"
-#include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
 #include <zor2/exceptions.h>
@@ -21,14 +21,14 @@ tZORResult Get(const tZORObjectTarget& t, uint32_t flags, const tZORMemberKey& k
 void GetMember(const tZORActivation& activation, const tZORVariant& target,
                const tZORVariant& keyValue, const tZORMemberKey& key, uint32_t flags,
                tZORVariant* result) {
-    if (IsValueWithMembers(target)) return ZORExecutorGetValueMember(target, keyValue, result);
+    if (IsValueWithMembers(target)) return ZORGetStringMember(target, keyValue, result);
     ZORThrowIfFailed(Get(ZORObjectTarget(activation, target), flags, key, result), key);
 }
 
 void SetMember(const tZORActivation& activation, const tZORVariant& target,
                const tZORVariant& keyValue, const tZORMemberKey& key, uint32_t flags,
                const tZORVariant& value) {
-    if (IsValueWithMembers(target)) return ZORExecutorSetValueMember(target, keyValue);
+    if (IsValueWithMembers(target)) return ZORSetStringMember(target, keyValue);
     const tZORObjectTarget t = ZORObjectTarget(activation, target);
     tZORResult result = ZOR_ERR_UNSUPPORTED;
     if (key.IsIndex) {
@@ -55,7 +55,7 @@ void TypeofMember(const tZORActivation& activation, const tZORVariant& target,
                   const tZORVariant& keyValue, const tZORMemberKey& key, tZORVariant& result) {
     tZORVariant value;
     if (IsValueWithMembers(target)) {
-        ZORExecutorGetValueMember(target, keyValue, &value);
+        ZORGetStringMember(target, keyValue, &value);
     } else {
         const tZORResult answer =
             Get(ZORObjectTarget(activation, target), ZOR_MF_MUST_EXIST, key, &value);

@@ -4,9 +4,9 @@
 #include "compiler/script_block.h"
 #include "objects/member_value.h"
 #include "vm/activation.h"
-#include "vm/executor_imports.h"
 #include "vm/member_operand.h"
 
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <csignal>
@@ -49,7 +49,8 @@ void Evaluate(const tZORActivation& a, tZORVariant& value, bool keepValue) {
     const tZORStringRef text = value.ToString();
     tZORVariant result;
     if (!text.IsEmpty())
-        ZORExecutorEvaluate(*a.Context->Block(), text, keepValue ? &result : nullptr, a.Self);
+        a.Context->Block()->Engine()->EvaluateExpression(text.Text(), keepValue ? &result : nullptr,
+                                                         a.Self);
     if (keepValue) value = std::move(result);
 }
 

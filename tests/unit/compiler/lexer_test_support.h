@@ -1,9 +1,9 @@
 // A lexer host that records reported errors, and a readable written form of token streams.
 #pragma once
 
+#include "compiler/compile_variables.h"
 #include "compiler/lexer.h"
 #include "compiler/tokens.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 
 #include <cmath>

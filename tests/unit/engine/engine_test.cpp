@@ -1,7 +1,7 @@
 // The engine object: built-in registration, conditional-compilation variables, shared
 // process-wide services, script blocks keeping the engine alive, and tear-down.
+#include "compiler/compile_variables.h"
 #include "compiler/script_block.h"
-#include "engine/compile_variables.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 

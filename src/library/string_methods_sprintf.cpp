@@ -1,6 +1,6 @@
 // sprintf: the format scanner, the numeric conversions through the C library, and the padded
 // text conversions "c" and "s".
-#include "vm/string_methods_sprintf.h"
+#include "library/string_methods_sprintf.h"
 
 #include <zor2/exceptions.h>
 

@@ -1,5 +1,5 @@
 // The engine's table of conditional-compilation variables.
-#include "engine/compile_variables.h"
+#include "compiler/compile_variables.h"
 
 namespace {
 

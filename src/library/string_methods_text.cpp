@@ -1,6 +1,6 @@
 // The string methods that compute a new text from the string: characters, searching, case,
 // substrings, escaping, trimming, reversing and repeating.
-#include "vm/string_methods_table.h"
+#include "library/string_methods_table.h"
 
 #include "values/text_format.h"
 

@@ -1,9 +1,9 @@
 // sprintf's conversions and format errors, and the errors of string and octet members and
 // string methods as running scripts meet them.
-#include "executor_fixture.h"
+#include "vm/executor_fixture.h"
 
+#include "library/string_methods_sprintf.h"
 #include "values/narrow_text.h"
-#include "vm/string_methods_sprintf.h"
 
 #include <zor2/exceptions.h>
 

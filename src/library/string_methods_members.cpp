@@ -1,5 +1,5 @@
 // Member reads and writes on string and octet values.
-#include "vm/string_methods_members.h"
+#include "library/string_methods_members.h"
 
 #include "values/text_format.h"
 

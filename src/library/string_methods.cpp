@@ -1,7 +1,7 @@
 // Selection of a string method by name, and the argument-count check made before it runs.
-#include "vm/string_methods.h"
+#include "library/string_methods.h"
 
-#include "vm/string_methods_table.h"
+#include "library/string_methods_table.h"
 
 #include <zor2/exceptions.h>
 
