@@ -1,16 +1,33 @@
 #!/bin/sh
 # Runs one script test as a user would: `zor2 NAME.zor` in a scratch working directory with a
-# fixed zone and a UTF-8 locale. Standard output must equal NAME.out byte for byte, and the
-# exit status must be 1 when that output ends with the host's error line, else 0.
+# fixed zone and a UTF-8 locale, standard input empty. Standard output must equal NAME.out byte
+# for byte, and the exit status must be 1 when that output ends with the host's error line,
+# else 0. Files beside the script change that:
+#   NAME.cmd     the command line to run in place of `zor2 NAME.zor`, as shell text (it may set
+#                variables, redirect input, or name other files beside the script);
+#   NAME.err     standard error must equal it byte for byte;
+#   NAME.status  the exit status expected.
 # Usage: run_script_test.sh ZOR2 SCRIPT.zor
 zor2=$1
 script=$2
-expected=${script%.zor}.out
+base=$(cd "$(dirname "$script")" && pwd)/$(basename "${script%.zor}")
+expected=$base.out
 scratch=$(mktemp -d) || exit 2
 trap 'rm -rf "$scratch"' EXIT
 cp "$script" "$scratch/" || exit 2
+for extra in "$base".*; do
+  case $extra in *.out | *.err | *.status) ;; *) cp "$extra" "$scratch/" ;; esac
+done
 cd "$scratch" || exit 2
-TZ=JST-9 LANG=C.UTF-8 "$zor2" "$(basename "$script")" >actual.out 2>stderr.txt </dev/null
+mkdir bin && ln -s "$zor2" bin/zor2 || exit 2
+command="zor2 $(basename "$script")"
+[ -f "$base.cmd" ] && command=$(cat "$base.cmd")
+(
+  PATH="$scratch/bin:$PATH" TZ=JST-9 LANG=C.UTF-8
+  export PATH TZ LANG
+  unset ZOR2_LANG
+  eval "$command"
+) >actual.out 2>stderr.txt </dev/null
 status=$?
 if ! cmp -s actual.out "$expected"; then
   echo "standard output differs from $expected:"
@@ -19,8 +36,14 @@ if ! cmp -s actual.out "$expected"; then
   head -50 stderr.txt
   exit 1
 fi
+if [ -f "$base.err" ] && ! cmp -s stderr.txt "$base.err"; then
+  echo "standard error differs from $base.err:"
+  diff -u "$base.err" stderr.txt | head -100
+  exit 1
+fi
 want=0
-if tail -n 1 "$expected" | grep -q '^エラーが発生しました'; then want=1; fi
+if tail -n 1 "$expected" | grep -q '^エラーが発生しました\|^Error'; then want=1; fi
+[ -f "$base.status" ] && want=$(cat "$base.status")
 if [ "$status" != "$want" ]; then
   echo "exit status $status, expected $want"
   head -50 stderr.txt

@@ -35,7 +35,7 @@ const tZORStringRef& eZOR::GetMessageText() const {
 tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
                                std::initializer_list<tZORStringRef> arguments) {
     static const char16_t* const placeholders[] = {u"%1", u"%2", u"%3", u"%4"};
-    tZORStringRef text(message.Text);
+    tZORStringRef text(ZORMessageText(message));
     int index = 0;
     for (const tZORStringRef& argument : arguments) {
         if (index == 4) break;

@@ -1,12 +1,15 @@
-// The console program: runs one script file and reports an uncaught error.
+// The console program: reads the options, runs the script they name, reports an uncaught error.
 //
 // Exit status: 0 when the script ran to its end (or no script was given), 1 when an uncaught
-// error ended it or the file could not be read. Standard output carries only what the script
-// prints and the error line; where the error happened goes to standard error.
-#include "compiler/script_block.h"
+// error ended it or the script could not be read, 2 for a command line the host refuses.
+// Standard output carries only what the script prints and the error line; where the error
+// happened goes to standard error.
+#include "engine/compile_variables.h"
 #include "host/console_output.h"
 #include "host/debug_class.h"
+#include "host/error_report.h"
 #include "host/file_text_stream.h"
+#include "host/options.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
@@ -17,35 +20,66 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr char16_t kErrorLinePrefix[] = u"エラーが発生しました : ";
-constexpr char16_t kUnknownErrorLine[] = u"エラーが発生しました\n";
-
-std::u16string Text(const tZORStringRef& s) {
-    return std::u16string(s.Text(), s.Length());
+tZORStringRef Wide(std::string_view narrow) {
+    const std::u16string text = ZORDecodeUtf8Lenient(narrow);
+    return tZORStringRef(text.c_str(), static_cast<int32_t>(text.size()));
 }
 
-void ErrorToStderr(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+// ZOR2_LANG=en or ja chooses the language unless --lang does.
+void ChooseLanguage(const tZORHostOptions& options) {
+    if (options.Language) {
+        ZORSetMessageLanguage(*options.Language);
+    } else if (const char* lang = std::getenv("ZOR2_LANG")) {
+        if (std::string_view(lang) == "en") ZORSetMessageLanguage(tZORMessageLanguage::English);
+    }
 }
 
-// Reads the whole file; false with errno set when it cannot be opened or read.
-bool ReadFile(const char* path, std::string& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+// Reads the whole stream; false with errno set when it cannot be read.
+bool ReadStream(std::FILE* file, std::string& bytes) {
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         bytes.append(buffer, got);
-    bool failed = std::ferror(file);
-    int error = errno;
+    return !std::ferror(file);
+}
+
+bool ReadFile(const char* path, std::string& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    const bool read = ReadStream(file, bytes);
+    const int error = errno;
     std::fclose(file);
     errno = error;
-    return !failed;
+    return read;
+}
+
+// The script's text and the name diagnostics know it by; false when it cannot be read.
+bool ReadScript(const tZORHostOptions& options, std::string& bytes, std::string& sourceName) {
+    if (!options.EvalTexts.empty()) {
+        sourceName = "-e";
+        for (const std::string& text : options.EvalTexts)
+            bytes += (bytes.empty() ? "" : "\n") + text;
+        return true;
+    }
+    sourceName = options.ScriptFromStdin ? "-" : *options.ScriptPath;
+    if (options.ScriptFromStdin ? ReadStream(stdin, bytes)
+                                : ReadFile(options.ScriptPath->c_str(), bytes))
+        return true;
+    ZORWriteMessageToStderr(ZORHostCannotRead, {Wide(sourceName), Wide(std::strerror(errno))});
+    return false;
+}
+
+void PrintVersion() {
+    constexpr int32_t version = tZORCompileVariables::VersionValue;
+    std::printf("zor2 %s (ZOR2 %d.%d.%d)\n", ZOR2_VERSION, version >> 24, (version >> 16) & 0xFF,
+                version & 0xFFFF);
 }
 
 void SetDebugClass(tZOR& engine) {
@@ -53,26 +87,6 @@ void SetDebugClass(tZOR& engine) {
     tZORVariant value(debug.Get());
     tZORCustomObject* global = engine.GetGlobal();
     (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, u"Debug", nullptr, &value, global);
-}
-
-// The error line on standard output; the location and trace of a script error on stderr.
-void ReportError(const eZORError& error, const char* path) {
-    ZORWriteToStdout(kErrorLinePrefix + Text(error.GetMessageText()) + u"\n");
-    std::fflush(stdout);
-    auto* scriptError = dynamic_cast<const eZORScriptError*>(&error);
-    if (!scriptError) return;
-    std::string location = path;
-    if (tZORScriptBlock* block = scriptError->Block) {
-        // The script file runs as "test code"; other blocks are evaluated texts.
-        const char16_t* name = block->Name();
-        if (name && std::u16string_view(name) == u"test code")
-            location += ":" + std::to_string(block->GetLineNumber(scriptError->Position) + 1);
-        else
-            location += ": in " + ZOREncodeUtf8(Text(block->DescribeLine(scriptError->Position)));
-    }
-    ErrorToStderr(location);
-    if (!scriptError->Trace.IsEmpty())
-        ErrorToStderr("trace: " + ZOREncodeUtf8(Text(scriptError->Trace)));
 }
 
 // Tear-down: stale registers, then the global object's members (breaking cycles), the global
@@ -84,47 +98,63 @@ void TearDown(tZOR* engine) {
         engine->ReleaseGlobal();
         engine->DestroyScriptCache();
     } catch (const eZORError& e) {
-        ErrorToStderr("zor2: error during shutdown: " + ZOREncodeUtf8(Text(e.GetMessageText())));
+        ZORWriteMessageToStderr(ZORHostShutdownError, {e.GetMessageText()});
     }
     engine->Release();
     // Objects that only refer to each other in a cycle are freed without running script code.
     tZORCustomObject::InvalidateRemainingObjects();
 }
 
+// Runs the script text; the exit status.
+int Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
+    try {
+        SetDebugClass(engine);
+        // A NUL ends the script; invalid UTF-8 becomes U+FFFD.
+        std::u16string text = ZORDecodeUtf8Lenient(bytes.substr(0, bytes.find('\0')));
+        if (!text.empty()) {
+            tZORVariant result;
+            engine.RunScript(text.c_str(), &result);
+        }
+        return 0;
+    } catch (const eZORError& e) {
+        ZORReportError(e, sourceName);
+    } catch (...) {
+        ZORReportUnknownError();
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    tZORHostOptions options;
+    const std::optional<tZORHostOptionError> refused = ZORParseHostOptions(argc, argv, options);
+    ChooseLanguage(options);
+    if (refused) {
+        ZORWriteMessageToStderr(*refused->Message, {Wide(refused->Option), Wide(refused->Value)});
+        return 2;
+    }
+    if (options.ShowHelp) {
+        ZORWriteToStdout(ZORHostHelpText());
+        return 0;
+    }
+    if (options.ShowVersion) {
+        PrintVersion();
+        return 0;
+    }
+    const bool hasScript =
+        !options.EvalTexts.empty() || options.ScriptFromStdin || options.ScriptPath.has_value();
+    std::string bytes;
+    std::string sourceName;
+    if (hasScript && !ReadScript(options, bytes, sourceName)) return 1;
     ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
     tZOR* engine = new tZOR();
     int status = 0;
-    const char* path = argc > 1 ? argv[1] : nullptr;
-    try {
-        SetDebugClass(*engine);
-        if (!path) {
-            ErrorToStderr("usage: zor2 SCRIPT.zor");
-        } else {
-            std::string bytes;
-            if (!ReadFile(path, bytes)) {
-                ErrorToStderr(std::string("zor2: cannot read ") + path + ": " +
-                              std::strerror(errno));
-                status = 1;
-            } else {
-                // A NUL ends the script; invalid UTF-8 becomes U+FFFD.
-                std::u16string text = ZORDecodeUtf8Lenient(bytes.substr(0, bytes.find('\0')));
-                if (!text.empty()) {
-                    tZORVariant result;
-                    engine->RunScript(text.c_str(), &result);
-                }
-            }
-        }
-    } catch (const eZORError& e) {
-        ReportError(e, path);
-        status = 1;
-    } catch (...) {
-        ZORWriteToStdout(kUnknownErrorLine);
-        status = 1;
-    }
+    if (hasScript)
+        status = Run(*engine, bytes, sourceName);
+    else
+        ZORWriteMessageToStderr(ZORHostUsage);
     std::fflush(stdout);
     TearDown(engine);
     return status;

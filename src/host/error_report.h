@@ -1,0 +1,13 @@
+// How the console host reports an error that ended a script.
+#pragma once
+
+#include <zor2/exceptions.h>
+
+#include <string_view>
+
+// The error line on standard output ("エラーが発生しました : message", English in English mode);
+// where a script error happened, and its trace, on standard error. `sourceName` is what the
+// user knows the script by: its path, "-" or "-e".
+void ZORReportError(const eZORError& error, std::string_view sourceName);
+// The error line of an exception outside the engine's family.
+void ZORReportUnknownError();

@@ -1,0 +1,113 @@
+// The console host's option table and the parser that reads the command line by it.
+#include "host/options.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+// One option: its name ("-e", "--lang"), the name of its value in the help ("" when it takes
+// none), its help line, and what it does; Apply answers false for a value it refuses.
+struct tOption {
+    std::string_view Name;
+    std::string_view ValueName;
+    const tZORMessageEntry& Help;
+    bool (*Apply)(tZORHostOptions& options, std::string_view value);
+    bool EndsOptions = false;
+};
+
+bool SetLanguage(tZORHostOptions& options, std::string_view value) {
+    if (value == "en")
+        options.Language = tZORMessageLanguage::English;
+    else if (value == "ja")
+        options.Language = tZORMessageLanguage::Japanese;
+    else
+        return false;
+    return true;
+}
+
+const std::array Options{
+    tOption{"-e", "TEXT", ZORHostHelpEval,
+            [](tZORHostOptions& o, std::string_view text) {
+                o.EvalTexts.emplace_back(text);
+                return true;
+            }},
+    tOption{"-", "", ZORHostHelpStdin,
+            [](tZORHostOptions& o, std::string_view) { return o.ScriptFromStdin = true; }, true},
+    tOption{"--lang", "en|ja", ZORHostHelpLang, SetLanguage},
+    tOption{"--version", "", ZORHostHelpVersion,
+            [](tZORHostOptions& o, std::string_view) { return o.ShowVersion = true; }},
+    tOption{"--help", "", ZORHostHelpHelp,
+            [](tZORHostOptions& o, std::string_view) { return o.ShowHelp = true; }},
+    tOption{"--", "", ZORHostHelpEndOfOptions,
+            [](tZORHostOptions&, std::string_view) { return true; }, true},
+};
+
+bool IsLong(std::string_view name) {
+    return name.size() > 2 && name.starts_with("--");
+}
+
+// The option a word names, and the value written into it after "=" for a long option.
+const tOption* FindOption(std::string_view word, std::optional<std::string_view>& inlineValue) {
+    std::string_view name = word;
+    if (IsLong(word)) {
+        if (size_t equals = word.find('='); equals != std::string_view::npos) {
+            name = word.substr(0, equals);
+            inlineValue = word.substr(equals + 1);
+        }
+    }
+    for (const tOption& option : Options)
+        if (option.Name == name) return &option;
+    return nullptr;
+}
+
+std::u16string Widen(std::string_view ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+} // namespace
+
+std::optional<tZORHostOptionError> ZORParseHostOptions(int argc, char** argv,
+                                                       tZORHostOptions& options) {
+    int index = 1;
+    while (index < argc) {
+        const std::string_view word = argv[index];
+        if (word.size() < 1 || word[0] != '-') break;
+        ++index;
+        std::optional<std::string_view> value;
+        const tOption* option = FindOption(word, value);
+        if (!option) return tZORHostOptionError{&ZORHostUnknownOption, std::string(word), ""};
+        const std::string name(option->Name);
+        if (option->ValueName.empty()) {
+            if (value) return tZORHostOptionError{&ZORHostUnknownOption, std::string(word), ""};
+        } else if (!value) {
+            if (IsLong(option->Name) || index == argc)
+                return tZORHostOptionError{&ZORHostOptionNeedsValue, name, ""};
+            value = argv[index++];
+        }
+        if (!option->Apply(options, value.value_or("")))
+            return tZORHostOptionError{&ZORHostInvalidOptionValue, name,
+                                       std::string(value.value_or(""))};
+        if (option->EndsOptions) break;
+    }
+    if (options.EvalTexts.empty() && !options.ScriptFromStdin && index < argc)
+        options.ScriptPath = argv[index++];
+    options.ScriptArguments.assign(argv + index, argv + argc);
+    return std::nullopt;
+}
+
+std::u16string ZORHostHelpText() {
+    std::u16string text = ZORMessageText(ZORHostUsage);
+    text += u"\n";
+    text += ZORMessageText(ZORHostHelpPrompt);
+    text += u"\n";
+    for (const tOption& option : Options) {
+        std::u16string left = u"  " + Widen(option.Name);
+        if (!option.ValueName.empty())
+            left += (IsLong(option.Name) ? u"=" : u" ") + Widen(option.ValueName);
+        left.resize(std::max<size_t>(left.size() + 2, 17), u' ');
+        text += left + ZORMessageText(option.Help) + u"\n";
+    }
+    return text;
+}

@@ -1,0 +1,1 @@
+zor2 --lang=en messages_english.zor

@@ -1,0 +1,6 @@
+zor2 --bogus options_refused.zor; echo "unknown option: status $?"
+zor2 --lang=en -x; echo "unknown option in English: status $?"
+zor2 --help=yes; echo "value for an option without one: status $?"
+zor2 --lang; echo "option without its value: status $?"
+zor2 --lang=fr; echo "invalid value: status $?"
+zor2 -e; echo "-e without text: status $?"
