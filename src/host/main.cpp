@@ -4,7 +4,7 @@
 // error ended it or the script could not be read, 2 for a command line the host refuses.
 // Standard output carries only what the script prints and the error line; where the error
 // happened goes to standard error.
-#include "engine/compile_variables.h"
+#include "compiler/compile_variables.h"
 #include "host/console_output.h"
 #include "host/debug_class.h"
 #include "host/error_report.h"
