@@ -1,48 +1,122 @@
 #!/bin/sh
-# Runs every benchmark of a build directory: the engine's micro-benchmarks, then each script of
-# bench/scripts with zor2 and with Lua 5.4, printing the best of three times and the ratio.
-# Usage: bench/run.sh BUILD_DIR
+# Runs the benchmarks of a build directory: the engine's micro-benchmarks, then every script of
+# bench/scripts that has a Lua 5.4 twin (and the generated large script) with zor2 and with
+# lua5.4, printing for each the best wall time of three runs, the instructions executed
+# (callgrind, when valgrind is there), the peak resident memory, and the ratios zor2 / lua5.4.
+# Usage: bench/run.sh BUILD_DIR. Environment: BENCH_MICRO=0 skips the micro-benchmarks,
+# BENCH_CALLGRIND=0 skips the instruction counts.
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 zor2="$build/zor2"
 
-if [ -x "$build/bench/zor2_micro_bench" ]; then
+"$here/../tools/ensure-packages" lua5.4:lua5.4 valgrind:valgrind /usr/bin/time:time ||
+  echo "(some comparisons are left out)"
+
+if [ "${BENCH_MICRO:-1}" != 0 ] && [ -x "$build/bench/zor2_micro_bench" ]; then
   "$build/bench/zor2_micro_bench" --benchmark_min_time=0.2
 fi
 
 if ! command -v lua5.4 >/dev/null 2>&1; then
-  echo "installing lua5.4 for the comparison..."
-  if [ "$(id -u)" = 0 ]; then
-    (apt-get install -y lua5.4 >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y lua5.4 >/dev/null 2>&1; })
-  fi
+  echo "lua5.4 is missing: no comparison"
+  exit 1
 fi
 
-# best_of_three COMMAND...: prints the shortest wall time in seconds.
-best_of_three() {
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/results
+mkdir "$out"
+sh "$here/generate_large_script.sh" "$work"
+scripts=""
+for script in "$here"/scripts/*.zor "$work"/*.zor; do
+  [ -f "${script%.zor}.lua" ] && scripts="$scripts $script"
+done
+
+# measure RUN COMMAND...: runs COMMAND three times; writes the shortest wall time in seconds
+# to $out/RUN.time, the smallest peak resident size in KB to $out/RUN.rss and the output
+# of the last run to $out/RUN.out ("failed" in .time when a run fails).
+measure() {
+  run=$1
+  shift
   best=""
+  rss=""
   for _ in 1 2 3; do
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed"; return; }
+    if [ -x /usr/bin/time ]; then
+      /usr/bin/time -f %M -o "$out/$run.rss1" "$@" >"$out/$run.out" 2>/dev/null
+    else
+      "$@" >"$out/$run.out" 2>/dev/null
+    fi || { echo failed >"$out/$run.time"; return; }
     end=$(date +%s.%N)
     t=$(awk "BEGIN { print $end - $start }")
     if [ -z "$best" ] || awk "BEGIN { exit !($t < $best) }"; then best=$t; fi
+    if [ -f "$out/$run.rss1" ]; then
+      r=$(tail -n 1 "$out/$run.rss1")
+      if [ -z "$rss" ] || [ "$r" -lt "$rss" ]; then rss=$r; fi
+    fi
   done
-  printf "%.3f" "$best"
+  echo "$best" >"$out/$run.time"
+  echo "${rss:--}" >"$out/$run.rss"
 }
 
-printf "%-10s %10s %10s %8s\n" script zor2 lua5.4 ratio
-for script in "$here"/scripts/*.zor; do
+# count RUN COMMAND...: writes the instructions COMMAND executes under callgrind to
+# $out/RUN.ir ("failed" when it fails).
+count() {
+  run=$1
+  shift
+  if valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null 2>"$out/$run.cg"; then
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$out/$run.cg" >"$out/$run.ir"
+  else
+    echo failed >"$out/$run.ir"
+  fi
+}
+
+# ratio A B: A / B with two decimals, or "-" when either is not a number.
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else printf "-" }'
+}
+
+# scaled VALUE DIVISOR DECIMALS: VALUE / DIVISOR, or VALUE itself when it is not a number.
+scaled() {
+  awk -v v="$1" -v d="$2" -v p="$3" 'BEGIN { if (v ~ /^[0-9.]+$/) printf "%.*f", p, v / d; else printf "%s", v }'
+}
+
+# Times and memory first, one program at a time; the instruction counts do not depend on the
+# machine's load, so they run side by side afterwards.
+for script in $scripts; do
   name=$(basename "$script" .zor)
-  z=$(best_of_three "$zor2" "$script")
-  if command -v lua5.4 >/dev/null 2>&1 && [ -f "$here/scripts/$name.lua" ]; then
-    l=$(best_of_three lua5.4 "$here/scripts/$name.lua")
+  measure "$name.zor2" "$zor2" "$script"
+  measure "$name.lua" lua5.4 "${script%.zor}.lua"
+  cmp -s "$out/$name.zor2.out" "$out/$name.lua.out" || echo "$name: the outputs differ"
+done
+callgrind=no
+if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
+  callgrind=yes
+  for script in $scripts; do
+    name=$(basename "$script" .zor)
+    count "$name.zor2" "$zor2" "$script" &
+    count "$name.lua" lua5.4 "${script%.zor}.lua" &
+  done
+  wait
+fi
+
+printf "%-16s %8s %8s %6s | %9s %9s %6s | %8s %8s %6s\n" script "zor2 s" "lua s" time \
+  "zor2 Mi" "lua Mi" instr "zor2 MB" "lua MB" memory
+for script in $scripts; do
+  name=$(basename "$script" .zor)
+  zt=$(cat "$out/$name.zor2.time")
+  lt=$(cat "$out/$name.lua.time")
+  zr=$(cat "$out/$name.zor2.rss" 2>/dev/null || echo -)
+  lr=$(cat "$out/$name.lua.rss" 2>/dev/null || echo -)
+  if [ $callgrind = yes ]; then
+    zi=$(cat "$out/$name.zor2.ir")
+    li=$(cat "$out/$name.lua.ir")
   else
-    l="-"
+    zi=-
+    li=-
   fi
-  if [ "$z" != failed ] && [ "$l" != "-" ] && [ "$l" != failed ]; then
-    r=$(awk "BEGIN { printf \"%.2f\", $z / $l }")
-  else
-    r="-"
-  fi
-  printf "%-10s %10s %10s %8s\n" "$name" "$z" "$l" "$r"
+  printf "%-16s %8s %8s %6s | %9s %9s %6s | %8s %8s %6s\n" "$name" \
+    "$(scaled "$zt" 1 3)" "$(scaled "$lt" 1 3)" "$(ratio "$zt" "$lt")" \
+    "$(scaled "$zi" 1e6 1)" "$(scaled "$li" 1e6 1)" "$(ratio "$zi" "$li")" \
+    "$(scaled "$zr" 1024 1)" "$(scaled "$lr" 1024 1)" "$(ratio "$zr" "$lr")"
 done

@@ -8,4 +8,4 @@ end
 table.sort(a)
 local check = 0
 for j = 1, 300000 do check = check + a[j] % 7 end
-print(a[1], a[300000], check)
+print(a[1] .. ", " .. a[300000] .. ", " .. check)
