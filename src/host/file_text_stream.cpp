@@ -42,7 +42,7 @@ private:
         while ((got = std::fread(buffer, 1, sizeof buffer, File_)) > 0)
             bytes.append(buffer, got);
         if (std::ferror(File_)) ZORThrowError(ZORFileReadError, {Name_});
-        Text_ = ZORDecodeUtf8Lenient(bytes);
+        Text_ = ZORDecodeUtf8Lenient(ZORSkipByteOrderMark(bytes));
         Decoded_ = true;
     }
 

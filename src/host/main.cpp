@@ -109,8 +109,9 @@ void TearDown(tZOR* engine) {
 int Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
     try {
         SetDebugClass(engine);
-        // A NUL ends the script; invalid UTF-8 becomes U+FFFD.
-        std::u16string text = ZORDecodeUtf8Lenient(bytes.substr(0, bytes.find('\0')));
+        // A byte-order mark is skipped, a NUL ends the script, invalid UTF-8 becomes U+FFFD.
+        const std::string_view script = ZORSkipByteOrderMark(bytes);
+        std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));
         if (!text.empty()) {
             tZORVariant result;
             engine.RunScript(text.c_str(), &result);

@@ -43,13 +43,14 @@ int64_t ParseText(const tZORVariant& text) {
 }
 
 // Year (always converted), then month, day, hours, minutes and seconds when given and not
-// void; month 0, day 1 and zero times by default; standard time.
+// void; month 0, day 1 and zero times by default; the platform decides daylight saving.
 int64_t AssembleFromArguments(int32_t numparams, tZORVariant** param) {
     static int std::tm::*const optional_fields[] = {
         &std::tm::tm_mon, &std::tm::tm_mday, &std::tm::tm_hour, &std::tm::tm_min, &std::tm::tm_sec};
     std::tm fields{};
     fields.tm_year = ToField(param[0]->ToInteger(), 1900);
     fields.tm_mday = 1;
+    fields.tm_isdst = -1;
     const int32_t given = std::min(numparams, 6);
     for (int32_t i = 1; i < given; ++i) {
         if (!param[i]->IsVoid()) fields.*optional_fields[i - 1] = ToField(param[i]->ToInteger());

@@ -231,11 +231,6 @@ private:
 int64_t ZORParseDateString(const char16_t* text) {
     const tDateFields fields = tDateGrammar(text).Parse();
 
-    const int64_t local_west = ZORLocalStandardOffsetWest();
-    const int64_t zone_east =
-        fields.ZoneGiven ? HHMMToSeconds(fields.ZoneValue) + HHMMToSeconds(fields.OffsetValue)
-                         : -local_west;
-
     std::tm calendar{};
     calendar.tm_year = Wrap32(int64_t{fields.Year} - 1900);
     calendar.tm_mon = fields.Month;
@@ -243,10 +238,12 @@ int64_t ZORParseDateString(const char16_t* text) {
     calendar.tm_hour = TwentyFourHour(fields.Hour, fields.Meridian);
     calendar.tm_min = fields.Minute;
     calendar.tm_sec = fields.Second;
-    calendar.tm_isdst = 0;
+    // Without a zone the fields are local time, daylight saving decided by the platform; with
+    // one they are assembled as local standard time and then moved into the given zone.
+    calendar.tm_isdst = fields.ZoneGiven ? 0 : -1;
     const int64_t assembled = ZORAssembleLocalTime(calendar);
     if (assembled < 0) ZORThrowError(ZORInvalidValueForTimestamp);
-
-    // The assembly read the fields as local standard time; read them in the given zone instead.
-    return assembled - local_west - zone_east;
+    if (!fields.ZoneGiven) return assembled;
+    const int64_t zone_east = HHMMToSeconds(fields.ZoneValue) + HHMMToSeconds(fields.OffsetValue);
+    return assembled - ZORLocalStandardOffsetWest() - zone_east;
 }

@@ -107,3 +107,7 @@ std::string ZOREncodeUtf8(std::u16string_view wide) {
     }
     return out;
 }
+
+std::string_view ZORSkipByteOrderMark(std::string_view narrow) {
+    return narrow.starts_with("\xEF\xBB\xBF") ? narrow.substr(3) : narrow;
+}

@@ -12,3 +12,6 @@ bool ZORDecodeUtf8Strict(std::string_view narrow, std::u16string& out);
 std::u16string ZORDecodeUtf8Lenient(std::string_view narrow);
 // Encoding for output: lone surrogates become U+FFFD.
 std::string ZOREncodeUtf8(std::u16string_view wide);
+
+// The bytes after a UTF-8 byte-order mark at their very start, or all of them when there is none.
+std::string_view ZORSkipByteOrderMark(std::string_view narrow);
