@@ -10,6 +10,7 @@
 #include "host/error_report.h"
 #include "host/file_text_stream.h"
 #include "host/options.h"
+#include "host/system_class.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
@@ -82,11 +83,11 @@ void PrintVersion() {
                 version & 0xFFFF);
 }
 
-void SetDebugClass(tZOR& engine) {
-    tZORObjectRef<tZORNC_Debug> debug = tZORObjectRef<tZORNC_Debug>::Adopt(new tZORNC_Debug());
-    tZORVariant value(debug.Get());
+// Sets the host's class into the global object, which then holds the only reference.
+void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<tZORNativeClass> nativeClass) {
+    tZORVariant value(nativeClass.Get());
     tZORCustomObject* global = engine.GetGlobal();
-    (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, u"Debug", nullptr, &value, global);
+    (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, name, nullptr, &value, global);
 }
 
 // Tear-down: stale registers, then the global object's members (breaking cycles), the global
@@ -106,9 +107,12 @@ void TearDown(tZOR* engine) {
 }
 
 // Runs the script text; the exit status.
-int Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
+int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
+        const std::string& sourceName) {
     try {
-        SetDebugClass(engine);
+        using tClassRef = tZORObjectRef<tZORNativeClass>;
+        SetClass(engine, u"Debug", tClassRef::Adopt(new tZORNC_Debug()));
+        SetClass(engine, u"System", tClassRef::Adopt(new tZORNC_System(options.ScriptArguments)));
         // A byte-order mark is skipped, a NUL ends the script, invalid UTF-8 becomes U+FFFD.
         const std::string_view script = ZORSkipByteOrderMark(bytes);
         std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));
@@ -117,6 +121,8 @@ int Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
             engine.RunScript(text.c_str(), &result);
         }
         return 0;
+    } catch (const eZORHostExit& exit) {
+        return exit.Status;
     } catch (const eZORError& e) {
         ZORReportError(e, sourceName);
     } catch (...) {
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
     tZOR* engine = new tZOR();
     int status = 0;
     if (hasScript)
-        status = Run(*engine, bytes, sourceName);
+        status = Run(*engine, options, bytes, sourceName);
     else
         ZORWriteMessageToStderr(ZORHostUsage);
     std::fflush(stdout);
