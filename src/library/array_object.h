@@ -4,8 +4,10 @@
 #include <zor2/custom_object.h>
 
 #include "library/array_class_members.h"
+#include "library/array_instance.h"
 
 #include <memory>
+#include <typeinfo>
 
 // A member name that is an element index ("2", " 2 ", "+2", "-1", "1.9") is routed to the
 // matching by-index operation; any other name is an ordinary member. The by-index operations
@@ -72,7 +74,40 @@ public:
     // Empties the elements with the safe clear, then finalizes as a custom object.
     void Finalize() override;
 
+    // The executor's element fast path. `object` is reached with the this-context `objthis`:
+    // the array when it is a live Array object reached through itself, else null (the by-index
+    // operations then serve, with their results and errors).
+    static tZORArrayObject* AsElementTarget(iZORDispatch2* object, iZORDispatch2* objthis) {
+        if (!object || object != objthis || typeid(*object) != typeid(tZORArrayObject))
+            return nullptr;
+        tZORArrayObject* const array = static_cast<tZORArrayObject*>(object);
+        return array->IsInvalidated() ? nullptr : array;
+    }
+    // Element `index` when it exists, else null; StoreExistingElement needs it found first.
+    tZORVariant* ExistingElement(int32_t index) {
+        tZORArrayNI* const elements = Elements();
+        if (!elements || static_cast<uint32_t>(index) >= static_cast<uint32_t>(elements->Count()))
+            return nullptr;
+        return &elements->Items[index];
+    }
+    // Overwrites the existing element `index` as an element write by index does; the
+    // self-reference rule matters only when the old or the new value is bound to this array.
+    void StoreExistingElement(int32_t index, const tZORVariant& value) {
+        tZORVariant& slot = Elements_->Items[index];
+        auto bound = [this](const tZORVariant& v) {
+            return v.IsObject() && v.AsObjectClosure().ObjThis == this;
+        };
+        if (bound(slot) || bound(value)) return Elements_->Store(this, index, value);
+        slot = value;
+    }
+
 private:
+    // The array data, found once: it stays with the object until the object is destroyed.
+    tZORArrayNI* Elements() {
+        if (!Elements_) Elements_ = ZORGetArrayInstance(this);
+        return Elements_;
+    }
+
     // Copies the snapshot member named `name` into the table if it is still only shared;
     // true when it did.
     bool TakeClassMember(const char16_t* name, uint32_t* hint);
@@ -87,4 +122,5 @@ private:
 
     std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
     uint64_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
+    tZORArrayNI* Elements_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
+#include "library/array_object.h"
 #include "objects/member_value.h"
 #include "objects/object_proxy.h"
 #include "values/narrow_text.h"
@@ -341,6 +342,39 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
     return true;
 }
 
+// The array of an i-form member instruction's target when its key is an integer and the target
+// is an Array object reached through itself (see tZORArrayObject::AsElementTarget); else null.
+inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVariant& key,
+                                      iZORDispatch2* self) {
+    if (!target.IsObject() || !key.IsInteger()) return nullptr;
+    const tZORObjectClosure& closure = target.AsObjectClosure();
+    iZORDispatch2* const chosen =
+        closure.ObjThis ? closure.ObjThis : (self ? self : closure.Object);
+    return tZORArrayObject::AsElementTarget(closure.Object, chosen);
+}
+
+bool IsNumber(const tZORVariant& value) {
+    return value.IsInteger() || value.IsReal();
+}
+
+// An i-form operate instruction (operator `code`, operand null for ++ and --) on an existing
+// number element of an array reached through itself, with a number operand; false when it does
+// not apply and the general path must run. Numbers convert without running code, so nothing
+// can change the array in between, and a number replaces a number without the self-reference
+// rule.
+inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, iZORDispatch2* self,
+                             uint32_t code, const tZORVariant* operand, tZORVariant* result) {
+    tZORArrayObject* const array = ElementTarget(target, key, self);
+    if (!array) return false;
+    tZORVariant* const element = array->ExistingElement(static_cast<int32_t>(key.AsInteger()));
+    if (!element || !IsNumber(*element) || (operand && !IsNumber(*operand))) return false;
+    tZORVariant value(*element);
+    ZORApplyOperator(value, code, operand);
+    *element = value;
+    if (result) *result = value;
+    return true;
+}
+
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array.
 // Code running on the global object itself looks names up in it directly: a proxy over
@@ -638,11 +672,51 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 }
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
+            CASE(GPI) CASE(GPIS) {
+                // An existing element of an array reached through itself, unless reading it
+                // through an object it holds (a property in an element) is asked for.
+                if (tZORArrayObject* array = ElementTarget(R(2), R(3), self)) {
+                    const tZORVariant* const element =
+                        array->ExistingElement(static_cast<int32_t>(R(3).AsInteger()));
+                    if (element && (*ip == opGPIS || !ZORHoldsObject(*element))) {
+                        R(1) = *element;
+                        NEXT(4);
+                    }
+                }
+                ZORRunMemberInstruction(a, ip);
+                NEXT(4);
+            }
+            CASE(SPI) CASE(SPIE) CASE(SPIS) {
+                if (tZORArrayObject* array = ElementTarget(R(1), R(2), self)) {
+                    const int32_t index = static_cast<int32_t>(R(2).AsInteger());
+                    if (array->ExistingElement(index)) {
+                        array->StoreExistingElement(index, R(3));
+                        NEXT(4);
+                    }
+                }
+                ZORRunMemberInstruction(a, ip);
+                NEXT(4);
+            }
             // clang-format off
-            CASE(IncPI) CASE(IncP) CASE(DecPI) CASE(DecP)
-            CASE(TypeofD) CASE(TypeofI) CASE(SPDEH) CASE(GPI) CASE(SPI) CASE(SPIE)
-            CASE(GPDS) CASE(GPIS) CASE(SPIS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
-#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI) CASE(Name##P)
+            CASE(IncPI) CASE(DecPI)
+#define ZOR_FAMILY_MEMBER_I_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI)
+            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_I_CASES)
+#undef ZOR_FAMILY_MEMBER_I_CASES
+            // clang-format on
+            {
+                const bool step = *ip == opIncPI || *ip == opDecPI;
+                const uint32_t code =
+                    step ? (*ip == opIncPI ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
+                if (!OperateOnElement(R(2), R(3), self, code, step ? nullptr : &R(4),
+                                      a.ResultPlace(ip[1])))
+                    ZORRunMemberInstruction(a, ip);
+                NEXT(ZOROpcodeInfo(*ip).Words);
+            }
+            // clang-format off
+            CASE(IncP) CASE(DecP)
+            CASE(TypeofD) CASE(TypeofI) CASE(SPDEH)
+            CASE(GPDS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##P)
             ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
 #undef ZOR_FAMILY_MEMBER_CASES
             // clang-format on
