@@ -74,9 +74,11 @@ public:
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                    tZORVariant* result, const tZORVariant* param,
                                    iZORDispatch2* objthis);
-    // The object when it is a tZORCustomObject itself, not a derived class; else null.
+    // The object when it is a tZORCustomObject itself, not a derived class; else null. The
+    // type descriptors are compared by address: comparing them by name costs a string
+    // comparison for every other type, and a miss only means the general path.
     static tZORCustomObject* AsPlainObject(iZORDispatch2* object) {
-        return object && typeid(*object) == typeid(tZORCustomObject)
+        return object && &typeid(*object) == &typeid(tZORCustomObject)
                    ? static_cast<tZORCustomObject*>(object)
                    : nullptr;
     }

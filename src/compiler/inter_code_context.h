@@ -82,7 +82,7 @@ public:
     // function or function expression. A call site may then run the body itself
     // (ZORExecuteBody from position 0) instead of calling FuncCall.
     static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
-        if (!object || typeid(*object) != typeid(tZORInterCodeContext)) return nullptr;
+        if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
         auto* context = static_cast<tZORInterCodeContext*>(object);
         const bool function =
             context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;

@@ -78,7 +78,7 @@ public:
     // the array when it is a live Array object reached through itself, else null (the by-index
     // operations then serve, with their results and errors).
     static tZORArrayObject* AsElementTarget(iZORDispatch2* object, iZORDispatch2* objthis) {
-        if (!object || object != objthis || typeid(*object) != typeid(tZORArrayObject))
+        if (!object || object != objthis || &typeid(*object) != &typeid(tZORArrayObject))
             return nullptr;
         tZORArrayObject* const array = static_cast<tZORArrayObject*>(object);
         return array->IsInvalidated() ? nullptr : array;

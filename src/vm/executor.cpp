@@ -19,12 +19,15 @@
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/execution_limits.h>
+#include <zor2/native_class.h>
+#include <zor2/native_members.h>
 
 #include <pthread.h>
 
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -373,6 +376,52 @@ inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, 
     *element = value;
     if (result) *result = value;
     return true;
+}
+
+// The object when it is a class object (its type derives from tZORNativeClass), else null. A
+// dynamic_cast walks the class hierarchy comparing type names, so the answer is remembered for
+// the few types last asked.
+tZORNativeClass* AsClassObject(iZORDispatch2* object) {
+    struct tKnownType {
+        const std::type_info* Type;
+        bool IsClass;
+    };
+    thread_local tKnownType known[8] = {};
+    const std::type_info* const type = &typeid(*object);
+    tKnownType& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 7];
+    if (slot.Type != type) slot = {type, dynamic_cast<tZORNativeClass*>(object) != nullptr};
+    return slot.IsClass ? static_cast<tZORNativeClass*>(object) : nullptr;
+}
+
+// obj.name(args) on one object of a calld, offering `chosen` as this-context. On a plain object
+// or a class object, whose named calls are those of a plain object, the call site's cache finds
+// the member, and a script function or a native method in it runs at once, without the layers
+// of FuncCall in between; anything else goes through FuncCall.
+[[gnu::always_inline]] inline tZORResult
+CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
+                tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
+    tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
+    if (!holder) holder = AsClassObject(object);
+    if (!holder)
+        return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+    if (const tZORVariant* value = holder->CachedMemberValue(name, cache);
+        value && value->IsObject()) {
+        const tZORObjectClosure& member = value->AsObjectClosure();
+        // A script function's this-context is not held: the frame's `this` register is.
+        if (tZORInterCodeContext* function =
+                tZORInterCodeContext::AsCallableFunction(member.Object)) {
+            ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
+            return ZOR_OK;
+        }
+        if (member.Object && &typeid(*member.Object) == &typeid(tZORNativeClassMethod)) {
+            const tZORVariant held(*value); // the method may drop the member holding it
+            const tZORObjectClosure& method = held.AsObjectClosure();
+            return static_cast<tZORNativeClassMethod*>(method.Object)
+                ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
+                                                  ZORMemberThis(method, chosen));
+        }
+    }
+    return holder->CachedFuncCall(0, name, cache, result, count, args, chosen);
 }
 
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
@@ -745,25 +794,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         a, ip, *target, self,
                         [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen,
                                                      tZORMemberCache& cache) {
-                            tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
-                            if (!plain)
-                                return object->FuncCall(0, name->BlockText(), &name->Hint, result,
-                                                        count, args, chosen);
-                            // A script function in a plain object's member runs at once, without
-                            // the layers of FuncCall in between. Its this-context is not held: the
-                            // frame's `this` register is.
-                            if (const tZORVariant* value = plain->CachedMemberValue(name, cache);
-                                value && value->IsObject()) {
-                                const tZORObjectClosure& member = value->AsObjectClosure();
-                                if (tZORInterCodeContext* function =
-                                        tZORInterCodeContext::AsCallableFunction(member.Object)) {
-                                    ZORExecuteBody(*function, ZORMemberThis(member, chosen), args,
-                                                   count, result, 0);
-                                    return tZORResult(ZOR_OK);
-                                }
-                            }
-                            return plain->CachedFuncCall(0, name, cache, result, count, args,
-                                                         chosen);
+                            return CallNamedMember(object, chosen, cache, name, result, count,
+                                                   args);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                     NEXT(5 + count);
