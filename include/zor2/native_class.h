@@ -31,6 +31,8 @@ public:
     tZORNativeClass(const char16_t* classname, int32_t classid);
 
     // With a name, calls the member; without, sets up the this-context as a new instance.
+    // Derived classes keep calls with a name and reads without one as they are here, so that
+    // call sites may treat a class object's members as those of a plain object.
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
                         iZORDispatch2* objthis) override;
@@ -46,6 +48,9 @@ public:
     virtual iZORNativeInstance* MakeNativeInstance() { return nullptr; }
     // The base object of a new instance; a plain object with 8 buckets by default.
     virtual tZORObjectRef<> MakeInstanceObject();
+
+    // The object when it is a class object (its type derives from this class), else null.
+    static tZORNativeClass* AsClassObject(iZORDispatch2* object);
 
     int32_t ClassID() const { return ClassID_; }
     const tZORStringRef& ClassName() const { return ClassName_; }

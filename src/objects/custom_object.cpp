@@ -3,6 +3,7 @@
 #include <zor2/custom_object.h>
 
 #include <zor2/exceptions.h>
+#include <zor2/native_class.h>
 
 #include "objects/flag_scope.h"
 #include "objects/member_value.h"
@@ -13,10 +14,12 @@
 namespace {
 
 // Whether reads and writes of a member holding this value may go through its object. A plain
-// custom object is never a property: it answers its own value with "not a property".
+// custom object or a class object is never a property: it answers its own value with "not a
+// property".
 bool MayBeProperty(const tZORVariant& value) {
-    return ZORHoldsObject(value) &&
-           !tZORCustomObject::AsPlainObject(value.AsObjectClosure().Object);
+    if (!ZORHoldsObject(value)) return false;
+    iZORDispatch2* const object = value.AsObjectClosure().Object;
+    return !tZORCustomObject::AsPlainObject(object) && !tZORNativeClass::AsClassObject(object);
 }
 
 // Holds an object value's two references for the length of a call, without the generic variant

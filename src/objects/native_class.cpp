@@ -6,6 +6,8 @@
 #include "objects/text_equals.h"
 #include "values/string_map.h"
 
+#include <typeinfo>
+
 namespace {
 
 // The enumeration callback of instance set-up: copies each non-static member of the class into
@@ -130,4 +132,19 @@ tZORResult tZORNativeClass::InstanceOfTest(uint32_t flags, const char16_t* membe
         return ZOR_TRUE;
     }
     return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
+}
+
+// A dynamic_cast walks the class hierarchy comparing type names, so the answer is remembered
+// for the few types last asked.
+tZORNativeClass* tZORNativeClass::AsClassObject(iZORDispatch2* object) {
+    if (!object) return nullptr;
+    struct tKnownType {
+        const std::type_info* Type;
+        bool IsClass;
+    };
+    thread_local tKnownType known[8] = {};
+    const std::type_info* const type = &typeid(*object);
+    tKnownType& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 7];
+    if (slot.Type != type) slot = {type, dynamic_cast<tZORNativeClass*>(object) != nullptr};
+    return slot.IsClass ? static_cast<tZORNativeClass*>(object) : nullptr;
 }

@@ -378,21 +378,6 @@ inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, 
     return true;
 }
 
-// The object when it is a class object (its type derives from tZORNativeClass), else null. A
-// dynamic_cast walks the class hierarchy comparing type names, so the answer is remembered for
-// the few types last asked.
-tZORNativeClass* AsClassObject(iZORDispatch2* object) {
-    struct tKnownType {
-        const std::type_info* Type;
-        bool IsClass;
-    };
-    thread_local tKnownType known[8] = {};
-    const std::type_info* const type = &typeid(*object);
-    tKnownType& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 7];
-    if (slot.Type != type) slot = {type, dynamic_cast<tZORNativeClass*>(object) != nullptr};
-    return slot.IsClass ? static_cast<tZORNativeClass*>(object) : nullptr;
-}
-
 // obj.name(args) on one object of a calld, offering `chosen` as this-context. On a plain object
 // or a class object, whose named calls are those of a plain object, the call site's cache finds
 // the member, and a script function or a native method in it runs at once, without the layers
@@ -401,7 +386,7 @@ tZORNativeClass* AsClassObject(iZORDispatch2* object) {
 CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
                 tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
     tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
-    if (!holder) holder = AsClassObject(object);
+    if (!holder) holder = tZORNativeClass::AsClassObject(object);
     if (!holder)
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
     if (const tZORVariant* value = holder->CachedMemberValue(name, cache);
