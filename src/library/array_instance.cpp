@@ -4,7 +4,7 @@
 #include <zor2/exceptions.h>
 #include <zor2/native_class.h>
 
-#include "library/array_deferred_release.h"
+#include "objects/release_cascade.h"
 
 namespace {
 
@@ -13,19 +13,24 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
 }
 
 // Destroys dropped elements: their objects are released (object, then this-context) after
-// every value is gone, through the bounded release. Self-bound elements first give the owner
+// every value is gone, through the release cascade. Self-bound elements first give the owner
 // its reference back.
 void DropElements(iZORDispatch2* owner, std::vector<tZORVariant>& dropped) {
-    std::vector<tZORObjectRef<>> held;
+    std::vector<iZORDispatch2*> held;
+    auto hold = [&](iZORDispatch2* object) {
+        if (!object) return;
+        held.push_back(object);
+        object->AddRef();
+    };
     for (tZORVariant& value : dropped) {
         if (!value.IsObject()) continue;
         const tZORObjectClosure& closure = value.AsObjectClosure();
         if (closure.ObjThis == owner) owner->AddRef();
-        held.push_back(tZORObjectRef<>::Share(closure.Object));
-        held.push_back(tZORObjectRef<>::Share(closure.ObjThis));
+        hold(closure.Object);
+        hold(closure.ObjThis);
     }
     dropped.clear();
-    ZORReleaseCollected(held);
+    ZORReleaseInOrder(held.data(), held.size());
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <zor2/exceptions.h>
 
-#include "library/array_deferred_release.h"
 #include "values/text_format.h"
 
 #include <vector>
@@ -55,26 +54,6 @@ tZORResult tZORDictionaryObject::MemberOperate(uint32_t flags, const char16_t* m
     tZORResult created = MemberSet(ZOR_MF_CREATE, membername, hint, &empty, objthis);
     if (created.Failed()) return created;
     return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
-}
-
-// The member clear then drops no last reference itself; the collected ones are released
-// through the bounded-depth release that arrays use as well.
-void tZORDictionaryObject::Finalize() {
-    std::vector<tZORObjectRef<>> collected;
-    int32_t count = 0;
-    if (MemberCount(&count, nullptr, nullptr, this).Succeeded() && count > 0) {
-        auto collect = [&](iZORDispatch2* object) {
-            if (object && object != this) collected.push_back(tZORObjectRef<>::Share(object));
-        };
-        ZOREnumerateMembersDirect(this,
-                                  [&](const tZORVariant&, uint32_t, const tZORVariant& value) {
-                                      if (!value.IsObject()) return;
-                                      collect(value.AsObjectClosure().ObjThis);
-                                      collect(value.AsObjectClosure().Object);
-                                  });
-    }
-    tZORCustomObject::Finalize();
-    ZORReleaseCollected(collected);
 }
 
 tZORStringBlock* ZORKeyNameBlock(const tZORVariant& key) {

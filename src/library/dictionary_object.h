@@ -36,10 +36,6 @@ public:
     tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
                              tZORVariant* result, const tZORVariant* param,
                              iZORDispatch2* objthis) override;
-
-    // Holds the objects the members hold across the member clear and releases them with a
-    // bounded nesting depth, so a long chain of dictionaries is freed without deep recursion.
-    void Finalize() override;
 };
 
 // The name block of a key given as a value: a string, or void for the null name. Any other

@@ -6,6 +6,7 @@
 #include <zor2/native_instance.h>
 
 #include "objects/flag_scope.h"
+#include "objects/release_cascade.h"
 #include "values/string_map.h"
 
 #include <vector>
@@ -23,7 +24,7 @@ const tZORStringRef& DefaultMissingName() {
 }
 
 // References taken while members are cleared, released together afterwards in the order
-// taken. Up to LocalMembers members need no heap allocation.
+// taken, through the release cascade. Up to LocalMembers members need no heap allocation.
 class tZORHeldReferences {
 public:
     static constexpr int32_t LocalMembers = 10;
@@ -32,10 +33,10 @@ public:
     tZORHeldReferences(const tZORHeldReferences&) = delete;
     tZORHeldReferences& operator=(const tZORHeldReferences&) = delete;
     ~tZORHeldReferences() {
-        for (int32_t i = 0; i < LocalCount_; ++i)
-            Local_[i]->Release();
-        for (iZORDispatch2* object : Spilled_)
-            object->Release();
+        if (UseLocal_)
+            ZORReleaseInOrder(Local_, LocalCount_);
+        else
+            ZORReleaseInOrder(Spilled_.data(), Spilled_.size());
     }
 
     void Hold(iZORDispatch2* object) {
@@ -127,6 +128,7 @@ void tZORCustomObject::Invalidate() {
 
 void tZORCustomObject::Finalize() {
     if (CallFinalize_) {
+        const tZORReleaseBoundary boundary;
         (void)FuncCall(0, FinalizeName_.Text(), FinalizeName_.HintSlot(), nullptr, 0, nullptr,
                        this);
     }
