@@ -29,12 +29,19 @@ struct tZORMemberEntry {
     void SetMarks(uint32_t flags);
 };
 
-// One call site's remembered lookup: the table version it was made at and the entry it found
-// (null for a miss). Versions are unique across all tables and change with every change of a
-// table's entries or their order, so a matching version means the same table, unchanged.
+// One call site's remembered lookup. Exactly: the table version it was made at and the entry it
+// found (null for a miss); versions are unique across all tables and change with every change of
+// a table's entries or their order, so a matching version means the same table, unchanged. By
+// place: where the entry found sits (bucket, position in its chain, the entry's name block), so
+// that another table with the same layout, such as another instance of the same class, finds
+// its member there without a walk. A place is remembered only for entries fewer than three
+// chain entries deep, whose lookup never moves them to the front.
 struct tZORMemberCache {
     uint64_t Version = 0;
     tZORMemberEntry* Entry = nullptr;
+    const tZORStringBlock* Name = nullptr; // null: no place remembered
+    uint32_t Bucket = 0;
+    int32_t Depth = 0; // -1: the bucket's inline entry; else the position in its chain
 };
 
 // The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
@@ -59,10 +66,13 @@ public:
     // found behind three or more chain entries moves to the front of its chain.
     // With a cache, an unchanged table answers the remembered lookup without a walk.
     tZORMemberEntry* Find(const char16_t* name, uint32_t* hint, tZORMemberCache* cache = nullptr) {
-        if (cache && cache->Version == Version_) return cache->Entry;
+        if (cache) {
+            if (cache->Version == Version_) return cache->Entry;
+            if (tZORMemberEntry* const entry = AtRememberedPlace(*cache)) return entry;
+        }
         uint32_t hash;
         tZORMemberEntry* const entry = Lookup(name, hint, hash);
-        if (cache) *cache = {Version_, entry};
+        if (cache) Remember(*cache, entry);
         return entry;
     }
     // The entry named `name`, added with a void value when it did not exist. `block`, when
@@ -75,9 +85,9 @@ public:
     void Clear();
 
     int32_t Count() const { return Count_; }
-    // The entry the cache remembers when it was made on this table as it is now; else null.
-    tZORMemberEntry* Remembered(const tZORMemberCache& cache) const {
-        return cache.Version == Version_ ? cache.Entry : nullptr;
+    // The entry the cache remembers for this table as it is now, exactly or by place; else null.
+    tZORMemberEntry* Remembered(tZORMemberCache& cache) {
+        return cache.Version == Version_ ? cache.Entry : AtRememberedPlace(cache);
     }
 
     // Keeps removed chain entries in place while alive (see above).
@@ -108,6 +118,21 @@ public:
     }
 
 private:
+    // The entry in use at the cache's remembered place when it has the remembered name block
+    // (names are unique in a table, so it is the member looked for), remembered exactly from now
+    // on; else null.
+    tZORMemberEntry* AtRememberedPlace(tZORMemberCache& cache) {
+        if (!cache.Name || cache.Bucket > Mask_) return nullptr;
+        tZORMemberEntry* e = &Buckets_[cache.Bucket];
+        for (int32_t d = cache.Depth; d >= 0 && e; --d)
+            e = e->Next;
+        if (!e || !e->IsInUse() || e->Name.Block() != cache.Name) return nullptr;
+        cache.Version = Version_;
+        cache.Entry = e;
+        return e;
+    }
+    // Remembers a lookup's answer exactly and, for an entry near the front, by place.
+    void Remember(tZORMemberCache& cache, tZORMemberEntry* entry) const;
     // As Find; `hash` receives the name's hash whenever the entry is not found.
     tZORMemberEntry* Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash);
     tZORMemberEntry* FindInBucket(uint32_t hash, const char16_t* name);

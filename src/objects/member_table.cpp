@@ -55,6 +55,23 @@ tZORMemberTable::~tZORMemberTable() {
     }
 }
 
+void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) const {
+    cache.Version = Version_;
+    cache.Entry = entry;
+    cache.Name = nullptr;
+    if (!entry) return;
+    const uint32_t bucket = entry->Hash & Mask_;
+    int32_t depth = -1;
+    if (entry != &Buckets_[bucket]) {
+        depth = 0;
+        for (const tZORMemberEntry* e = Buckets_[bucket].Next; e != entry; e = e->Next)
+            if (++depth >= MoveToFrontDepth) return;
+    }
+    cache.Name = entry->Name.Block();
+    cache.Bucket = bucket;
+    cache.Depth = depth;
+}
+
 tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     if (!Index_.empty()) {

@@ -149,3 +149,48 @@ TEST(MemberCache, AnInvalidatedObjectAnswersThatItIsDead) {
     EXPECT_EQ(site.Add(*object.Get(), 1), ZOR_ERR_DEAD_OBJECT);
     EXPECT_EQ(site.Read(*object.Get(), value), ZOR_ERR_DEAD_OBJECT);
 }
+
+// Objects whose members share their name blocks, as instances of one class do: a site's cache
+// made on one serves the others where the member sits in the same place, and looks again where
+// it does not, so a member deep in another object's chain still moves to the front there.
+TEST(MemberCache, APlaceServesOtherObjectsOnlyWhereTheSameMemberSits) {
+    std::vector<std::u16string> n = NamesInBucket(2, 8, 5);
+    std::vector<tZORStringRef> blocks;
+    for (const std::u16string& name : n)
+        blocks.emplace_back(name.c_str());
+    auto putAll = [&](tZORCustomObject& object, const std::vector<int>& order, int64_t scale) {
+        for (int i : order) {
+            const tZORVariant value(int64_t{i} * scale);
+            ASSERT_EQ(object.MemberSetByBlock(ZOR_MF_CREATE, blocks[i].Block(), &value, &object),
+                      ZOR_OK);
+        }
+    };
+    auto shallow = MakeObject(3); // chain n4 n3 n2 n1, inline n0: n4 first in the chain
+    auto alike = MakeObject(3);
+    auto deep = MakeObject(3);   // chain n0 n1 n2 n3, inline n4: n4 is the inline entry
+    auto deeper = MakeObject(3); // chain n0 n2 n3 n4, inline n1: n4 behind three entries
+    putAll(*shallow.Get(), {0, 1, 2, 3, 4}, 1);
+    putAll(*alike.Get(), {0, 1, 2, 3, 4}, 10);
+    putAll(*deep.Get(), {4, 3, 2, 1, 0}, 100);
+    putAll(*deeper.Get(), {1, 4, 3, 2, 0}, 1000);
+    tZORMemberCache cache;
+    tZORVariant value;
+    const auto read = [&](tZORCustomObject& object) {
+        EXPECT_EQ(object.CachedMemberGet(0, blocks[4].Block(), cache, &value, &object), ZOR_OK);
+        return value.AsInteger();
+    };
+    EXPECT_EQ(read(*shallow.Get()), 4);
+    EXPECT_EQ(read(*alike.Get()), 40);
+    EXPECT_EQ(read(*deep.Get()), 400);
+    EXPECT_EQ(read(*shallow.Get()), 4);
+    EXPECT_EQ(read(*deeper.Get()), 4000);
+    EXPECT_EQ(Enumerate(deeper.Get()).Names,
+              (std::vector<std::u16string>{n[4], n[0], n[2], n[3], n[1]}));
+    // A layout change under a remembered place: n4 deleted and added again lands elsewhere.
+    EXPECT_EQ(alike->MemberDelete(0, n[4].c_str(), nullptr, nullptr), ZOR_OK);
+    EXPECT_EQ(alike->CachedMemberGet(0, blocks[4].Block(), cache, &value, alike.Get()),
+              ZOR_ERR_NO_MEMBER);
+    putAll(*alike.Get(), {4}, 20);
+    EXPECT_EQ(read(*alike.Get()), 80);
+    EXPECT_EQ(read(*shallow.Get()), 4);
+}
