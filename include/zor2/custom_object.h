@@ -83,6 +83,12 @@ public:
                    : nullptr;
     }
 
+    // What enumerating this object's members into target with writes of ZOR_MF_CREATE,
+    // ZOR_MF_DIRECT and each member's marks does, skipping static members and binding object
+    // values to target, done directly: target must be a valid plain object without a missing
+    // method, and this object valid. False, with nothing done, when they are not.
+    bool CopyMembersBoundTo(iZORDispatch2* target);
+
     void OnLastRelease() override;
     // The invalidation action: calls the finalize method, invalidates the native data (last
     // slot first) and clears the members. Derived classes that override it call this one.

@@ -79,6 +79,8 @@ public:
     // given, is the name's block and becomes the new entry's name. An empty name throws
     // ZORIDExpected.
     tZORMemberEntry* FindOrAdd(const char16_t* name, uint32_t* hint, tZORStringBlock* block);
+    // As FindOrAdd for a name block whose hash the caller knows (another table's entry for it).
+    tZORMemberEntry* FindOrAddHashed(tZORStringBlock* name, uint32_t hash);
     // Removes the member; its value is moved out into `value`. False when there is none.
     bool Remove(const char16_t* name, tZORVariant& value);
     // Releases every name and value and empties every bucket.
@@ -136,6 +138,8 @@ private:
     // As Find; `hash` receives the name's hash whenever the entry is not found.
     tZORMemberEntry* Lookup(const char16_t* name, uint32_t* hint, uint32_t& hash);
     tZORMemberEntry* FindInBucket(uint32_t hash, const char16_t* name);
+    // Adds a member known not to exist yet.
+    tZORMemberEntry* Add(const char16_t* name, uint32_t hash, tZORStringBlock* block);
     // Moves a chain entry found behind MoveToFrontDepth live entries to the front of its chain.
     void MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry);
     static void Unlink(tZORMemberEntry* entry);

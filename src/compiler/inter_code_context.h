@@ -393,6 +393,7 @@ private:
 
     // identity and links
     std::u16string Name_;
+    uint32_t NameHint_ = 0; // the hint of Name_, for finding the constructor of a class
     tZORInterCodeContext* Parent_;
     tZORScriptBlock* Block_;
     tZORContextList::iterator BlockEntry_;

@@ -213,6 +213,22 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
     return ZOR_OK;
 }
 
+bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target) {
+    tZORCustomObject* const to = AsPlainObject(target);
+    if (!to || to == this || to->Invalidated_ || to->CallMissing_ || Invalidated_) return false;
+    Members_.Walk([to](tZORMemberEntry& entry) {
+        if (entry.Flags & tZORMemberEntry::Static) return true;
+        tZORMemberEntry* const copy = to->Members_.FindOrAddHashed(entry.Name.Block(), entry.Hash);
+        copy->SetMarks(entry.MemberFlags());
+        if (entry.Value.IsObject())
+            to->AssignMember(copy->Value, tZORVariant(entry.Value.AsObjectClosure().Object, to));
+        else
+            to->AssignMember(copy->Value, entry.Value);
+        return true;
+    });
+    return true;
+}
+
 tZORResult tZORCustomObject::MemberDelete(uint32_t, const char16_t* membername, uint32_t*,
                                           iZORDispatch2*) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;

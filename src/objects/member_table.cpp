@@ -197,6 +197,16 @@ tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint
     uint32_t hash;
     if (tZORMemberEntry* e = Lookup(name, hint, hash)) return e;
     if (!name || !*name) ZORThrowError(ZORIDExpected);
+    return Add(name, hash, block);
+}
+
+tZORMemberEntry* tZORMemberTable::FindOrAddHashed(tZORStringBlock* name, uint32_t hash) {
+    const char16_t* const text = name->BlockText();
+    if (tZORMemberEntry* e = FindInBucket(hash, text)) return e;
+    return Add(text, hash, name);
+}
+
+tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORStringBlock* block) {
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     tZORMemberEntry* e = &head;
     if (head.IsInUse()) {

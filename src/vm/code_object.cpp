@@ -206,7 +206,7 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
     ZORExecuteBody(*this, instance.Get(), nullptr, 0, nullptr, 0);
     // The constructor is the method named after the class; a class without one is not an error.
     if (const char16_t* constructor = Name())
-        (void)FuncCall(0, constructor, nullptr, nullptr, numparams, param, instance.Get());
+        (void)FuncCall(0, constructor, &NameHint_, nullptr, numparams, param, instance.Get());
     *result = instance.Detach();
     return ZOR_OK;
 }
@@ -232,6 +232,7 @@ void tZORInterCodeContext::Finalize() {
 }
 
 void tZORInterCodeContext::RegisterObjectMember(iZORDispatch2* target) {
+    if (CopyMembersBoundTo(target)) return;
     tZORMemberCopier copier(target);
     tZORObjectClosure callback{&copier, nullptr};
     ZORThrowFromResult(EnumerateMembers(ZOR_MF_DIRECT, &callback, nullptr));
