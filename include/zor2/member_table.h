@@ -44,8 +44,10 @@ struct tZORMemberCache {
     int32_t Depth = 0; // -1: the bucket's inline entry; else the position in its chain
 };
 
-// The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
-// within a bucket, chain order and then the inline entry; scripts observe it.
+// The table. Its bucket count is fixed at construction; the buckets are allocated with the first
+// member, as many objects (arrays, for one) never get a member of their own. Enumeration order
+// is bucket order and, within a bucket, chain order and then the inline entry; scripts observe
+// it.
 //
 // While a walk is running (tPin alive), removed chain entries are emptied and unlinked only when
 // the last walk ends, so a walk can hold on to the next entry while members are deleted.
@@ -107,6 +109,7 @@ public:
     // Calls visit(entry) for each entry in use, in enumeration order, until it answers false.
     // The next entry is taken before visit runs, so visit may remove the entry it is given.
     template <class F> void Walk(F&& visit) {
+        if (!Buckets_) return;
         tPin pin(*this);
         for (uint32_t b = 0; b <= Mask_; ++b) {
             tZORMemberEntry& head = Buckets_[b];
@@ -124,7 +127,7 @@ private:
     // (names are unique in a table, so it is the member looked for), remembered exactly from now
     // on; else null.
     tZORMemberEntry* AtRememberedPlace(tZORMemberCache& cache) {
-        if (!cache.Name || cache.Bucket > Mask_) return nullptr;
+        if (!cache.Name || cache.Bucket > Mask_ || !Buckets_) return nullptr;
         tZORMemberEntry* e = &Buckets_[cache.Bucket];
         for (int32_t d = cache.Depth; d >= 0 && e; --d)
             e = e->Next;
@@ -155,7 +158,7 @@ private:
     void Changed();
     static void Empty(tZORMemberEntry& entry);
 
-    std::unique_ptr<tZORMemberEntry[]> Buckets_;
+    std::unique_ptr<tZORMemberEntry[]> Buckets_; // allocated when the first member arrives
     uint32_t Mask_;
     std::vector<tZORMemberEntry*> Index_; // a power of two of slots, at most half full
     int32_t IndexCount_ = 0;

@@ -42,10 +42,10 @@ void tZORMemberEntry::SetMarks(uint32_t flags) {
 }
 
 tZORMemberTable::tZORMemberTable(int hashbits)
-    : Buckets_(std::make_unique<tZORMemberEntry[]>(size_t{1} << hashbits)),
-      Mask_((uint32_t{1} << hashbits) - 1), Version_(NewVersion()) {}
+    : Mask_((uint32_t{1} << hashbits) - 1), Version_(NewVersion()) {}
 
 tZORMemberTable::~tZORMemberTable() {
+    if (!Buckets_) return;
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = Buckets_[b].Next; e;) {
             tZORMemberEntry* next = e->Next;
@@ -73,6 +73,7 @@ void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) c
 }
 
 tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
+    if (!Buckets_) return nullptr;
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     if (!Index_.empty()) {
         tZORMemberEntry* e = IndexFind(hash, name);
@@ -207,6 +208,7 @@ tZORMemberEntry* tZORMemberTable::FindOrAddHashed(tZORStringBlock* name, uint32_
 }
 
 tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORStringBlock* block) {
+    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     tZORMemberEntry* e = &head;
     if (head.IsInUse()) {
@@ -226,6 +228,7 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
 }
 
 bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
+    if (!Buckets_) return false;
     uint32_t hash = BlockHash(name);
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) {
@@ -257,6 +260,10 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // Empties the entries under a pin, so releasing a value that runs code cannot free an entry
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
+    if (Count_ == 0) {
+        Changed();
+        return;
+    }
     Index_.clear();
     Index_.shrink_to_fit();
     IndexCount_ = 0;
