@@ -28,11 +28,6 @@ uint32_t FoldedOperatorCode(int32_t kind) {
     }
 }
 
-bool IsFoldedComparison(int32_t kind) {
-    return (kind >= tkNotEqual && kind <= tkStrictEqual) ||
-           (kind >= tkLess && kind <= tkGreaterEqual);
-}
-
 bool Compare(int32_t kind, const tZORVariant& a, const tZORVariant& b) {
     switch (kind) {
     case tkNotEqual: return !ZOREquals(a, b);
@@ -90,10 +85,15 @@ void ApplyUnary(int32_t kind, tZORVariant& a) {
 }
 } // namespace
 
+bool ZORIsComparisonKind(int32_t kind) {
+    return (kind >= tkNotEqual && kind <= tkStrictEqual) ||
+           (kind >= tkLess && kind <= tkGreaterEqual);
+}
+
 bool ZORIsFoldableKind(int32_t kind, int32_t operandCount) {
     if (operandCount == 1) return IsFoldedUnary(kind);
     return operandCount == 2 &&
-           (kind == tkComma || FoldedOperatorCode(kind) != 0 || IsFoldedComparison(kind));
+           (kind == tkComma || FoldedOperatorCode(kind) != 0 || ZORIsComparisonKind(kind));
 }
 
 void ZORFoldConstant(int32_t kind, tZORVariant& a, const tZORVariant* b) {
@@ -101,7 +101,7 @@ void ZORFoldConstant(int32_t kind, tZORVariant& a, const tZORVariant* b) {
         ApplyUnary(kind, a);
     } else if (kind == tkComma) {
         a = *b;
-    } else if (IsFoldedComparison(kind)) {
+    } else if (ZORIsComparisonKind(kind)) {
         a = int64_t{Compare(kind, a, *b) ? 1 : 0};
     } else {
         ZORApplyOperator(a, FoldedOperatorCode(kind), b);

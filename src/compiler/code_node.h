@@ -36,6 +36,19 @@ private:
     tZORVariant Value_;
 };
 
+// The nodes down the left side of a chain such as "a + b + c" (left operands while inChain(kind)
+// holds), outermost first. The last one's first operand is the chain's leftmost operand. Chains
+// are generated in a loop over it, so their length costs no native stack.
+template <class P> std::vector<tZORCodeNode*> ZORLeftSpine(tZORCodeNode* node, P inChain) {
+    std::vector<tZORCodeNode*> spine;
+    for (; node && inChain(node->Kind()); node = node->Operand(0))
+        spine.push_back(node);
+    return spine;
+}
+
+// Whether the kind is one of the comparisons "!=", "==", "!==", "===", "<", ">", "<=", ">=".
+bool ZORIsComparisonKind(int32_t kind);
+
 // Whether a node of this kind with constant operands is computed at compile time.
 bool ZORIsFoldableKind(int32_t kind, int32_t operandCount);
 

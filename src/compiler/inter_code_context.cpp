@@ -165,9 +165,14 @@ tZORCodeNode* tZORInterCodeContext::MakeNode(int32_t kind, tZORCodeNode* a, tZOR
     const int32_t operands = b ? 2 : 1;
     if (a && a->Kind() == tkConstant && (!b || b->Kind() == tkConstant) &&
         ZORIsFoldableKind(kind, operands)) {
-        tZORVariant result = a->Value();
-        ZORFoldConstant(kind, result, b ? &b->Value() : nullptr);
-        return MakeConstant(result);
+        // The operand nodes are used by nothing else: their values go, so that folding a long
+        // chain of strings holds the growing result only once and extends it in place.
+        tZORCodeNode* folded = MakeConstant(tZORVariant());
+        folded->Value() = std::move(a->Value());
+        a->Value().Clear();
+        ZORFoldConstant(kind, folded->Value(), b ? &b->Value() : nullptr);
+        if (b) b->Value().Clear();
+        return folded;
     }
     tZORCodeNode* node = MakeLeaf(kind);
     node->AddOperand(a);

@@ -297,10 +297,24 @@ private:
                                int32_t& counter);
     int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
                                 int32_t& counter);
+    // One operator of a chain, given what its left operand generated.
+    using tChainStep = int32_t (tZORInterCodeContext::*)(tZORCodeNode* node, int32_t left,
+                                                         bool booleanContext, int32_t& counter);
+    int32_t GenerateLeftChain(tZORCodeNode* node, bool (*inChain)(int32_t),
+                              bool innerBooleanContext, bool booleanContext, tChainStep step,
+                              int32_t& counter);
     int32_t GenerateLogical(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateLogicalStep(tZORCodeNode* node, int32_t f, bool booleanContext,
+                                int32_t& counter);
     int32_t GenerateComparison(tZORCodeNode* node, bool booleanContext, int32_t& counter);
+    int32_t GenerateComparisonStep(tZORCodeNode* node, int32_t r, bool booleanContext,
+                                   int32_t& counter);
     int32_t GenerateMember(tZORCodeNode* node, bool wanted, const tRequest& request,
                            int32_t& counter);
+    // The object register of a member access; member reads below it go in a loop.
+    int32_t GenerateMemberObject(tZORCodeNode* objectNode, int32_t& counter);
+    // The key operand of a member node: a name constant, or the index's register.
+    int32_t GenerateMemberKey(tZORCodeNode* node, int32_t& counter);
     int32_t GenerateThroughProperty(tZORCodeNode* node, bool wanted, const tRequest& request,
                                     int32_t& counter);
     int32_t GenerateIdentifier(tZORCodeNode* node, bool wanted, const tRequest& request,

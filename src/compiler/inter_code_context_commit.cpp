@@ -126,27 +126,40 @@ void tZORInterCodeContext::InsertCode(int32_t position, const std::vector<int32_
 }
 
 // Points every jump at its final destination, skipping chains of jumps, then stores the
-// offsets in their run-time form.
+// offsets in their run-time form. Jumps of the same opcode met on the way end where this one
+// does, so they are pointed there at once: a long chain (as "a && b && c ..." makes) is then
+// followed only once.
 void tZORInterCodeContext::ThreadJumps() {
     const int32_t size = CodeSize();
     const size_t maxSteps = JumpList_.size(); // a longer chain runs in a circle
+    std::vector<int32_t> sameOpcode;
     for (int32_t jump : JumpList_) {
         const int32_t op = Code_[jump];
         const bool conditional = op == opJf || op == opJnf;
         const int32_t opposite = op == opJf ? opJnf : opJf;
         int32_t target = jump + Code_[jump + 1];
-        for (size_t step = 0; step <= maxSteps && target >= 0 && target < size; ++step) {
+        bool circle = true;
+        sameOpcode.clear();
+        for (size_t step = 0; step <= maxSteps; ++step) {
+            if (target < 0 || target >= size) {
+                circle = false;
+                break;
+            }
             const int32_t there = Code_[target];
-            if (there == opJmp || (conditional && there == op)) {
-                if (Code_[target + 1] == 0) break;
+            if ((there == opJmp || (conditional && there == op)) && Code_[target + 1] != 0) {
+                if (there == op) sameOpcode.push_back(target);
                 target += Code_[target + 1];
             } else if (conditional && there == opposite) {
                 target += 2;
             } else {
+                circle = false;
                 break;
             }
         }
         Code_[jump + 1] = target - jump;
+        if (!circle)
+            for (int32_t passed : sameOpcode)
+                Code_[passed + 1] = target - passed;
     }
     for (int32_t jump : JumpList_)
         Code_[jump + 1] = ZOREncodeJump(Code_[jump + 1]);

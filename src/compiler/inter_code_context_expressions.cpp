@@ -9,8 +9,9 @@
 
 namespace {
 // Deepest expression tree generated recursively; deeper trees fail the compilation instead of
-// exhausting the native stack. Left-deep chains of arithmetic operators and commas, the only
-// deep trees ordinary scripts make, are generated in a loop and do not count.
+// exhausting the native stack. Left-deep chains of arithmetic, logical and comparison operators,
+// commas and member reads, the only deep trees ordinary (and generated) scripts make, are
+// generated in a loop and do not count.
 constexpr int32_t MaxExpressionDepth = 1000;
 
 // In-place opcode of a compound-assignment token.
@@ -51,6 +52,10 @@ int32_t BinaryOpcode(int32_t kind) {
     case tkMinus: return opSub;
     default: return -1;
     }
+}
+
+bool IsLogical(int32_t kind) {
+    return kind == tkLogicalOr || kind == tkLogicalAnd;
 }
 
 // One-operand opcode applied in place.
@@ -146,9 +151,8 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 
     switch (kind) {
     case tkComma: {
-        std::vector<tZORCodeNode*> spine; // the commas down the left side, outermost first
-        for (tZORCodeNode* n = node; n->Kind() == tkComma; n = n->Operand(0))
-            spine.push_back(n);
+        const std::vector<tZORCodeNode*> spine =
+            ZORLeftSpine(node, [](int32_t k) { return k == tkComma; });
         GenerateExpression(spine.back()->Operand(0), false, false, Read(), counter);
         for (size_t i = spine.size() - 1; i > 0; --i)
             GenerateExpression(spine[i]->Operand(1), false, false, Read(), counter);
@@ -317,12 +321,11 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 // "a op b op c ...": the operands of a left-deep chain are generated in a loop into the
 // temporary of the leftmost one, with the registers a recursive generation would use.
 int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
-    std::vector<tZORCodeNode*> spine; // outermost first
-    tZORCodeNode* leftmost = node;
-    for (; BinaryOpcode(leftmost->Kind()) >= 0; leftmost = leftmost->Operand(0))
-        spine.push_back(leftmost);
-    const int32_t r = ToTemporary(GenerateExpression(leftmost, true, false, Read(), counter),
-                                  counter, spine.back()->Position());
+    const std::vector<tZORCodeNode*> spine =
+        ZORLeftSpine(node, [](int32_t k) { return BinaryOpcode(k) >= 0; });
+    const int32_t r =
+        ToTemporary(GenerateExpression(spine.back()->Operand(0), true, false, Read(), counter),
+                    counter, spine.back()->Position());
     for (auto operation = spine.rbegin(); operation != spine.rend(); ++operation) {
         const int32_t g =
             GenerateExpression((*operation)->Operand(1), true, false, Read(), counter);
@@ -376,11 +379,33 @@ int32_t tZORInterCodeContext::GenerateConditional(tZORCodeNode* node, bool wante
     return booleanContext ? ResultFlag : (wanted ? h : 0);
 }
 
+// A left-deep chain of one family of operators, generated in a loop, innermost first: each
+// operator is the left operand of the next, which generates it with innerBooleanContext; the
+// outermost has the caller's booleanContext.
+int32_t tZORInterCodeContext::GenerateLeftChain(tZORCodeNode* node, bool (*inChain)(int32_t),
+                                                bool innerBooleanContext, bool booleanContext,
+                                                tChainStep step, int32_t& counter) {
+    const std::vector<tZORCodeNode*> spine = ZORLeftSpine(node, inChain);
+    int32_t r =
+        GenerateExpression(spine.back()->Operand(0), true, innerBooleanContext, Read(), counter);
+    for (auto level = spine.rbegin(); level != spine.rend(); ++level)
+        r = (this->*step)(*level, r, *level == node ? booleanContext : innerBooleanContext,
+                          counter);
+    return r;
+}
+
+// "a || b && c ...": each operator wants the value of the one before as the flag.
 int32_t tZORInterCodeContext::GenerateLogical(tZORCodeNode* node, bool booleanContext,
                                               int32_t& counter) {
+    return GenerateLeftChain(node, IsLogical, true, booleanContext,
+                             &tZORInterCodeContext::GenerateLogicalStep, counter);
+}
+
+// One logical operator whose left operand gave f.
+int32_t tZORInterCodeContext::GenerateLogicalStep(tZORCodeNode* node, int32_t f,
+                                                  bool booleanContext, int32_t& counter) {
     const int32_t at = node->Position();
     const bool isOr = node->Kind() == tkLogicalOr;
-    int32_t f = GenerateExpression(node->Operand(0), true, true, Read(), counter);
     const int32_t fRegister = IsFlagCode(f) ? 0 : f;
     f = ToFlag(f, at);
     const bool inverted = f == ResultNotFlag;
@@ -398,8 +423,16 @@ int32_t tZORInterCodeContext::GenerateLogical(tZORCodeNode* node, bool booleanCo
     return t;
 }
 
+// "a == b < c ...": each comparison wants the value of the one before in a register.
 int32_t tZORInterCodeContext::GenerateComparison(tZORCodeNode* node, bool booleanContext,
                                                  int32_t& counter) {
+    return GenerateLeftChain(node, ZORIsComparisonKind, false, booleanContext,
+                             &tZORInterCodeContext::GenerateComparisonStep, counter);
+}
+
+// One comparison whose left operand gave r.
+int32_t tZORInterCodeContext::GenerateComparisonStep(tZORCodeNode* node, int32_t r,
+                                                     bool booleanContext, int32_t& counter) {
     const int32_t at = node->Position();
     int32_t compare = opCeq;
     bool negated = false;
@@ -422,7 +455,6 @@ int32_t tZORInterCodeContext::GenerateComparison(tZORCodeNode* node, bool boolea
         negated = true;
         break; // ">="
     }
-    int32_t r = GenerateExpression(node->Operand(0), true, false, Read(), counter);
     if (!booleanContext) r = ToTemporary(r, counter, at);
     const int32_t g = GenerateExpression(node->Operand(1), true, false, Read(), counter);
     EmitInstruction(at, {compare, R(r), R(g)});

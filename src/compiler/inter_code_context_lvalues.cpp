@@ -11,10 +11,8 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
     const int32_t at = node->Position();
     const bool byName = node->Kind() == tkDot;
     tZORCodeNode* objectNode = node->Operand(0);
-    const int32_t o = GenerateExpression(objectNode, true, false, Read(), counter);
-    const int32_t key = byName
-                            ? K(AddConstant(node->Operand(1)->Value()))
-                            : R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
+    const int32_t o = GenerateMemberObject(objectNode, counter);
+    const int32_t key = GenerateMemberKey(node, counter);
     auto pick = [byName](int32_t named, int32_t indexed) { return byName ? named : indexed; };
     auto resultRegister = [&]() { return wanted ? counter++ : 0; };
 
@@ -78,6 +76,35 @@ int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
     }
     }
     return 0;
+}
+
+namespace {
+
+bool IsMember(int32_t kind) {
+    return kind == tkDot || kind == tkLeftBracket;
+}
+
+} // namespace
+
+// "o.a.b[i].c": the reads of a chain of members below the outermost one are generated in a
+// loop, innermost first, with the registers recursion would use.
+int32_t tZORInterCodeContext::GenerateMemberObject(tZORCodeNode* objectNode, int32_t& counter) {
+    const std::vector<tZORCodeNode*> spine = ZORLeftSpine(objectNode, IsMember);
+    tZORCodeNode* leftmost = spine.empty() ? objectNode : spine.back()->Operand(0);
+    int32_t o = GenerateExpression(leftmost, true, false, Read(), counter);
+    for (auto member = spine.rbegin(); member != spine.rend(); ++member) {
+        const int32_t key = GenerateMemberKey(*member, counter);
+        const int32_t t = counter++;
+        EmitInstruction((*member)->Position(),
+                        {(*member)->Kind() == tkDot ? opGPD : opGPI, R(t), R(o), key});
+        o = t;
+    }
+    return o;
+}
+
+int32_t tZORInterCodeContext::GenerateMemberKey(tZORCodeNode* node, int32_t& counter) {
+    if (node->Kind() == tkDot) return K(AddConstant(node->Operand(1)->Value()));
+    return R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
 }
 
 // Unary "*": the operand holds a property object; reads and writes go through it.

@@ -130,12 +130,20 @@ TEST_F(tCodegenTest, LongOperatorChainsCompileAndDeepTreesAreBounded) {
               (tForms{"gpd %1, %-2.*0", "gpd %2, %-2.*0", "sub %1, %2", "gpd %3, %-2.*0",
                       "sub %1, %3", "spd %-2.*1, %1", "srv %0", "ret"}));
     EXPECT_EQ(CompileError(chain(300000, u"+").c_str()), u"");
-    EXPECT_EQ(CompileError(chain(100000, u",").c_str()), u"");
-    // Other left-deep trees stop at the generator's bound with the parser's report instead of
-    // exhausting the native stack.
-    EXPECT_EQ(CompileError(chain(900, u"&&").c_str()), u"");
-    EXPECT_EQ(CompileError(chain(5000, u"&&").c_str()), u"memory exhausted");
-    EXPECT_EQ(CompileError(chain(5000, u"<").c_str()), u"memory exhausted");
+    // So do logical, comparison, comma and member chains, as generated scripts write them.
+    for (const char16_t* op : {u",", u"&&", u"||", u"==", u"!==", u"<", u"."})
+        EXPECT_EQ(CompileError(chain(100000, op).c_str()), u"") << ZOREncodeUtf8(op);
+    const auto repeat = [](int times, const std::u16string& text) {
+        std::u16string repeated;
+        for (int i = 0; i < times; ++i)
+            repeated += text;
+        return repeated;
+    };
+    EXPECT_EQ(CompileError((u"a" + repeat(100000, u"[0].b") + u" += 1;").c_str()), u"");
+    // Other left-deep trees (calls of calls here) stop at the generator's bound with the
+    // parser's report instead of exhausting the native stack.
+    EXPECT_EQ(CompileError((u"a" + repeat(900, u"()") + u";").c_str()), u"");
+    EXPECT_EQ(CompileError((u"a" + repeat(5000, u"()") + u";").c_str()), u"memory exhausted");
 }
 
 TEST_F(tCodegenTest, AssignmentsSwapsAndConditionalStatements) {
