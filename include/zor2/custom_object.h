@@ -142,6 +142,9 @@ private:
     tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
+    const tZORStringRef& ClassNameAt(size_t index) const {
+        return index == 0 ? FirstClassName_ : LaterClassNames_[index - 1];
+    }
 
     // Every live custom object is on one list, for InvalidateRemainingObjects.
     static tZORCustomObject* LiveObjects_;
@@ -158,5 +161,8 @@ private:
     int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};
     tZORStringRef FinalizeName_;
     tZORStringRef MissingName_;
-    std::vector<tZORStringRef> ClassNames_;
+    // The class names, the first kept inline: most objects have exactly one.
+    size_t ClassNameCount_ = 0;
+    tZORStringRef FirstClassName_;
+    std::vector<tZORStringRef> LaterClassNames_;
 };

@@ -6,6 +6,8 @@
 
 #include "objects/release_cascade.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
@@ -16,10 +18,19 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
 // every value is gone, through the release cascade. Self-bound elements first give the owner
 // its reference back.
 void DropElements(iZORDispatch2* owner, std::vector<tZORVariant>& dropped) {
-    std::vector<iZORDispatch2*> held;
+    // Small arrays keep the held references on the stack.
+    constexpr size_t LocalCount = 16;
+    iZORDispatch2* local[LocalCount];
+    std::vector<iZORDispatch2*> more;
+    const bool fits = dropped.size() * 2 <= LocalCount;
+    if (!fits) more.reserve(dropped.size() * 2);
+    size_t count = 0;
     auto hold = [&](iZORDispatch2* object) {
         if (!object) return;
-        held.push_back(object);
+        if (fits)
+            local[count++] = object;
+        else
+            more.push_back(object);
         object->AddRef();
     };
     for (tZORVariant& value : dropped) {
@@ -30,7 +41,10 @@ void DropElements(iZORDispatch2* owner, std::vector<tZORVariant>& dropped) {
         hold(closure.ObjThis);
     }
     dropped.clear();
-    ZORReleaseInOrder(held.data(), held.size());
+    if (fits)
+        ZORReleaseInOrder(local, count);
+    else
+        ZORReleaseInOrder(more.data(), more.size());
 }
 
 } // namespace
@@ -104,11 +118,20 @@ void tZORArrayNI::Resize(iZORDispatch2* owner, int64_t count) {
     CheckCount(count);
     const auto size = static_cast<int64_t>(Items.size());
     if (count >= size) {
-        Items.resize(static_cast<size_t>(count));
+        // Arrays grown element by element, as literals are, start with room for two.
+        const auto wanted = static_cast<size_t>(count);
+        if (wanted > Items.capacity())
+            Items.reserve(std::max({wanted, Items.capacity() * 2, size_t{2}}));
+        Items.resize(wanted);
         return;
     }
-    std::vector<tZORVariant> dropped(std::make_move_iterator(Items.begin() + count),
-                                     std::make_move_iterator(Items.end()));
-    Items.resize(static_cast<size_t>(count));
+    std::vector<tZORVariant> dropped;
+    if (count == 0) {
+        dropped.swap(Items); // the whole storage goes at once, without a copy
+    } else {
+        dropped.assign(std::make_move_iterator(Items.begin() + count),
+                       std::make_move_iterator(Items.end()));
+        Items.resize(static_cast<size_t>(count));
+    }
     DropElements(owner, dropped);
 }

@@ -285,8 +285,8 @@ tZORResult tZORCustomObject::CreateInstance(uint32_t flags, const char16_t* memb
 }
 
 bool tZORCustomObject::HasClassName(const char16_t* classname) const {
-    for (const tZORStringRef& name : ClassNames_) {
-        if (ZORTextEquals(name.Text(), classname)) return true;
+    for (size_t i = 0; i < ClassNameCount_; ++i) {
+        if (ZORTextEquals(ClassNameAt(i).Text(), classname)) return true;
     }
     return false;
 }

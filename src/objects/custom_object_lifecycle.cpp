@@ -179,10 +179,16 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
     if (!value) return ZOR_ERR_BAD_ARGUMENT;
     switch (request) {
     case ZOR_CI_GET_CLASS_NAME:
-        if (index < 0 || static_cast<size_t>(index) >= ClassNames_.size()) return ZOR_ERR_FAIL;
-        *value = ClassNames_[index];
+        if (index < 0 || static_cast<size_t>(index) >= ClassNameCount_) return ZOR_ERR_FAIL;
+        *value = ClassNameAt(static_cast<size_t>(index));
         break;
-    case ZOR_CI_ADD_CLASS_NAME: ClassNames_.push_back(value->ToString()); break;
+    case ZOR_CI_ADD_CLASS_NAME:
+        if (ClassNameCount_ == 0)
+            FirstClassName_ = value->ToString();
+        else
+            LaterClassNames_.push_back(value->ToString());
+        ++ClassNameCount_;
+        break;
     case ZOR_CI_SET_FINALIZE_NAME:
         FinalizeName_ = ZORInternString(value->ToString());
         CallFinalize_ = !FinalizeName_.IsEmpty();
