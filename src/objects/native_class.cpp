@@ -6,8 +6,6 @@
 #include "objects/text_equals.h"
 #include "values/string_map.h"
 
-#include <typeinfo>
-
 namespace {
 
 // The enumeration callback of instance set-up: copies each non-static member of the class into
@@ -134,17 +132,10 @@ tZORResult tZORNativeClass::InstanceOfTest(uint32_t flags, const char16_t* membe
     return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
 }
 
-// A dynamic_cast walks the class hierarchy comparing type names, so the answer is remembered
-// for the few types last asked.
-tZORNativeClass* tZORNativeClass::AsClassObject(iZORDispatch2* object) {
-    if (!object) return nullptr;
-    struct tKnownType {
-        const std::type_info* Type;
-        bool IsClass;
-    };
-    thread_local tKnownType known[8] = {};
-    const std::type_info* const type = &typeid(*object);
-    tKnownType& slot = known[(reinterpret_cast<uintptr_t>(type) >> 4) & 7];
-    if (slot.Type != type) slot = {type, dynamic_cast<tZORNativeClass*>(object) != nullptr};
-    return slot.IsClass ? static_cast<tZORNativeClass*>(object) : nullptr;
+std::atomic<uintptr_t> tZORNativeClass::KnownTypes_[8];
+
+uintptr_t tZORNativeClass::LearnType(iZORDispatch2* object, uintptr_t type) {
+    const uintptr_t entry = type | (dynamic_cast<tZORNativeClass*>(object) ? 1 : 0);
+    KnownTypes_[(type >> 4) & 7].store(entry, std::memory_order_relaxed);
+    return entry;
 }
