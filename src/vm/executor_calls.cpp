@@ -121,9 +121,11 @@ void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& k
     tArgumentList args(a, ip + 4);
     tZORVariant* result = a.ResultPlace(ip[1]);
     if (target.IsString() || target.IsOctet()) {
-        const tZORStringRef name = key.IsIndex ? keyValue.ToString() : key.DisplayName();
-        if (target.IsOctet()) ZORThrowError(ZORMemberNotFound, {name});
-        return ZORCallStringMethod(name.Text(), target, args.Count(), args.Pointers(), result);
+        // A named key's text is passed as it is: no string is made for it on each call.
+        const tZORStringRef converted = key.IsIndex ? keyValue.ToString() : tZORStringRef();
+        const char16_t* const name = key.IsIndex ? converted.Text() : key.Name;
+        if (target.IsOctet()) ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
+        return ZORCallStringMethod(name, target, args.Count(), args.Pointers(), result);
     }
     const tZORObjectTarget t = ZORObjectTarget(a, target);
     ZORThrowIfFailed(key.IsIndex ? t.Object->FuncCallByIndex(0, key.Index, result, args.Count(),
