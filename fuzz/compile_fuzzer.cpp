@@ -4,7 +4,6 @@
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
-#include <zor2/execution_limits.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool wantResult = (data[0] & 2) != 0;
     // A fresh engine per input keeps runs independent ("@set" variables live in the engine).
     tZOR* engine = new tZOR();
-    ZORSetExecutionBudget(StepsPerInput);
+    engine->SetExecutionBudget(StepsPerInput);
     tZORScriptBlock* block = new tZORScriptBlock(engine);
     try {
         block->Compile(text.c_str(), expression, wantResult);
@@ -37,6 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block->ReleaseContexts();
     block->Release();
     engine->Release();
-    ZORSetExecutionBudget(0);
     return 0;
 }

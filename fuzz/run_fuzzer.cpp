@@ -6,7 +6,6 @@
 #include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
-#include <zor2/execution_limits.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text =
         ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data), size));
     tZOR* engine = new tZOR();
-    ZORSetExecutionBudget(kStepsPerInput);
+    engine->SetExecutionBudget(kStepsPerInput);
     try {
         engine->RunScript(text.c_str());
     } catch (const eZOR&) {
     }
-    ZORSetExecutionBudget(0);
     CompactPool();
     try {
         engine->GetGlobal()->ClearMembers();

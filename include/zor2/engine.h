@@ -13,6 +13,7 @@ class tZORCustomObject;
 class tZORScriptBlock;
 class tZORScriptCache;
 class tZORCompileVariables;
+class tZORRunLimits;
 
 class tZOR {
 public:
@@ -35,6 +36,19 @@ public:
                             iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
                             int32_t lineoffset = 0);
 
+    // The execution budget of this engine's scripts, in steps: every script call and every
+    // backward jump (each loop iteration) costs one. When it is spent the running code ends
+    // with an error no `try` catches, and every later step raises it again until a new budget
+    // is set. 0 turns it off (the default).
+    void SetExecutionBudget(int64_t steps);
+    // Steps left; negative once spent, INT64_MAX while the budget is off.
+    int64_t ExecutionBudgetLeft() const;
+    // Asks the script this engine runs to stop: it ends at its next call or loop iteration with
+    // ZORScriptInterrupted, which no `try` catches; the next run goes on normally. The one
+    // operation any thread may call at any time; a request while nothing runs stops nothing.
+    void Interrupt();
+    tZORRunLimits& RunLimits() { return *Limits_; }
+
     // The global object; null after the host released it.
     tZORCustomObject* GetGlobal() const { return Global_; }
     // Host tear-down steps: release the global object, destroy the script cache.
@@ -56,6 +70,7 @@ private:
     void RegisterBuiltInClasses();
 
     int32_t RefCount_ = 1;
+    std::unique_ptr<tZORRunLimits> Limits_;
     bool HoldsPoolShare_ = false;
     bool HoldsStringMap_ = false;
     std::unique_ptr<tZORCompileVariables> CompileVariables_;

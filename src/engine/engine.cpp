@@ -11,6 +11,7 @@
 #include "library/random_generator_class.h"
 #include "values/string_map.h"
 #include "vm/register_pool.h"
+#include "vm/run_limits.h"
 
 #include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
@@ -24,7 +25,7 @@ constexpr int32_t ZOR_EXPRESSION_CACHE_SIZE = 64;
 
 } // namespace
 
-tZOR::tZOR() {
+tZOR::tZOR() : Limits_(std::make_unique<tZORRunLimits>()) {
     AcquirePool();
     HoldsPoolShare_ = true;
     ZORStringMapAddRef();
@@ -108,11 +109,25 @@ void tZOR::RemoveScriptBlock(tZORScriptBlock* block) {
 void tZOR::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                      const char16_t* name, int32_t lineoffset) {
     ZORMaskFloatingPoint();
+    const tZORRunLimits::tRunScope run(*Limits_);
     Cache_->RunScriptText(script, result, context, name, lineoffset);
 }
 
 void tZOR::EvaluateExpression(const char16_t* expression, tZORVariant* result,
                               iZORDispatch2* context, const char16_t* name, int32_t lineoffset) {
     ZORMaskFloatingPoint();
+    const tZORRunLimits::tRunScope run(*Limits_);
     Cache_->EvaluateText(expression, result, context, name, lineoffset);
+}
+
+void tZOR::SetExecutionBudget(int64_t steps) {
+    Limits_->SetExecutionBudget(steps);
+}
+
+int64_t tZOR::ExecutionBudgetLeft() const {
+    return Limits_->ExecutionBudgetLeft();
+}
+
+void tZOR::Interrupt() {
+    Limits_->Interrupt();
 }

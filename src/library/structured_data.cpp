@@ -8,6 +8,7 @@
 #include "library/array_instance.h"
 #include "library/dictionary_object.h"
 #include "values/text_format.h"
+#include "vm/run_limits.h"
 
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ public:
     void WriteRoot(iZORDispatch2* root) {
         Open(root, IsDictionary(root));
         while (!Path_.Empty()) {
+            tZORRunLimits::PollInterrupt(); // a long walk runs no script steps
             tZOROpenStructure& open = Path_.Top();
             if (open.Done()) {
                 Close(open);
@@ -163,6 +165,7 @@ public:
     void CopyRoot(iZORDispatch2* destination, iZORDispatch2* source, bool dictionary) {
         Open(destination, source, dictionary);
         while (!Path_.Empty()) {
+            tZORRunLimits::PollInterrupt(); // a long copy runs no script steps
             tZOROpenStructure& open = Path_.Top();
             if (open.Done()) {
                 Path_.Pop();

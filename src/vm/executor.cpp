@@ -1,5 +1,5 @@
 // The executor: frames for activations, the interpreter loop and try blocks, the nesting bound
-// and the execution budget.
+// and the charging of steps.
 #include "vm/executor.h"
 
 #include "compiler/inter_code_context.h"
@@ -13,12 +13,12 @@
 #include "vm/activation.h"
 #include "vm/execution_form.h"
 #include "vm/register_pool.h"
+#include "vm/run_limits.h"
 
 #include <zor2/array.h>
 #include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
-#include <zor2/execution_limits.h>
 #include <zor2/native_class.h>
 #include <zor2/native_members.h>
 
@@ -129,18 +129,19 @@ private:
     const tZORActivation& Activation_;
 };
 
-// ---- the execution budget ----
+// ---- the execution budget and the interrupt ----
 
-// Steps left; far out of reach while the budget is off, so a step costs one decrement.
-constexpr int64_t BudgetOff = INT64_MAX;
-int64_t BudgetLeft = BudgetOff;
+} // namespace
 
-[[noreturn]] __attribute__((noinline, cold)) void BudgetSpent() {
-    ZORThrowError(ZORExecutionBudgetExhausted);
-}
+// Defined here, where every step is charged, so that the loop reaches them directly.
+constinit thread_local int64_t ZORStepsLeft = 0;
+constinit thread_local tZORRunLimits* ZORChargedLimits = nullptr;
 
-inline void ChargeStep() {
-    if (__builtin_expect(--BudgetLeft < 0, 0)) BudgetSpent();
+namespace {
+
+// The limits of the engine whose code a context is.
+tZORRunLimits& LimitsOf(const tZORInterCodeContext& context) {
+    return context.Block()->Engine()->RunLimits();
 }
 
 // Text of a standard-library exception or a narrow text thrown as such.
@@ -321,10 +322,10 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
         const tTryBlock block = TryBlocks.back();
         TryBlocks.pop_back();
         --tries;
-        if (BudgetLeft < 0) return CatchException(a, tries, block.EntryPosition);
+        if (ZORChargedLimits->IsStopping()) return CatchException(a, tries, block.EntryPosition);
         try {
             StoreCaughtException(a, block.ExceptionOperand);
-            ChargeStep();
+            tZORRunLimits::ChargeStep();
         } catch (...) {
             return CatchException(a, tries, block.EntryPosition);
         }
@@ -461,7 +462,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     if (__builtin_expect(StackIsLow(), 0))
         return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
     tDepthGuard depth;
-    ChargeStep();
+    tZORRunLimits::tChargeScope charged;
+    if (__builtin_expect(!ZORChargedLimits, 0)) charged.Charge(LimitsOf(context));
+    tZORRunLimits::ChargeStep();
     const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
     iZORDispatch2* const global = context.Block()->GlobalObject();
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
@@ -520,7 +523,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define JUMP_IF(condition)                                                                         \
     {                                                                                              \
         if (condition) {                                                                           \
-            if (ip[1] <= 0) ChargeStep(); /* backward, or to itself */                             \
+            if (ip[1] <= 0) tZORRunLimits::ChargeStep(); /* backward, or to itself */              \
             ip = ZORJumpTarget(ip, ip[1]);                                                         \
             DISPATCH();                                                                            \
         }                                                                                          \
@@ -907,12 +910,4 @@ bool ZORIsRunning(const tZORInterCodeContext& context) {
 
 int32_t ZORExecutionDepth() {
     return ExecutionDepth;
-}
-
-void ZORSetExecutionBudget(int64_t steps) {
-    BudgetLeft = steps > 0 ? steps : BudgetOff;
-}
-
-int64_t ZORExecutionBudgetLeft() {
-    return BudgetLeft;
 }

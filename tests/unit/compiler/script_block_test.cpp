@@ -3,7 +3,6 @@
 
 #include <zor2/custom_object.h>
 #include <zor2/disassembler.h>
-#include <zor2/execution_limits.h>
 
 #include <cstdio>
 
@@ -83,11 +82,11 @@ TEST_F(tCodegenTest, NoFinalizerRunsOnceACompilationHasAnError) {
     // Parsing goes on after the error in the try; the second Res then replaces the first,
     // whose nested finalize holds a try without its catch. Found by the run fuzzer, where it
     // looped for ever: its catch led back into the same try.
-    ZORSetExecutionBudget(1000);
+    Engine_->SetExecutionBudget(1000);
     const std::u16string error =
         CompileError(u"class s{function Res(){function finalize{try);d;}}function Res");
-    const int64_t left = ZORExecutionBudgetLeft();
-    ZORSetExecutionBudget(0);
+    const int64_t left = Engine_->ExecutionBudgetLeft();
+    Engine_->SetExecutionBudget(0);
     EXPECT_EQ(error, ZORFormatMessage(ZORSyntaxError, {u"syntax error"}).Text());
     EXPECT_EQ(left, 1000); // no script code ran
 }

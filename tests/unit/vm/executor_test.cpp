@@ -4,8 +4,6 @@
 #include "values/text_format.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/execution_limits.h>
-
 TEST_F(tExecutorTest, ArithmeticLoopsAndIntegerWrapAround) {
     Run(u"var s = 0; for (var i = 0; i < 10; i++) s += i;"
         u"var t = 7 - 10; var n = -t; var big = 0x7FFFFFFFFFFFFFFF; big++;"
@@ -114,16 +112,10 @@ TEST_F(tExecutorTest, Evaluation) {
     EXPECT_TRUE(Global(u"e").IsVoid());
 }
 
-class tBudgetTest : public tExecutorTest {
-protected:
-    void TearDown() override {
-        ZORSetExecutionBudget(0);
-        tExecutorTest::TearDown();
-    }
-};
+class tBudgetTest : public tExecutorTest {};
 
 TEST_F(tBudgetTest, SpentBudgetEndsTheRunAndCannotBeCaught) {
-    ZORSetExecutionBudget(1000);
+    Engine_->SetExecutionBudget(1000);
     const tError error =
         RunError(u"var i = 0;\ntry { while (true) i++; } catch (e) {}\nvar after = 1;");
     EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted));
@@ -135,7 +127,7 @@ TEST_F(tBudgetTest, SpentBudgetEndsTheRunAndCannotBeCaught) {
 // Loops whose body and step compile to nothing become a jump to itself.
 TEST_F(tBudgetTest, AJumpToItselfSpendsTheBudget) {
     for (const char16_t* loop : {u"for (;;1);", u"for (;;) {}", u"while (true);"}) {
-        ZORSetExecutionBudget(1000);
+        Engine_->SetExecutionBudget(1000);
         EXPECT_EQ(RunError(loop).Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
     }
 }
@@ -147,7 +139,7 @@ TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
           u"function f() { for (var i = -1; i != 0; i--); }\nf();",
           u"function f() { var i = 0; while (i < 1000000000) i = i + 1; }\nf();",
           u"function f() { try { try { for (;;); } catch (e) {} } catch (e) {} }\nf();"}) {
-        ZORSetExecutionBudget(1000);
+        Engine_->SetExecutionBudget(1000);
         const tError error = RunError(loop);
         EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted)) << ZOREncodeUtf8(loop);
         EXPECT_EQ(error.Line, 1) << ZOREncodeUtf8(loop);
@@ -155,14 +147,14 @@ TEST_F(tBudgetTest, LoopsOverLocalVariablesSpendTheBudget) {
 }
 
 TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
-    ZORSetExecutionBudget(100);
+    Engine_->SetExecutionBudget(100);
     EXPECT_EQ(
         RunError(u"function f() {} for (var i = 0; i < 30; i++) { f(); f(); f(); f(); }").Message,
         Text(ZORExecutionBudgetExhausted));
-    ZORSetExecutionBudget(1000000);
+    Engine_->SetExecutionBudget(1000000);
     Run(u"function f(x) { return x + 1; } var s = 0; for (var i = 0; i < 100; i++) s = f(s);");
     EXPECT_EQ(Global(u"s").AsInteger(), 100);
-    ZORSetExecutionBudget(0);
+    Engine_->SetExecutionBudget(0);
     Run(u"var j = 0; while (j < 200000) j++;");
     EXPECT_EQ(Global(u"j").AsInteger(), 200000);
 }
