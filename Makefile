@@ -4,7 +4,7 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all build run test test-asan bench fuzz-compile fuzz-run format format-check clean
+.PHONY: all build run test test-asan test-tsan bench fuzz-compile fuzz-run format format-check clean
 
 all: build
 
@@ -23,6 +23,15 @@ test-asan:
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The thread tests (engines on separate threads, interrupts from other threads) built with
+# ThreadSanitizer; any race reported fails.
+TSAN_SECONDS ?= 3
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS) --target zor2_thread_tests
+	ZOR2_THREAD_TEST_SECONDS=$(TSAN_SECONDS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		./build-tsan/tests/zor2_thread_tests
 
 bench:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DZOR2_BENCH=ON
@@ -54,4 +63,4 @@ format-check:
 	clang-format --dry-run -Werror $$(git ls-files '*.h' '*.cpp')
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -147,7 +147,7 @@ private:
     }
 
     // Every live custom object is on one list, for InvalidateRemainingObjects.
-    static tZORCustomObject* LiveObjects_;
+    static thread_local tZORCustomObject* LiveObjects_; // of this thread
     tZORCustomObject* NextLive_ = nullptr;
     tZORCustomObject* PreviousLive_ = nullptr;
 

@@ -41,7 +41,7 @@ private:
     void MakeRoom(int32_t characters); // room for this many characters, NUL included
 };
 
-// The process-wide string heap.
+// The string heap of the calling thread.
 tZORStringBlock* ZORAllocateBlock();
 void ZORFreeBlock(tZORStringBlock* block);
 inline void ZORAddRefBlock(tZORStringBlock* block) {

@@ -68,7 +68,7 @@ struct tZOROctetBlock {
 
 // Puts the floating-point environment into its masked state: no floating-point operation traps.
 void ZORMaskFloatingPointSlow();
-extern bool ZORFloatingPointMasked;
+inline constinit thread_local bool ZORFloatingPointMasked = false; // the environment is per thread
 inline void ZORMaskFloatingPoint() {
     if (!ZORFloatingPointMasked) ZORMaskFloatingPointSlow();
 }

@@ -14,15 +14,15 @@ int32_t ExceptionClassID() {
 
 // The names used on every construction and conversion, interned once.
 const tZORStringRef& MessageName() {
-    static const tZORStringRef name = ZORInternString(tZORStringRef(u"message"));
+    thread_local const tZORStringRef name = ZORInternString(tZORStringRef(u"message"));
     return name;
 }
 const tZORStringRef& TraceName() {
-    static const tZORStringRef name = ZORInternString(tZORStringRef(u"trace"));
+    thread_local const tZORStringRef name = ZORInternString(tZORStringRef(u"trace"));
     return name;
 }
 const tZORStringRef& GlobalClassName() {
-    static const tZORStringRef name = ZORInternString(tZORStringRef(u"Exception"));
+    thread_local const tZORStringRef name = ZORInternString(tZORStringRef(u"Exception"));
     return name;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // "No-named exception", the message of the root class.
 const tZORStringRef& NoNamedExceptionText() {
-    static const tZORStringRef text(u"No-named exception");
+    thread_local const tZORStringRef text(u"No-named exception");
     return text;
 }
 

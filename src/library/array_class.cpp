@@ -62,7 +62,7 @@ bool tZORArrayClass::ShareMembers(iZORDispatch2* instance,
 }
 
 tZORObjectRef<> NewArrayObject() {
-    static const tZORObjectRef<> arrayClass = tZORObjectRef<>::Adopt(new tZORArrayClass);
+    thread_local const tZORObjectRef<> arrayClass = tZORObjectRef<>::Adopt(new tZORArrayClass);
     iZORDispatch2* array = nullptr;
     ZORThrowFromResult(
         arrayClass->CreateInstance(0, nullptr, nullptr, &array, 0, nullptr, arrayClass.Get()));

@@ -8,7 +8,7 @@
 namespace {
 
 const tZORStringRef& LineEnd() {
-    static const tZORStringRef text(u"\r\n");
+    thread_local const tZORStringRef text(u"\r\n");
     return text;
 }
 

@@ -3,7 +3,13 @@
 
 #include <zor2/exceptions.h>
 
+#include <mutex>
+
 namespace {
+
+// The C library's time-zone state (tzset, timezone) is process-wide: engines on several threads
+// reach it one at a time.
+std::mutex TimeZoneLock;
 
 // 3000-12-31 23:59:59 UTC, the last supported second.
 constexpr int64_t kLastSupportedTime = 32535215999;
@@ -20,6 +26,7 @@ int64_t ZORCurrentTime() {
 
 std::tm ZORBreakDownLocalTime(int64_t time) {
     if (!IsSupportedTime(time)) ZORThrowError(ZORInvalidValueForTimestamp);
+    const std::lock_guard<std::mutex> guard(TimeZoneLock);
     tzset();
     const std::time_t platform_time = static_cast<std::time_t>(time);
     std::tm fields{};
@@ -28,11 +35,13 @@ std::tm ZORBreakDownLocalTime(int64_t time) {
 }
 
 int64_t ZORAssembleLocalTime(std::tm fields) {
+    const std::lock_guard<std::mutex> guard(TimeZoneLock);
     const int64_t time = static_cast<int64_t>(std::mktime(&fields));
     return IsSupportedTime(time) ? time : -1;
 }
 
 int64_t ZORLocalStandardOffsetWest() {
+    const std::lock_guard<std::mutex> guard(TimeZoneLock);
     tzset();
     return static_cast<int64_t>(timezone);
 }

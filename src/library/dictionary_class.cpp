@@ -132,8 +132,9 @@ tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
 }
 
 tZORObjectRef<> NewDictionaryObject() {
-    // Made on first use and kept until program exit, like every process-wide class object.
-    static tZORObjectRef<> dictionaryclass = tZORObjectRef<>::Adopt(new tZORDictionaryClass);
+    // Made on first use on each thread and kept until the thread ends.
+    thread_local const tZORObjectRef<> dictionaryclass =
+        tZORObjectRef<>::Adopt(new tZORDictionaryClass);
     iZORDispatch2* created = nullptr;
     ZORThrowFromResult(dictionaryclass->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr,
                                                        dictionaryclass.Get()));

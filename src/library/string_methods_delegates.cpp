@@ -14,7 +14,7 @@ void ZORStringSprintf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
 // pattern.replace(string, replacement) on the pattern's own this-context; its answer code is
 // not looked at.
 void ZORStringReplace(const tZORVariant& self, int32_t, tZORVariant** argv, tZORVariant* result) {
-    static const tZORStringRef replaceName(u"replace");
+    thread_local const tZORStringRef replaceName(u"replace");
     const tZORObjectClosure& pattern = argv[0]->ClosureValue();
     tZORVariant text(self);
     tZORVariant* arguments[] = {&text, argv[1]};
@@ -26,7 +26,7 @@ void ZORStringReplace(const tZORVariant& self, int32_t, tZORVariant** argv, tZOR
 // is the text, and the further arguments follow.
 void ZORStringSplit(const tZORVariant& self, int32_t argc, tZORVariant** argv,
                     tZORVariant* result) {
-    static const tZORStringRef splitName(u"split");
+    thread_local const tZORStringRef splitName(u"split");
     tZORObjectRef<> array = NewArrayObject();
     tZORVariant text(self);
     tZORVariant* arguments[] = {argv[0], &text, argc > 1 ? argv[1] : nullptr,

@@ -14,12 +14,12 @@
 namespace {
 
 const tZORStringRef& DefaultFinalizeName() {
-    static const tZORStringRef name = ZORInternString(tZORStringRef(u"finalize"));
+    thread_local const tZORStringRef name = ZORInternString(tZORStringRef(u"finalize"));
     return name;
 }
 
 const tZORStringRef& DefaultMissingName() {
-    static const tZORStringRef name = ZORInternString(tZORStringRef(u"missing"));
+    thread_local const tZORStringRef name = ZORInternString(tZORStringRef(u"missing"));
     return name;
 }
 
@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-tZORCustomObject* tZORCustomObject::LiveObjects_ = nullptr;
+constinit thread_local tZORCustomObject* tZORCustomObject::LiveObjects_ = nullptr;
 
 tZORCustomObject::tZORCustomObject(int hashbits)
     : Members_(hashbits), FinalizeName_(DefaultFinalizeName()), MissingName_(DefaultMissingName()) {

@@ -7,11 +7,9 @@
 #include <xmmintrin.h>
 #endif
 
-bool ZORFloatingPointMasked = false;
-
 namespace {
 
-std::fenv_t SavedEnvironment; // the embedder's environment before the engine masked it
+thread_local std::fenv_t SavedEnvironment; // the embedder's environment before the engine masked it
 
 } // namespace
 

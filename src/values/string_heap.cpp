@@ -1,4 +1,4 @@
-// The string heap: chunk management, the free stack, and the process-wide instance.
+// The string heap: chunk management, the free stack, and each thread's instance.
 #include "values/string_heap.h"
 
 #include "values/long_text.h"
@@ -8,17 +8,14 @@
 
 namespace {
 
-// Never destroyed: blocks held by static handles may be freed during process exit.
-constinit tZORStringHeap GlobalHeap;
+// This thread's heap. Constant-initialised and never destroyed, so reaching it needs no guard and
+// blocks held by thread-local handles may still be freed while the thread ends; its chunks go
+// when its last block does.
+constinit thread_local tZORStringHeap ThreadHeap;
 
 } // namespace
 
-tZORStringHeap& ZORGlobalStringHeap() {
-    return GlobalHeap;
-}
-
 tZORStringBlock* tZORStringHeap::Allocate() {
-    std::lock_guard<std::mutex> guard(Lock_);
     if (FreeCount_ == 0) AddChunk();
     tZORStringBlock* block = FreeStack_[--FreeCount_];
     ++LiveCount_;
@@ -31,7 +28,6 @@ tZORStringBlock* tZORStringHeap::Allocate() {
 }
 
 void tZORStringHeap::Free(tZORStringBlock* block) {
-    std::lock_guard<std::mutex> guard(Lock_);
     ZORFreeLongText(block->LongText);
     block->LongText = nullptr;
     block->InUse = 0;
@@ -79,11 +75,11 @@ void tZORStringHeap::TearDown() {
 }
 
 tZORStringBlock* ZORAllocateBlock() {
-    return GlobalHeap.Allocate();
+    return ThreadHeap.Allocate();
 }
 void ZORFreeBlock(tZORStringBlock* block) {
-    GlobalHeap.Free(block);
+    ThreadHeap.Free(block);
 }
 int32_t ZORLiveBlockCount() {
-    return GlobalHeap.LiveCount();
+    return ThreadHeap.LiveCount();
 }

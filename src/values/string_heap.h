@@ -4,14 +4,14 @@
 #include <zor2/string_block.h>
 
 #include <cstdint>
-#include <mutex>
 
 inline constexpr int32_t ZOR_BLOCKS_PER_CHUNK = 4096;
 
 // A pool of string blocks. It exists while at least one block is live: the first allocation
 // sets it up and the free that brings the live count to 0 tears it down. Freed blocks are
-// reused last in, first out; a fresh chunk hands out its highest block first. Allocation and
-// freeing are guarded by one lock; nothing else about blocks is.
+// reused last in, first out; a fresh chunk hands out its highest block first. Each thread has a
+// heap of its own, so allocation and freeing take no lock: a block is freed by the thread that
+// allocated it, as every value belongs to the thread of its engine.
 class tZORStringHeap {
 public:
     constexpr tZORStringHeap() = default;
@@ -32,13 +32,9 @@ private:
     void AddChunk();
     void TearDown();
 
-    std::mutex Lock_;
     tZORStringBlock** Chunks_ = nullptr;
     int32_t ChunkCount_ = 0;
     tZORStringBlock** FreeStack_ = nullptr;
     int32_t FreeCount_ = 0;
     int32_t LiveCount_ = 0;
 };
-
-// The process-wide heap behind ZORAllocateBlock and ZORFreeBlock.
-tZORStringHeap& ZORGlobalStringHeap();

@@ -50,7 +50,8 @@ private:
     tZORInternEntry* Oldest_ = nullptr;
 };
 
-tZORInternTable* Map = nullptr;
+// This thread's map, shared by the engines of the thread.
+constinit thread_local tZORInternTable* Map = nullptr;
 
 tZORInternEntry* tZORInternTable::Find(tZORInternEntry& bucket, uint32_t hash,
                                        const tZORStringRef& string) {

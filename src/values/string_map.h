@@ -1,4 +1,4 @@
-// The process-wide string map: interns strings so that equal names share one hinted block.
+// The string map of each thread: interns strings so that equal names share one hinted block.
 // It holds at most 5000 strings, forgetting the least recently used.
 #pragma once
 

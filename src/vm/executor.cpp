@@ -12,6 +12,7 @@
 #include "values/variant_operators.h"
 #include "vm/activation.h"
 #include "vm/execution_form.h"
+#include "vm/native_stack.h"
 #include "vm/register_pool.h"
 #include "vm/run_limits.h"
 
@@ -21,8 +22,6 @@
 #include <zor2/exceptions.h>
 #include <zor2/native_class.h>
 #include <zor2/native_members.h>
-
-#include <pthread.h>
 
 #include <cstdint>
 #include <exception>
@@ -35,64 +34,7 @@ namespace {
 
 // ---- the nesting bound ----
 
-int32_t ExecutionDepth = 0;
-
-// Native stack kept free below the deepest activation, for the native code a script call runs.
-constexpr uintptr_t StackReserve = 256 * 1024;
-
-// The lowest address an activation may start at on this thread's stack (0 when unknown).
-[[gnu::noinline]] uintptr_t FindStackFloor() {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
-    void* low = nullptr;
-    size_t size = 0;
-    const bool known = pthread_attr_getstack(&attributes, &low, &size) == 0;
-    pthread_attr_destroy(&attributes);
-    return known ? reinterpret_cast<uintptr_t>(low) + StackReserve : uintptr_t{0};
-}
-
-// This thread's FindStackFloor; not yet found while it is the highest address. Constant
-// initialised, so reading it needs no guard.
-thread_local uintptr_t ThreadStackFloor = UINTPTR_MAX;
-
-// True when this thread's native stack is too short for another activation.
-bool StackIsLow() {
-    const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (__builtin_expect(frame >= ThreadStackFloor, 1)) return false;
-    if (ThreadStackFloor == UINTPTR_MAX) ThreadStackFloor = FindStackFloor();
-    return frame < ThreadStackFloor;
-}
-
-// Native stack of the thread a deep nesting of activations continues on.
-constexpr size_t FreshStackSize = 64 * 1024 * 1024;
-
-// Runs body() on a new thread's stack while this thread waits for it, passing its exception
-// on. Deep script recursion goes on there when this thread's stack runs low; one thread runs
-// at a time, so the engine stays single-threaded.
-template <class F> void RunOnFreshStack(F& body) {
-    struct tJob {
-        F* Body;
-        std::exception_ptr Error;
-    } job{&body, nullptr};
-    auto entry = [](void* argument) -> void* {
-        tJob& running = *static_cast<tJob*>(argument);
-        try {
-            (*running.Body)();
-        } catch (...) {
-            running.Error = std::current_exception();
-        }
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, FreshStackSize);
-    pthread_t thread;
-    const int created = pthread_create(&thread, &attributes, entry, &job);
-    pthread_attr_destroy(&attributes);
-    if (created != 0) ZORThrowError(ZORStackOverflow);
-    pthread_join(thread, nullptr);
-    if (job.Error) std::rethrow_exception(job.Error);
-}
+constinit thread_local int32_t ExecutionDepth = 0; // of this thread, over all its engines
 
 // Counts one activation for its lifetime; nesting deeper than the bound raises
 // ZORStackOverflow before anything is set up.
@@ -108,7 +50,7 @@ public:
 };
 
 // The innermost running activation; each links to the one it runs inside.
-const tZORActivation* CurrentActivation = nullptr;
+constinit thread_local const tZORActivation* CurrentActivation = nullptr;
 
 // Makes an activation the innermost for its lifetime. A context invalidated while it ran frees
 // its code only when its last activation has ended.
@@ -130,14 +72,6 @@ private:
 };
 
 // ---- the execution budget and the interrupt ----
-
-} // namespace
-
-// Defined here, where every step is charged, so that the loop reaches them directly.
-constinit thread_local int64_t ZORStepsLeft = 0;
-constinit thread_local tZORRunLimits* ZORChargedLimits = nullptr;
-
-namespace {
 
 // The limits of the engine whose code a context is.
 tZORRunLimits& LimitsOf(const tZORInterCodeContext& context) {
@@ -304,7 +238,7 @@ struct tTryBlock {
 
 // The entered try blocks of all running activations, innermost last. Each activation counts its
 // own and has left them all when it ends.
-std::vector<tTryBlock> TryBlocks;
+thread_local std::vector<tTryBlock> TryBlocks;
 
 // Called while the exception that left the instruction at `position` is being handled; answers
 // where the loop goes on. The exception first becomes a script error of that position; with no
@@ -459,7 +393,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     int32_t argc, tZORVariant* result, int32_t start) {
     const tZORObjectRef<tZORInterCodeContext> running =
         tZORObjectRef<tZORInterCodeContext>::Share(&context);
-    if (__builtin_expect(StackIsLow(), 0))
+    if (__builtin_expect(ZORStackIsLow(), 0))
         return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
     tDepthGuard depth;
     tZORRunLimits::tChargeScope charged;
@@ -897,7 +831,7 @@ namespace {
 void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objthis,
                              tZORVariant** args, int32_t argc, tZORVariant* result, int32_t start) {
     auto body = [&] { ZORExecuteBody(context, objthis, args, argc, result, start); };
-    RunOnFreshStack(body);
+    ZORRunOnFreshStack([](void* argument) { (*static_cast<decltype(body)*>(argument))(); }, &body);
 }
 
 } // namespace

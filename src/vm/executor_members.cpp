@@ -60,7 +60,7 @@ void TypeofMember(const tZORActivation& activation, const tZORVariant& target,
         const tZORResult answer =
             Get(ZORObjectTarget(activation, target), ZOR_MF_MUST_EXIST, key, &value);
         if (answer == ZOR_ERR_NO_MEMBER) {
-            static const tZORStringRef undefinedName(u"undefined");
+            thread_local const tZORStringRef undefinedName(u"undefined");
             result = undefinedName;
             return;
         }

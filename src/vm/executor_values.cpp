@@ -94,8 +94,8 @@ void CharacterCode(tZORVariant& value) {
 } // namespace
 
 const tZORStringRef& ZORTypeNameOf(const tZORVariant& value) {
-    static const tZORStringRef names[] = {u"void",  u"Object",  u"String",
-                                          u"Octet", u"Integer", u"Real"};
+    thread_local const tZORStringRef names[] = {u"void",  u"Object",  u"String",
+                                                u"Octet", u"Integer", u"Real"};
     return names[value.Type()];
 }
 
@@ -129,7 +129,7 @@ void ZORRunThrowInstruction(const tZORActivation& a, const int32_t* ip) {
     tZORStringRef text(u"script exception");
     if (value.IsObject() && value.AsObjectClosure().Object) {
         try {
-            static const tZORStringRef messageName(u"message");
+            thread_local const tZORStringRef messageName(u"message");
             const tZORObjectTarget target = ZORObjectTarget(a, value);
             tZORVariant message;
             if (target.Object

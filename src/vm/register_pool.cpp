@@ -31,13 +31,8 @@ struct tZORRegisterPool {
 
 } // namespace
 
-int32_t ZORRegisterPoolUseCount = 0;
-tZORVariant* ZORRegisterTop = nullptr;
-tZORVariant* ZORRegisterBottom = nullptr;
-tZORVariant* ZORRegisterLimit = nullptr;
-
 namespace {
-tZORRegisterPool* Pool = nullptr;
+constinit thread_local tZORRegisterPool* Pool = nullptr;
 
 // Brings the fast chunk's Used up to date with what the fast paths did. Every slow path calls
 // it before it changes anything, so the fast chunk is still the pool's current one.

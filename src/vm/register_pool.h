@@ -1,4 +1,4 @@
-// The process-wide register pool: contiguous variant blocks for activations, handed out in
+// The register pool of each thread: contiguous variant blocks for activations, handed out in
 // strict last-in, first-out order from reusable 1024-register chunks.
 #pragma once
 
@@ -8,15 +8,18 @@
 
 inline constexpr int32_t ZOR_REGISTER_CHUNK_SIZE = 1024;
 
+// Each thread has a pool of its own, shared by the engines of the thread. Its state is
+// constant-initialised inline thread-locals: reached without a guard, and at a fixed place
+// from every file that includes this.
 // The pool's use count; the fast paths below are inline because every call takes them.
-extern int32_t ZORRegisterPoolUseCount;
+inline constinit thread_local int32_t ZORRegisterPoolUseCount = 0;
 // The chunk the fast paths work on is the pool's current chunk while there is one and the pool
 // is neither locked nor absent. The fast paths keep its fill in ZORRegisterTop (its Used is
 // brought up to date by the slow paths, which alone change chunks); ZORRegisterBottom and
 // ZORRegisterLimit are its first register and its end. All three are null without such a chunk.
-extern tZORVariant* ZORRegisterTop;
-extern tZORVariant* ZORRegisterBottom;
-extern tZORVariant* ZORRegisterLimit;
+inline constinit thread_local tZORVariant* ZORRegisterTop = nullptr;
+inline constinit thread_local tZORVariant* ZORRegisterBottom = nullptr;
+inline constinit thread_local tZORVariant* ZORRegisterLimit = nullptr;
 
 // Out-of-line slow paths of the functions below.
 void ZORCreateRegisterPool();

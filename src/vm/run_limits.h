@@ -14,10 +14,10 @@ class tZORRunLimits;
 // The slice counter of the engine charged for the code this thread runs (ZORChargedLimits):
 // the engine whose RunScript or EvaluateExpression runs, so code of another engine that a run
 // calls counts as the run's; code called outside any run is charged to its own engine. An
-// engine keeps its count itself while it is not charged. A thread-local of its own, so that
-// charging a step is one decrement of a fixed place.
-extern constinit thread_local int64_t ZORStepsLeft;
-extern constinit thread_local tZORRunLimits* ZORChargedLimits;
+// engine keeps its count itself while it is not charged. An inline thread-local of its own, so
+// that charging a step is one decrement of a fixed place.
+inline constinit thread_local int64_t ZORStepsLeft = 0;
+inline constinit thread_local tZORRunLimits* ZORChargedLimits = nullptr;
 
 class tZORRunLimits {
 public:

@@ -2,6 +2,7 @@
 // process-wide services, script blocks keeping the engine alive, and tear-down.
 #include "compiler/compile_variables.h"
 #include "compiler/script_block.h"
+#include "engine/engine_test_support.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
@@ -22,39 +23,27 @@ void RecordIgnoredError(std::u16string_view message) {
     IgnoredErrors.emplace_back(message);
 }
 
-std::string Evaluate(tZOR& engine, const char16_t* expression) {
-    tZORVariant result;
-    engine.EvaluateExpression(expression, &result);
-    return ZOREncodeUtf8(result.ToString().Text());
-}
-
-void ShutDown(tZOR* engine) {
-    CompactPool();
-    engine->GetGlobal()->ClearMembers();
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
-}
-
 } // namespace
 
 TEST(Engine, RegistersTheBuiltInClassesAndPresetsVersion) {
     tZOR* engine = new tZOR();
     EXPECT_EQ(engine->CompileVariables().Get(u"version"), 33816604);
-    EXPECT_EQ(Evaluate(*engine, u"typeof Array + typeof Dictionary + typeof Date + typeof Math"),
-              "ObjectObjectObjectObject");
-    EXPECT_EQ(Evaluate(*engine, u"typeof Exception + typeof Math.RandomGenerator"), "ObjectObject");
-    EXPECT_EQ(Evaluate(*engine, u"typeof global.RandomGenerator"), "undefined");
-    ShutDown(engine);
+    EXPECT_EQ(
+        ZORTestEvaluate(*engine, u"typeof Array + typeof Dictionary + typeof Date + typeof Math"),
+        "ObjectObjectObjectObject");
+    EXPECT_EQ(ZORTestEvaluate(*engine, u"typeof Exception + typeof Math.RandomGenerator"),
+              "ObjectObject");
+    EXPECT_EQ(ZORTestEvaluate(*engine, u"typeof global.RandomGenerator"), "undefined");
+    ZORTestShutDown(engine);
 }
 
 TEST(Engine, TwoEnginesShareTheRegisterPoolUntilTheLastGoes) {
     tZOR* first = new tZOR();
     tZOR* second = new tZOR();
-    ShutDown(first);
+    ZORTestShutDown(first);
     EXPECT_TRUE(PoolExists());
-    EXPECT_EQ(Evaluate(*second, u"6 * 7"), "42");
-    ShutDown(second);
+    EXPECT_EQ(ZORTestEvaluate(*second, u"6 * 7"), "42");
+    ZORTestShutDown(second);
     EXPECT_FALSE(PoolExists());
 }
 
@@ -67,7 +56,7 @@ TEST(Engine, ALiveScriptBlockKeepsTheEngine) {
     engine->AddRef();
     block->Release();
     EXPECT_TRUE(engine->ScriptBlocks().empty());
-    ShutDown(engine);
+    ZORTestShutDown(engine);
 }
 
 TEST(Engine, AFinalizerRunningAfterTheGlobalObjectIsGoneFailsCleanly) {
@@ -97,7 +86,7 @@ TEST(Engine, CyclesLeftAfterTearDownAreFreedWithoutRunningFinalizers) {
                       u"var a = new Node(), b = new Node(); a.other = b; b.other = a;\n"
                       u"var d = %[]; var e = [d]; d.list = e;");
     ZORSetIgnoredErrorHandler(RecordIgnoredError);
-    ShutDown(engine); // the class object's own finalize call fails here, as at any tear-down
+    ZORTestShutDown(engine); // the class object's own finalize call fails here, as at any tear-down
     EXPECT_GT(tZORCustomObject::LiveObjectCount(), before); // the cycles outlive the engine
     IgnoredErrors.clear();
     tZORCustomObject::InvalidateRemainingObjects();

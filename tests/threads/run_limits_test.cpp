@@ -1,7 +1,6 @@
 // Limits on one engine's runs: the budget belongs to its engine, and an interrupt from another
 // thread stops every kind of long run, uncatchably, leaving the engine usable.
-#include "values/narrow_text.h"
-#include "vm/register_pool.h"
+#include "engine/engine_test_support.h"
 
 #include <zor2/array.h>
 #include <zor2/custom_object.h>
@@ -31,13 +30,8 @@ protected:
     void SetUp() override { ZORSetTextStreamHooks(nullptr, OpenDiscardedOutput); }
     void TearDown() override {
         ZORSetTextStreamHooks(nullptr, nullptr);
-        for (tZOR* engine : {Engine_, Other_}) {
-            CompactPool();
-            engine->GetGlobal()->ClearMembers();
-            engine->ReleaseGlobal();
-            engine->DestroyScriptCache();
-            engine->Release();
-        }
+        ZORTestShutDown(Engine_);
+        ZORTestShutDown(Other_);
     }
 
     // The message of the error a run ends with, or "no error".
@@ -63,11 +57,6 @@ protected:
         watchdog.join();
         return message;
     }
-    static std::string Evaluate(tZOR& engine, const char16_t* expression) {
-        tZORVariant result;
-        engine.EvaluateExpression(expression, &result);
-        return ZOREncodeUtf8(result.ToString().Text());
-    }
     static std::string Text(const tZORMessageEntry& message) { return ZOREncodeUtf8(message.Text); }
 
     tZOR* Engine_ = new tZOR();
@@ -88,16 +77,16 @@ TEST_F(tRunLimitsTest, AnInterruptStopsEveryKindOfLongRunUncaught) {
             << ZOREncodeUtf8(script);
         EXPECT_EQ(RunMessage(*Engine_, u"var after = 1; for (var i = 0; i < 10000; i++) after++;"),
                   "no error");
-        EXPECT_EQ(Evaluate(*Engine_, u"after"), "10001");
+        EXPECT_EQ(ZORTestEvaluate(*Engine_, u"after"), "10001");
     }
-    EXPECT_EQ(Evaluate(*Engine_, u"caught"), "0");
+    EXPECT_EQ(ZORTestEvaluate(*Engine_, u"caught"), "0");
 }
 
 TEST_F(tRunLimitsTest, AnInterruptWhileNothingRunsStopsNothing) {
     Engine_->Interrupt();
     EXPECT_EQ(RunMessage(*Engine_, u"var n = 0; for (var i = 0; i < 100000; i++) n++;"),
               "no error");
-    EXPECT_EQ(Evaluate(*Engine_, u"n"), "100000");
+    EXPECT_EQ(ZORTestEvaluate(*Engine_, u"n"), "100000");
 }
 
 // Each engine has its own budget: spending one stops no other engine, and a new budget
