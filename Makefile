@@ -4,7 +4,7 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all build run test test-asan test-tsan bench fuzz-compile fuzz-run format format-check clean
+.PHONY: all build run test test-asan test-tsan bench fuzz-compile fuzz-run format format-check header-check clean
 
 all: build
 
@@ -61,6 +61,14 @@ format:
 # Fails when any tracked source differs from the repository's .clang-format.
 format-check:
 	clang-format --dry-run -Werror $$(git ls-files '*.h' '*.cpp')
+
+# Each public header compiles on its own, strictly, with only include/ on the path.
+PUBLIC_HEADER_FLAGS = -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -Iinclude
+header-check:
+	@for header in include/zor2/*.h; do \
+		echo "header-check: $$header"; \
+		echo "#include <zor2/$$(basename $$header)>" | $(CXX) $(PUBLIC_HEADER_FLAGS) -x c++ - || exit 1; \
+	done
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -1,9 +1,10 @@
 // libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, compiled and run as a script
 // on a fresh engine with an execution budget, so every input ends.
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CompactPool();
     try {
-        engine->GetGlobal()->ClearMembers();
+        tZOREngineAccess::Global(*engine)->ClearMembers();
     } catch (const eZOR&) {
     }
     engine->ReleaseGlobal();

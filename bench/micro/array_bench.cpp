@@ -1,8 +1,8 @@
 // Arrays: making them, element access by index and by element name, pushing, and sorting.
-#include <zor2/array.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "library/array_class.h"
+
+#include <zor2/exceptions.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
 // Dictionaries: making and dropping one, entry writes and reads, saveStruct text, deep copies.
-#include <zor2/dictionary.h>
-
+#include "library/dictionary.h"
 #include "library/structured_data.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 // The interpreter loop on compiled scripts: recursive calls, an integer loop, method calls.
 #include "compiler/script_block.h"
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -22,7 +23,7 @@ public:
     ~tCompiledScript() {
         Block_->ReleaseContexts();
         Block_->Release();
-        Engine_->GetGlobal()->ClearMembers();
+        tZOREngineAccess::Global(*Engine_)->ClearMembers();
         Engine_->ReleaseGlobal();
         Engine_->DestroyScriptCache();
         Engine_->Release();

@@ -1,5 +1,5 @@
 // Member reads on a custom object: with the name's hint, and without (hash computed each time).
-#include <zor2/custom_object.h>
+#include "objects/custom_object.h"
 
 #include <benchmark/benchmark.h>
 

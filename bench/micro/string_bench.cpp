@@ -1,9 +1,9 @@
 // Micro-benchmarks of strings: block allocation, appending in a loop, interning and hashing.
-#include <zor2/string_block.h>
-#include <zor2/variant.h>
-
+#include "values/string_block.h"
 #include "values/string_map.h"
 #include "values/variant_operators.h"
+
+#include <zor2/variant.h>
 
 #include <benchmark/benchmark.h>
 

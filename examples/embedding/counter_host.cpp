@@ -1,16 +1,16 @@
 // A small embedding host: a native class "Counter" offered to scripts, a script that uses it,
 // an expression evaluated from C++, and a script error caught by the host.
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
-#include <zor2/native_class.h>
+#include <zor2/native.h>
+#include <zor2/variant.h>
 
 #include <cstdio>
 
 namespace {
 
 int32_t CounterClassID() {
-    static const int32_t id = RegisterNativeClassName(u"Counter");
+    static const int32_t id = ZORNativeClassID(u"Counter");
     return id;
 }
 
@@ -20,37 +20,35 @@ public:
     int64_t Value = 0;
 };
 
-class tCounterClass : public tZORNativeClass {
-public:
-    tCounterClass() : tZORNativeClass(u"Counter", CounterClassID()) {
-        RegisterFinalize();
-        RegisterConstructor([](tZORVariant*, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
-            tCounterData* data;
-            tZORResult made = ZORConstructNativeInstance(CounterClassID(), n, p, obj, data);
-            if (made.Failed()) return made;
-            if (n > 0) data->Value = p[0]->ToInteger();
-            return ZOR_OK;
-        });
-        RegisterMethod(u"add",
-                       [](tZORVariant* result, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
-                           auto* data = ZORGetNativeInstance<tCounterData>(obj, CounterClassID());
-                           if (!data) return ZOR_ERR_WRONG_CONTEXT;
-                           if (n != 1) return ZOR_ERR_ARG_COUNT;
-                           data->Value += p[0]->ToInteger();
-                           if (result) *result = data->Value;
-                           return ZOR_OK;
-                       });
-    }
-    iZORNativeInstance* MakeNativeInstance() override { return new tCounterData; }
-};
+tZORObjectRef<> MakeCounterClass() {
+    tZORNativeClassDefinition counter(u"Counter");
+    counter.InstanceData([]() -> iZORNativeInstance* { return new tCounterData; });
+    counter.Finalize();
+    counter.Constructor([](tZORVariant*, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
+        tCounterData* data;
+        tZORResult made = ZORConstructNativeInstance(CounterClassID(), n, p, obj, data);
+        if (made.Failed()) return made;
+        if (n > 0) data->Value = p[0]->ToInteger();
+        return ZOR_OK;
+    });
+    counter.Method(u"add", [](tZORVariant* result, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
+        auto* data = ZORGetNativeInstance<tCounterData>(obj, CounterClassID());
+        if (!data) return ZOR_ERR_WRONG_CONTEXT;
+        if (n != 1) return ZOR_ERR_ARG_COUNT;
+        data->Value += p[0]->ToInteger();
+        if (result) *result = data->Value;
+        return ZOR_OK;
+    });
+    return counter.Make();
+}
 
 } // namespace
 
 int main() {
     tZOR* engine = new tZOR();
-    tZORCustomObject* global = engine->GetGlobal();
+    iZORDispatch2* global = engine->GetGlobal();
     {
-        tZORObjectRef<> counterClass = tZORObjectRef<>::Adopt(new tCounterClass());
+        tZORObjectRef<> counterClass = MakeCounterClass();
         tZORVariant value(counterClass.Get());
         ZORThrowFromResult(global->MemberSet(ZOR_MF_CREATE, u"Counter", nullptr, &value, global));
     }
@@ -66,7 +64,6 @@ int main() {
         std::printf("script error: caught, %d characters\n", e.GetMessageText().Length());
         status = 0;
     }
-    global->ClearMembers();
     engine->ReleaseGlobal();
     engine->DestroyScriptCache();
     engine->Release();

@@ -50,22 +50,19 @@ public:
     tZORRunLimits& RunLimits() { return *Limits_; }
 
     // The global object; null after the host released it.
-    tZORCustomObject* GetGlobal() const { return Global_; }
+    iZORDispatch2* GetGlobal() const;
     // Host tear-down steps: release the global object, destroy the script cache.
     void ReleaseGlobal();
     void DestroyScriptCache();
-
-    tZORCompileVariables& CompileVariables() { return *CompileVariables_; }
-
-    // Script blocks register themselves while they live.
-    void AddScriptBlock(tZORScriptBlock* block) { ScriptBlocks_.push_back(block); }
-    void RemoveScriptBlock(tZORScriptBlock* block);
-    const std::vector<tZORScriptBlock*>& ScriptBlocks() const { return ScriptBlocks_; }
 
 protected:
     virtual ~tZOR();
 
 private:
+    friend class tZOREngineAccess; // the engine's own code reaches the parts below through it
+
+    void AddScriptBlock(tZORScriptBlock* block) { ScriptBlocks_.push_back(block); }
+    void RemoveScriptBlock(tZORScriptBlock* block);
     void Shutdown();
     void RegisterBuiltInClasses();
 

@@ -3,18 +3,13 @@
 
 #include <zor2/dispatch.h>
 #include <zor2/messages.h>
-#include <zor2/string_block.h>
+#include <zor2/string.h>
 #include <zor2/variant.h>
 
 #include <initializer_list>
 #include <utility>
 
-class tZORScriptBlock;      // a compiled script text; counted
-class tZORInterCodeContext; // one compiled body
-
-// Reference counting of script blocks, for exceptions that hold one.
-void ZORAddRefScriptBlock(tZORScriptBlock* block);
-void ZORReleaseScriptBlock(tZORScriptBlock* block);
+class tZORScriptBlock; // a compiled script text; counted
 
 class eZOR {
 public:
@@ -80,10 +75,6 @@ tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
 [[noreturn]] void ZORThrowVariantError(const tZORStringRef& text);
 [[noreturn]] void ZORThrowVariantError(const tZORMessageEntry& message,
                                        std::initializer_list<tZORStringRef> arguments = {});
-[[noreturn]] void ZORThrowScriptError(const tZORStringRef& text, tZORScriptBlock* block,
-                                      int32_t position);
-[[noreturn]] void ZORThrowCompileError(const tZORStringRef& text, tZORScriptBlock* block,
-                                       int32_t position);
 
 // Converts a failing dispatch result into the matching eZORError; returns for codes >= 0.
 // `membername` names the member for ZOR_ERR_NO_MEMBER (null: the no-name message).

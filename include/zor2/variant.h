@@ -3,7 +3,7 @@
 #pragma once
 
 #include <zor2/dispatch.h>
-#include <zor2/string_block.h>
+#include <zor2/string.h>
 
 #include <cstdint>
 #include <cstring>
@@ -66,13 +66,6 @@ struct tZOROctetBlock {
     void Release();
 };
 
-// Puts the floating-point environment into its masked state: no floating-point operation traps.
-void ZORMaskFloatingPointSlow();
-inline constinit thread_local bool ZORFloatingPointMasked = false; // the environment is per thread
-inline void ZORMaskFloatingPoint() {
-    if (!ZORFloatingPointMasked) ZORMaskFloatingPointSlow();
-}
-
 class tZORVariant {
 public:
     tZORVariant() : Integer_(0), Type_(vtVoid) {}
@@ -95,10 +88,7 @@ public:
     }
     tZORVariant(int32_t value) : Integer_(value), Type_(vtInteger) {}
     tZORVariant(int64_t value) : Integer_(value), Type_(vtInteger) {}
-    tZORVariant(double value) : Type_(vtReal) {
-        ZORMaskFloatingPoint();
-        Real_ = value;
-    }
+    tZORVariant(double value) : Real_(value), Type_(vtReal) {}
     tZORVariant(const uint8_t* data, int32_t length) : Type_(vtOctet) {
         Octet_ = tZOROctetBlock::Create(data, length);
     }
@@ -145,7 +135,6 @@ public:
     }
     tZORVariant& operator=(int32_t value) { return *this = static_cast<int64_t>(value); }
     tZORVariant& operator=(double value) {
-        ZORMaskFloatingPoint();
         Clear();
         Real_ = value;
         Type_ = vtReal;

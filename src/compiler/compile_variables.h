@@ -1,7 +1,7 @@
 // The engine's table of conditional-compilation variables: names with 32-bit integer values.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 #include <array>
 #include <cstdint>

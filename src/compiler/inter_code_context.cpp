@@ -3,11 +3,10 @@
 
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
+#include "errors/script_errors.h"
 #include "values/string_map.h"
 #include "values/variant_operators.h"
 #include "vm/instruction_set.h"
-
-#include <zor2/exceptions.h>
 
 #include <algorithm>
 #include <bit>

@@ -3,11 +3,11 @@
 
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
+#include "objects/custom_object.h"
+#include "values/string_block.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/messages.h>
-#include <zor2/string_block.h>
 #include <zor2/variant.h>
 
 #include <climits>

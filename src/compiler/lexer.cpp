@@ -4,9 +4,8 @@
 #include "compiler/keyword_table.h"
 #include "compiler/preprocessor.h"
 #include "compiler/tokens.h"
+#include "errors/script_errors.h"
 #include "values/number_reader.h"
-
-#include <zor2/exceptions.h>
 
 #include <limits>
 #include <new>

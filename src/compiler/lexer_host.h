@@ -1,7 +1,7 @@
 // What the lexer needs from the compilation it serves (the script block provides it).
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 class tZORCompileVariables;
 

@@ -1,7 +1,7 @@
 // The local-variable namespace of a code context: nested scopes of names numbered in one sequence.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 #include <cstdint>
 #include <string>

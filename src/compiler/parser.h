@@ -1,7 +1,8 @@
 // The parser: checks the token stream against the grammar and drives code generation as it reads.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>

@@ -1,14 +1,13 @@
 // The parser: "(const)" array and dictionary literals, whose objects are built while parsing.
-#include "compiler/parser.h"
-
 #include "compiler/inter_code_context.h"
 #include "compiler/lexer.h"
+#include "compiler/parser.h"
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
+#include "library/array.h"
+#include "library/dictionary.h"
 #include "values/variant_operators.h"
 
-#include <zor2/array.h>
-#include <zor2/dictionary.h>
 #include <zor2/exceptions.h>
 
 // ConstArray: "(" "const" ")" "[" ConstArrayStart ConstArrayElementsOpt "]"

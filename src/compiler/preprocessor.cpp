@@ -4,9 +4,9 @@
 #include "compiler/compile_variables.h"
 #include "compiler/lexer_host.h"
 #include "compiler/source_cursor.h"
+#include "errors/script_errors.h"
 #include "values/number_reader.h"
 
-#include <zor2/exceptions.h>
 #include <zor2/variant.h>
 
 namespace {

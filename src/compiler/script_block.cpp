@@ -1,14 +1,13 @@
 // Script blocks: counting, name, line table, position descriptions and the error reporter.
 #include "compiler/script_block.h"
 
-#include <zor2/custom_object.h>
-#include <zor2/engine.h>
-
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
+#include "errors/script_errors.h"
+#include "objects/custom_object.h"
 #include "values/text_format.h"
 
-#include <zor2/exceptions.h>
+#include <zor2/engine.h>
 
 #include <algorithm>
 
@@ -21,17 +20,17 @@ void ZORReleaseScriptBlock(tZORScriptBlock* block) {
 
 tZORScriptBlock::tZORScriptBlock(tZOR* engine) : Engine_(engine) {
     Engine_->AddRef();
-    Engine_->AddScriptBlock(this);
+    tZOREngineAccess::AddScriptBlock(*Engine_, this);
 }
 
 tZORScriptBlock::~tZORScriptBlock() {
     ReleaseContexts();
-    Engine_->RemoveScriptBlock(this);
+    tZOREngineAccess::RemoveScriptBlock(*Engine_, this);
     Engine_->Release();
 }
 
 tZORCompileVariables& tZORScriptBlock::CompileVariables() {
-    return Engine_->CompileVariables();
+    return tZOREngineAccess::CompileVariables(*Engine_);
 }
 
 void tZORScriptBlock::Release() {

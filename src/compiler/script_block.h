@@ -4,10 +4,12 @@
 
 #include "compiler/inter_code_context.h"
 #include "compiler/lexer_host.h"
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
+#include "values/string_block.h"
 
 #include <zor2/engine.h>
 #include <zor2/messages.h>
-#include <zor2/string_block.h>
 #include <zor2/variant.h>
 
 #include <cstdint>
@@ -87,7 +89,7 @@ public:
     tZORCompileVariables& CompileVariables() override;
     tZOR* Engine() const { return Engine_; }
     // The engine's global object, which code from this block runs against.
-    iZORDispatch2* GlobalObject() const { return Engine_->GetGlobal(); }
+    iZORDispatch2* GlobalObject() const { return tZOREngineAccess::Global(*Engine_); }
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 

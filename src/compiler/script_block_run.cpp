@@ -1,8 +1,8 @@
 // Running a script block: compile, call the top-level context, and let go of the contexts of a
 // block that defined functions, properties or classes (their registrations keep them alive).
 #include "compiler/script_block.h"
+#include "objects/custom_object.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 
 void tZORScriptBlock::Run(tZORVariant* result, iZORDispatch2* context) {

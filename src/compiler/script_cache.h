@@ -2,8 +2,9 @@
 // expressions for reuse, evicting the least recently used.
 #pragma once
 
+#include "values/string_block.h"
+
 #include <zor2/dispatch.h>
-#include <zor2/string_block.h>
 #include <zor2/variant.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Comment skipping over prepared script text.
 #include "compiler/source_cursor.h"
 
-#include <zor2/exceptions.h>
+#include "errors/script_errors.h"
 
 bool tZORSourceCursor::SkipComment() {
     if (Here_[0] != u'/') return false;

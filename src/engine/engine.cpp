@@ -9,11 +9,12 @@
 #include "library/dictionary_class.h"
 #include "library/math_class.h"
 #include "library/random_generator_class.h"
+#include "objects/custom_object.h"
+#include "values/floating_point.h"
 #include "values/string_map.h"
 #include "vm/register_pool.h"
 #include "vm/run_limits.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 
 #include <algorithm>
@@ -95,6 +96,10 @@ void tZOR::ReleaseGlobal() {
         Global_ = nullptr;
         global->Release();
     }
+}
+
+iZORDispatch2* tZOR::GetGlobal() const {
+    return Global_;
 }
 
 void tZOR::DestroyScriptCache() {

@@ -2,7 +2,7 @@
 // instances.
 #pragma once
 
-#include <zor2/native_class.h>
+#include "objects/native_class.h"
 
 // Members: "finalize", which does nothing, and the constructor "Exception"(message, trace),
 // which sets the instance's "message" and "trace" to its arguments as given (no conversion),

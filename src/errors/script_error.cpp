@@ -1,5 +1,5 @@
 // Script errors: the exceptions that carry a script block, a source position and a trace.
-#include <zor2/exceptions.h>
+#include "errors/script_errors.h"
 
 eZORScriptError::eZORScriptError(tZORStringRef message, tZORScriptBlock* block, int32_t position)
     : eZORError(std::move(message)), Block(block), Position(position) {

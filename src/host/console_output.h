@@ -2,7 +2,7 @@
 #pragma once
 
 #include <zor2/messages.h>
-#include <zor2/string_block.h>
+#include <zor2/string.h>
 
 #include <initializer_list>
 #include <string_view>

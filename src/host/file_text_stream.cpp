@@ -1,10 +1,10 @@
 // Text-stream hooks of the console host, on standard C files.
 #include "host/file_text_stream.h"
 
-#include <zor2/array.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "values/narrow_text.h"
+
+#include <zor2/exceptions.h>
 
 #include <cstdio>
 #include <string>

@@ -5,16 +5,17 @@
 // Standard output carries only what the script prints and the error line; where the error
 // happened goes to standard error.
 #include "compiler/compile_variables.h"
+#include "engine/engine_access.h"
 #include "host/console_output.h"
 #include "host/debug_class.h"
 #include "host/error_report.h"
 #include "host/file_text_stream.h"
 #include "host/options.h"
 #include "host/system_class.h"
+#include "objects/custom_object.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -86,7 +87,7 @@ void PrintVersion() {
 // Sets the host's class into the global object, which then holds the only reference.
 void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<tZORNativeClass> nativeClass) {
     tZORVariant value(nativeClass.Get());
-    tZORCustomObject* global = engine.GetGlobal();
+    iZORDispatch2* global = engine.GetGlobal();
     (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, name, nullptr, &value, global);
 }
 
@@ -95,7 +96,7 @@ void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<tZORNativeClass>
 void TearDown(tZOR* engine) {
     try {
         if (PoolExists()) CompactPool();
-        if (tZORCustomObject* global = engine->GetGlobal()) global->ClearMembers();
+        if (tZORCustomObject* global = tZOREngineAccess::Global(*engine)) global->ClearMembers();
         engine->ReleaseGlobal();
         engine->DestroyScriptCache();
     } catch (const eZORError& e) {

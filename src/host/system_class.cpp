@@ -2,9 +2,8 @@
 #include "host/system_class.h"
 
 #include "host/console_output.h"
+#include "library/array.h"
 #include "values/narrow_text.h"
-
-#include <zor2/array.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 // output and error, and the environment.
 #pragma once
 
+#include "objects/native_class.h"
+
 #include <zor2/exceptions.h>
-#include <zor2/native_class.h>
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 // The Array class: its members, instance making, and the engine's access to arrays.
 #include "library/array_class.h"
 
-#include <zor2/array.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "library/array_methods.h"
 #include "library/array_object.h"
+
+#include <zor2/exceptions.h>
 
 using namespace ZORArrayMethods;
 

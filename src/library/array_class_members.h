@@ -1,7 +1,8 @@
 // A frozen copy of the members a class gives each new array, shared by the arrays made from it.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Element stores, insertions and removals of arrays under the self-reference rule.
 #include "library/array_instance.h"
 
-#include <zor2/exceptions.h>
-#include <zor2/native_class.h>
-
+#include "objects/native_class.h"
 #include "objects/release_cascade.h"
+
+#include <zor2/exceptions.h>
 
 #include <algorithm>
 

@@ -1,10 +1,9 @@
 // tZORArrayObject: the object of an Array; element indexes reach the elements directly.
 #pragma once
 
-#include <zor2/custom_object.h>
-
 #include "library/array_class_members.h"
 #include "library/array_instance.h"
+#include "objects/custom_object.h"
 
 #include <memory>
 #include <typeinfo>

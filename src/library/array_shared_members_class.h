@@ -1,9 +1,8 @@
 // tZORSharedMembersClass: a native class whose instances share its members instead of copies.
 #pragma once
 
-#include <zor2/native_class.h>
-
 #include "library/array_class_members.h"
+#include "objects/native_class.h"
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 // Array methods between elements and text: load, save, split and join.
+#include "library/array.h"
 #include "library/array_methods.h"
-
-#include <zor2/array.h>
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // The process-wide text-stream hooks and the handles that open streams through them.
-#include <zor2/array.h>
+#include "library/array.h"
 
 #include <zor2/exceptions.h>
 

@@ -1,7 +1,7 @@
 // The Date class: a point in time in whole seconds, read and written as local calendar fields.
 #pragma once
 
-#include <zor2/native_class.h>
+#include "objects/native_class.h"
 
 #include <cstdint>
 

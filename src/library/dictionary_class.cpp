@@ -1,13 +1,13 @@
 // The Dictionary class, its methods, and the engine's way of making dictionaries.
 #include "library/dictionary_class.h"
 
-#include <zor2/array.h>
-#include <zor2/dictionary.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "library/array_instance.h"
+#include "library/dictionary.h"
 #include "library/dictionary_object.h"
 #include "library/structured_data.h"
+
+#include <zor2/exceptions.h>
 
 namespace {
 

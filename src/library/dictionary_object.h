@@ -1,7 +1,8 @@
 // The Dictionary's object (a member table whose members are the keys) and its native data.
 #pragma once
 
-#include <zor2/custom_object.h>
+#include "objects/custom_object.h"
+
 #include <zor2/native_instance.h>
 
 #include <utility>

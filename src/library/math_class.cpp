@@ -2,6 +2,7 @@
 #include "library/math_class.h"
 
 #include "library/math_random.h"
+#include "values/floating_point.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The Math class object: numeric functions and constants as static members.
 #pragma once
 
-#include <zor2/native_class.h>
+#include "objects/native_class.h"
 
 // Members: "finalize" and the constructor "Math", which do nothing; the static methods abs,
 // acos, asin, atan, atan2, ceil, exp, floor, log, pow, max, min, random, round, sin, cos,

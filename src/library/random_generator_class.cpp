@@ -1,9 +1,8 @@
 // The RandomGenerator class: seeding, the draw methods and serializing the state.
 #include "library/random_generator_class.h"
 
+#include "library/dictionary.h"
 #include "library/random_generator_state.h"
-
-#include <zor2/dictionary.h>
 
 #include <array>
 #include <bit>

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "library/random_generator_twister.h"
-
-#include <zor2/native_class.h>
+#include "objects/native_class.h"
 
 #include <memory>
 

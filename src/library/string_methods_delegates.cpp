@@ -1,9 +1,9 @@
 // The string methods that hand the string to other code: sprintf to the formatter, replace to
 // the pattern object's own "replace", split to Array's "split".
+#include "library/array.h"
 #include "library/string_methods_sprintf.h"
 #include "library/string_methods_table.h"
 
-#include <zor2/array.h>
 #include <zor2/exceptions.h>
 
 void ZORStringSprintf(const tZORVariant& self, int32_t argc, tZORVariant** argv,

@@ -1,7 +1,8 @@
 // The printf-style formatter behind the string method sprintf.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 // The saveStruct writer and the assignStruct copy, over an explicit stack of open structures.
 #include "library/structured_data.h"
 
-#include <zor2/dictionary.h>
-#include <zor2/exceptions.h>
-#include <zor2/native_class.h>
-
 #include "library/array_instance.h"
+#include "library/dictionary.h"
 #include "library/dictionary_object.h"
+#include "objects/native_class.h"
 #include "values/text_format.h"
 #include "vm/run_limits.h"
+
+#include <zor2/exceptions.h>
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 // explicit work list so that nesting depth costs heap, not native stack.
 #pragma once
 
-#include <zor2/array.h>
-#include <zor2/custom_object.h>
+#include "library/array.h"
+#include "objects/custom_object.h"
 
 #include <cstddef>
 

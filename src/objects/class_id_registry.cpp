@@ -1,5 +1,5 @@
 // The process-wide registry of native class names; a class's id is its index.
-#include <zor2/native_class.h>
+#include "objects/native_class.h"
 
 #include <mutex>
 #include <string>

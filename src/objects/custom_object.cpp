@@ -1,15 +1,15 @@
 // The custom object's member operations: calls, reads and writes through property objects,
 // the missing-member hook, operators, enumeration, deletion and the instance test.
-#include <zor2/custom_object.h>
-
-#include <zor2/exceptions.h>
-#include <zor2/native_class.h>
+#include "objects/custom_object.h"
 
 #include "objects/flag_scope.h"
 #include "objects/member_value.h"
+#include "objects/native_class.h"
 #include "objects/simple_property.h"
 #include "objects/text_equals.h"
 #include "values/variant_operators.h"
+
+#include <zor2/exceptions.h>
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The custom object's life: construction, invalidation and finalize, the cycle-breaking member
 // clear, destruction, native-data slots and class information.
-#include <zor2/custom_object.h>
-#include <zor2/ignored_errors.h>
-
-#include <zor2/native_instance.h>
-
+#include "objects/custom_object.h"
 #include "objects/flag_scope.h"
 #include "objects/release_cascade.h"
 #include "values/string_map.h"
+
+#include <zor2/ignored_errors.h>
+#include <zor2/native_instance.h>
 
 #include <vector>
 

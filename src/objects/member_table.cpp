@@ -1,5 +1,5 @@
 // The hashed member table: lookup with hints and move-to-front, adding, removing, clearing.
-#include <zor2/member_table.h>
+#include "objects/member_table.h"
 
 #include <zor2/exceptions.h>
 

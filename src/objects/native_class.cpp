@@ -1,10 +1,10 @@
 // Native class objects: member registration, instance creation and instance set-up.
-#include <zor2/native_class.h>
-
-#include <zor2/exceptions.h>
+#include "objects/native_class.h"
 
 #include "objects/text_equals.h"
 #include "values/string_map.h"
+
+#include <zor2/exceptions.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Native methods, constructors and properties: argument checks around the class's functions.
-#include <zor2/native_members.h>
-
-#include <zor2/variant.h>
+#include "objects/native_members.h"
 
 #include "objects/text_equals.h"
+
+#include <zor2/variant.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The masked floating-point state: no floating-point operation traps.
-#include <zor2/variant.h>
+#include "values/floating_point.h"
 
 #include <cfenv>
 

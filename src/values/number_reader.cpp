@@ -1,13 +1,14 @@
 // Reading numbers from text: signs, named values, prefixed bases with exact reals, decimals.
 #include "values/number_reader.h"
 
+#include "values/floating_point.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <string>
-
 #include <locale.h>
 #include <stdlib.h>
+#include <string>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // String block operations: filling, reserving, growing and appending text, and the block hash.
-#include <zor2/string_block.h>
-
-#include <zor2/exceptions.h>
+#include "values/string_block.h"
 
 #include "values/long_text.h"
 #include "values/narrow_text.h"
+
+#include <zor2/exceptions.h>
 
 #include <cstddef>
 #include <cstring>

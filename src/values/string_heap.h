@@ -1,7 +1,7 @@
 // The string heap: string blocks handed out from 4096-block chunks through a free stack.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // It holds at most 5000 strings, forgetting the least recently used.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 // The shared block holding the same text as `string`, with its hint set to the text's hash.
 // Without a map, the given handle itself. The empty string interns to the empty string.

@@ -1,5 +1,5 @@
 // String handle operations: construction, assignment, private copies, appending, comparison.
-#include <zor2/string_block.h>
+#include "values/string_block.h"
 
 #include <zor2/exceptions.h>
 
@@ -48,6 +48,14 @@ char16_t* tZORStringRef::MakePrivateCopy() {
     if (!Block_) return nullptr;
     *this = tZORStringRef(Block_->BlockText(), Block_->Length);
     return Block_ ? Block_->BlockText() : nullptr;
+}
+
+char16_t* tZORStringRef::Writable() {
+    return (Block_ && Block_->RefCount == 0) ? Block_->BlockText() : MakePrivateCopy();
+}
+
+uint32_t tZORStringRef::Hash() const {
+    return Block_ ? BlockHash(Block_->BlockText(), Block_->Length) : 0;
 }
 
 const char16_t* tZORStringRef::Text() const {

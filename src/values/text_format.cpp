@@ -1,9 +1,10 @@
 // Text forms of values, printf-style formatting, placeholder filling and simple text readers.
 #include "values/text_format.h"
 
-#include <zor2/exceptions.h>
-
+#include "values/floating_point.h"
 #include "values/narrow_text.h"
+
+#include <zor2/exceptions.h>
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,8 @@
 // Text forms of values, printf-style formatting, placeholder filling and simple text readers.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>

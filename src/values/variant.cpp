@@ -1,10 +1,11 @@
 // Variant conversions between kinds, in-place conversions, and their errors.
 #include <zor2/variant.h>
 
-#include <zor2/exceptions.h>
-
+#include "values/floating_point.h"
 #include "values/number_reader.h"
 #include "values/text_format.h"
+
+#include <zor2/exceptions.h>
 
 #include <cinttypes>
 

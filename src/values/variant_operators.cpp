@@ -1,6 +1,8 @@
 // Operator rules for every combination of kinds, and the operator-code dispatcher.
 #include "values/variant_operators.h"
 
+#include "values/string_block.h"
+
 #include <zor2/exceptions.h>
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The state of one running activation, shared by the interpreter loop and its out-of-line steps.
 #pragma once
 
+#include "objects/member_table.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/member_table.h>
 #include <zor2/variant.h>
 
 #include <cstdint>

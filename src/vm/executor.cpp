@@ -5,8 +5,13 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
+#include "errors/script_errors.h"
+#include "library/array.h"
 #include "library/array_object.h"
+#include "objects/custom_object.h"
 #include "objects/member_value.h"
+#include "objects/native_class.h"
+#include "objects/native_members.h"
 #include "objects/object_proxy.h"
 #include "values/narrow_text.h"
 #include "values/variant_operators.h"
@@ -16,16 +21,13 @@
 #include "vm/register_pool.h"
 #include "vm/run_limits.h"
 
-#include <zor2/array.h>
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
-#include <zor2/native_class.h>
-#include <zor2/native_members.h>
 
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <pthread.h>
 #include <typeinfo>
 #include <utility>
 #include <vector>

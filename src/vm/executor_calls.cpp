@@ -1,11 +1,11 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
 #include "compiler/inter_code_context.h"
+#include "library/array.h"
 #include "library/string_methods.h"
+#include "objects/custom_object.h"
 #include "vm/activation.h"
 #include "vm/member_operand.h"
 
-#include <zor2/array.h>
-#include <zor2/custom_object.h>
 #include <zor2/exceptions.h>
 
 #include <vector>

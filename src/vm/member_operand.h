@@ -2,11 +2,11 @@
 // this-context it is offered.
 #pragma once
 
+#include "values/string_block.h"
 #include "vm/activation.h"
 
 #include <zor2/dispatch.h>
 #include <zor2/exceptions.h>
-#include <zor2/string_block.h>
 #include <zor2/variant.h>
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // thread stops every kind of long run, uncatchably, leaving the engine usable.
 #include "engine/engine_test_support.h"
 
-#include <zor2/array.h>
-#include <zor2/custom_object.h>
+#include "library/array.h"
+#include "objects/custom_object.h"
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 

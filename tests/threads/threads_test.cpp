@@ -3,7 +3,6 @@
 // watchdog thread. Run under ThreadSanitizer by `make test-tsan`, where no race may show.
 #include "engine/engine_test_support.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -64,10 +63,10 @@ void RunWorkload(tThreadReport& report, std::chrono::steady_clock::time_point un
             engine->RunScript(kWorkload);
             const std::string result = ZORTestEvaluate(*engine, u"result");
             tZORVariant value, list;
-            tZORCustomObject* global = engine->GetGlobal();
+            iZORDispatch2* global = engine->GetGlobal();
             ZORThrowFromResult(global->MemberGet(0, u"result", nullptr, &value, global));
             ZORThrowFromResult(global->MemberGet(0, u"list", nullptr, &list, global));
-            tZORCustomObject* otherGlobal = other->GetGlobal();
+            iZORDispatch2* otherGlobal = other->GetGlobal();
             ZORThrowFromResult(
                 otherGlobal->MemberSet(ZOR_MF_CREATE, u"handed", nullptr, &value, otherGlobal));
             ZORThrowFromResult(

@@ -1,11 +1,10 @@
 // The parser: grouping and associativity, the language's odd corners, syntax errors and their
 // positions, recovery, the error limit and the nesting bound.
-#include "codegen_fixture.h"
-
 #include "compiler/parser.h"
+#include "library/array.h"
 #include "values/narrow_text.h"
 
-#include <zor2/array.h>
+#include "codegen_fixture.h"
 
 #include <algorithm>
 #include <string>

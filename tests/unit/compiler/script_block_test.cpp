@@ -1,8 +1,10 @@
 // Tests of the script block: line table, line descriptions, the error reporter, compile errors.
-#include "codegen_fixture.h"
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/disassembler.h>
+
+#include "codegen_fixture.h"
 
 #include <cstdio>
 
@@ -94,7 +96,7 @@ TEST_F(tCodegenTest, NoFinalizerRunsOnceACompilationHasAnError) {
 TEST_F(tCodegenTest, CodeOfAFailedCompilationNeverRuns) {
     // Releasing the contexts of a failed compilation must not call a class's finalize method:
     // after a syntax error its code may hold unfinished jumps.
-    tZORCustomObject& global = *Engine_->GetGlobal();
+    tZORCustomObject& global = *tZOREngineAccess::Global(*Engine_);
     const tZORVariant zero(int64_t{0});
     ASSERT_TRUE(global.MemberSet(ZOR_MF_CREATE, u"ran", nullptr, &zero, &global).Succeeded());
     EXPECT_EQ(CompileError(u"class A { function finalize() { global.ran = 1; } } x = ;"),

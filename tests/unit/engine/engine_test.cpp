@@ -2,11 +2,11 @@
 // process-wide services, script blocks keeping the engine alive, and tear-down.
 #include "compiler/compile_variables.h"
 #include "compiler/script_block.h"
+#include "engine/engine_access.h"
 #include "engine/engine_test_support.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/ignored_errors.h>
@@ -27,7 +27,7 @@ void RecordIgnoredError(std::u16string_view message) {
 
 TEST(Engine, RegistersTheBuiltInClassesAndPresetsVersion) {
     tZOR* engine = new tZOR();
-    EXPECT_EQ(engine->CompileVariables().Get(u"version"), 33816604);
+    EXPECT_EQ(tZOREngineAccess::CompileVariables(*engine).Get(u"version"), 33816604);
     EXPECT_EQ(
         ZORTestEvaluate(*engine, u"typeof Array + typeof Dictionary + typeof Date + typeof Math"),
         "ObjectObjectObjectObject");
@@ -50,12 +50,12 @@ TEST(Engine, TwoEnginesShareTheRegisterPoolUntilTheLastGoes) {
 TEST(Engine, ALiveScriptBlockKeepsTheEngine) {
     tZOR* engine = new tZOR();
     tZORScriptBlock* block = new tZORScriptBlock(engine);
-    EXPECT_EQ(engine->ScriptBlocks().size(), 1u);
+    EXPECT_EQ(tZOREngineAccess::ScriptBlocks(*engine).size(), 1u);
     engine->Release(); // the block's reference keeps it
     EXPECT_NE(engine->GetGlobal(), nullptr);
     engine->AddRef();
     block->Release();
-    EXPECT_TRUE(engine->ScriptBlocks().empty());
+    EXPECT_TRUE(tZOREngineAccess::ScriptBlocks(*engine).empty());
     ZORTestShutDown(engine);
 }
 
@@ -66,7 +66,7 @@ TEST(Engine, AFinalizerRunningAfterTheGlobalObjectIsGoneFailsCleanly) {
     engine->RunScript(u"class R { function finalize() { var x = someGlobal; } }\n"
                       u"function keep() { var r = new R(); return 0; }\n"
                       u"var someGlobal = 1; keep();");
-    engine->GetGlobal()->ClearMembers();
+    tZOREngineAccess::Global(*engine)->ClearMembers();
     engine->ReleaseGlobal();
     engine->DestroyScriptCache();
     IgnoredErrors.clear();

@@ -1,10 +1,11 @@
 // Engine helpers shared by tests: evaluating an expression to text, and the host's tear-down.
 #pragma once
 
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
 #include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 
 #include <string>
@@ -20,7 +21,7 @@ inline std::string ZORTestEvaluate(tZOR& engine, const char16_t* expression) {
 // the script cache, the engine.
 inline void ZORTestShutDown(tZOR* engine) {
     CompactPool();
-    engine->GetGlobal()->ClearMembers();
+    tZOREngineAccess::Global(*engine)->ClearMembers();
     engine->ReleaseGlobal();
     engine->DestroyScriptCache();
     engine->Release();

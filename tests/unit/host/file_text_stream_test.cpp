@@ -1,10 +1,9 @@
 // The console host's file hooks: arrays saved to and loaded from real files.
 #include "host/file_text_stream.h"
-
-#include <zor2/array.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "values/narrow_text.h"
+
+#include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,10 @@
 // The Array object: element names and indexes, by-index operations, shared class members,
 // and lifetimes (self-bound elements, finalizers during a clear, deep nesting).
-#include "library/array_test_support.h"
-
-#include <zor2/dictionary.h>
-
 #include "library/array_class.h"
 #include "library/array_index_name.h"
 #include "library/array_instance.h"
+#include "library/array_test_support.h"
+#include "library/dictionary.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Helpers for Array tests: making arrays, calling members by name, reading elements and errors.
 #pragma once
 
-#include <zor2/array.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "objects/object_test_support.h"
 #include "values/narrow_text.h"
 #include "values/text_format.h"
+
+#include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
 

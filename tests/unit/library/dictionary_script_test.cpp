@@ -1,11 +1,12 @@
 // Dictionaries used from scripts: the class set into a real engine's global object.
-#include "dictionary_test_support.h"
-
-#include <zor2/engine.h>
-
+#include "engine/engine_access.h"
 #include "library/array_class.h"
 #include "library/structured_data.h"
 #include "values/narrow_text.h"
+
+#include <zor2/engine.h>
+
+#include "dictionary_test_support.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
             Engine->GetGlobal()->MemberSet(ZOR_MF_CREATE, name, nullptr, &value, nullptr));
     }
     void TearDown() override {
-        Engine->GetGlobal()->ClearMembers();
+        tZOREngineAccess::Global(*Engine)->ClearMembers();
         Engine->ReleaseGlobal();
         Engine->DestroyScriptCache();
         Engine->Release();

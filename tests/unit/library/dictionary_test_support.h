@@ -2,13 +2,13 @@
 // dictionaries, catching error texts.
 #pragma once
 
-#include <zor2/array.h>
-#include <zor2/dictionary.h>
-#include <zor2/exceptions.h>
-
+#include "library/array.h"
 #include "library/array_instance.h"
+#include "library/dictionary.h"
 #include "library/dictionary_class.h"
 #include "objects/object_test_support.h"
+
+#include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 // The RandomGenerator class: seeding, the draw methods, restoring a saved state and its checks.
+#include "library/dictionary.h"
 #include "library/random_generator_class.h"
-
 #include "library/random_generator_reference.h"
 #include "objects/object_test_support.h"
 
-#include <zor2/dictionary.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Custom object life: the self-reference rule, invalidation and finalize, the cycle-breaking
 // clear, native-data slots and class information.
-#include <zor2/custom_object.h>
+#include "objects/custom_object.h"
+#include "objects/object_test_support.h"
+
 #include <zor2/exceptions.h>
 #include <zor2/native_instance.h>
-
-#include "objects/object_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Custom object member access: lookup and hints, properties, marks, missing members,
 // operators, calls, instance tests, enumeration order.
-#include <zor2/custom_object.h>
-#include <zor2/exceptions.h>
-
+#include "objects/custom_object.h"
 #include "objects/object_test_support.h"
 #include "objects/simple_property.h"
+
+#include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 // Cached member lookups of custom objects: every change of a table's entries or their order
 // makes a call site look again, so cached calls answer exactly what uncached ones do.
-#include <zor2/custom_object.h>
-#include <zor2/string_block.h>
-
+#include "objects/custom_object.h"
 #include "objects/object_test_support.h"
 #include "objects/simple_property.h"
+#include "values/string_block.h"
 
 #include <gtest/gtest.h>
 

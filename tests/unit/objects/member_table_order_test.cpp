@@ -1,7 +1,7 @@
 // The member table's enumeration order, checked against a plain model of the buckets: adding
 // at the chain's head, move-to-front of lookups behind three live entries, removal. Large
 // tables are indexed, which must not change the order.
-#include <zor2/member_table.h>
+#include "objects/member_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The native class framework: class ids, member objects, instance creation and set-up.
-#include <zor2/native_class.h>
-
+#include "objects/native_class.h"
 #include "objects/object_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // Helpers for object tests: script-like function objects, lifetime probes, text conversion.
 #pragma once
 
-#include <zor2/custom_object.h>
+#include "objects/custom_object.h"
+
 #include <zor2/variant.h>
 
 #include <functional>

@@ -1,6 +1,7 @@
 // String blocks and handles: storage, capacities, appending, comparison, truncation, hash.
+#include "values/string_block.h"
+
 #include <zor2/exceptions.h>
-#include <zor2/string_block.h>
 
 #include "value_test_support.h"
 
@@ -25,6 +26,17 @@ TEST(StringBlock, TwentyOneCharactersInlineTwentyTwoInALongBufferOf39) {
     ASSERT_NE(longer.Block()->LongText, nullptr);
     EXPECT_EQ(longer.Block()->LongCapacity(), 39u);
     EXPECT_EQ(Text(longer), std::u16string(22, u'b'));
+}
+
+// Public handles read the count, length and hint through the head's address.
+TEST(StringBlock, TheHeadLeadsTheBlock) {
+    tZORStringRef text = Repeat(u'h', 30);
+    tZORStringBlock* block = text.Block();
+    EXPECT_EQ(ZORBlockHead(block), static_cast<tZORStringBlockHead*>(block));
+    tZORStringRef shared = text;
+    EXPECT_EQ(ZORBlockHead(block)->RefCount, 1);
+    EXPECT_EQ(shared.Length(), 30);
+    EXPECT_EQ(*shared.HintSlot(), block->Hint);
 }
 
 TEST(StringBlock, EmptyTextsMakeNoBlock) {

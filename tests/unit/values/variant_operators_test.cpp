@@ -4,6 +4,7 @@
 #include <zor2/exceptions.h>
 
 #include "counted_object.h"
+#include "values/string_block.h"
 
 #include "value_test_support.h"
 

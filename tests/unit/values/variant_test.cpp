@@ -1,10 +1,12 @@
 // Variants: references, conversions and their errors, object references, masked floating point.
+#include "values/floating_point.h"
+
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
 
 #include "counted_object.h"
-
 #include "value_test_support.h"
+#include "values/string_block.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "compiler/script_block.h"
+#include "engine/engine_access.h"
+#include "objects/custom_object.h"
 #include "values/narrow_text.h"
 
-#include <zor2/custom_object.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -17,7 +18,7 @@ protected:
     // The host's tear-down order; the script cache holds evaluated blocks, which hold the engine.
     void TearDown() override {
         Discard();
-        Engine_->GetGlobal()->ClearMembers();
+        tZOREngineAccess::Global(*Engine_)->ClearMembers();
         Engine_->ReleaseGlobal();
         Engine_->DestroyScriptCache();
         Engine_->Release();
@@ -36,7 +37,7 @@ protected:
     // The value of a global variable.
     tZORVariant Global(const char16_t* name) {
         tZORVariant value;
-        tZORCustomObject* global = Engine_->GetGlobal();
+        tZORCustomObject* global = tZOREngineAccess::Global(*Engine_);
         EXPECT_TRUE(global->MemberGet(0, name, nullptr, &value, global).Succeeded()) << "no global";
         return value;
     }

@@ -1,6 +1,8 @@
 // Register pool: stack-ordered chunk use, separate arrays, compaction.
 #include "vm/register_pool.h"
 
+#include "values/string_block.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,9 +2,10 @@
 // class names, native-data slots, invalidation with a finalize hook and a missing-member hook.
 #pragma once
 
+#include "objects/member_table.h"
+#include "values/string_block.h"
+
 #include <zor2/dispatch_base.h>
-#include <zor2/member_table.h>
-#include <zor2/string_block.h>
 #include <zor2/variant.h>
 
 #include <typeinfo>

@@ -1,7 +1,8 @@
 // The hashed member table of custom objects: buckets with an inline entry and a chain each.
 #pragma once
 
-#include <zor2/string_block.h>
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>

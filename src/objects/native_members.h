@@ -2,17 +2,7 @@
 #pragma once
 
 #include <zor2/dispatch_base.h>
-
-// A method or constructor body: (result or null, arguments, this-context) -> result code.
-// A given result starts void.
-using tZORNativeMethodFunction = tZORResult (*)(tZORVariant* result, int32_t numparams,
-                                                tZORVariant** param, iZORDispatch2* objthis);
-// A property's getter (result place always given) and setter (value always given).
-using tZORNativeGetterFunction = tZORResult (*)(tZORVariant* result, iZORDispatch2* objthis);
-using tZORNativeSetterFunction = tZORResult (*)(const tZORVariant* param, iZORDispatch2* objthis);
-
-// The setter of a read-only property: answers ZOR_ERR_ACCESS.
-tZORResult ZORDenyPropertyWrite(const tZORVariant* param, iZORDispatch2* objthis);
+#include <zor2/native.h>
 
 // A method: refuses a call without a this-context (ZOR_ERR_WRONG_CONTEXT). An instance of
 // "Function".

@@ -2,9 +2,10 @@
 // made with `new` that carry the class's members, names and native data.
 #pragma once
 
-#include <zor2/custom_object.h>
-#include <zor2/native_instance.h>
-#include <zor2/native_members.h>
+#include "objects/custom_object.h"
+#include "objects/native_members.h"
+
+#include <zor2/native.h>
 
 #include <atomic>
 #include <cstdint>
@@ -92,23 +93,3 @@ private:
     int32_t ClassID_;
     tZORStringRef ClassName_;
 };
-
-// The native data of class `classid` attached to objthis, or null (no this-context, no such
-// data). Callbacks answer ZOR_ERR_WRONG_CONTEXT on null.
-template <class T> T* ZORGetNativeInstance(iZORDispatch2* objthis, int32_t classid) {
-    if (!objthis) return nullptr;
-    iZORNativeInstance* data = nullptr;
-    if (objthis->NativeInstanceAccess(ZOR_NI_GET, classid, &data).Failed()) return nullptr;
-    return static_cast<T*>(data);
-}
-
-// For constructor callbacks: finds the native data of `classid` on the new instance and runs
-// its Construct with the arguments. ZOR_ERR_WRONG_CONTEXT without data; Construct's failure
-// unchanged.
-template <class T>
-tZORResult ZORConstructNativeInstance(int32_t classid, int32_t numparams, tZORVariant** param,
-                                      iZORDispatch2* objthis, T*& instance) {
-    instance = ZORGetNativeInstance<T>(objthis, classid);
-    if (!instance) return ZOR_ERR_WRONG_CONTEXT;
-    return instance->Construct(numparams, param, objthis);
-}

@@ -1,0 +1,82 @@
+// Native classes for embedders: member functions, native data, and a class made from a
+// description.
+#pragma once
+
+#include <zor2/dispatch.h>
+#include <zor2/dispatch_base.h>
+#include <zor2/native_instance.h>
+
+#include <cstdint>
+#include <memory>
+
+// A method or constructor body: (result or null, arguments, this-context) -> result code.
+// A given result starts void.
+using tZORNativeMethodFunction = tZORResult (*)(tZORVariant* result, int32_t numparams,
+                                                tZORVariant** param, iZORDispatch2* objthis);
+// A property's getter (result place always given) and setter (value always given).
+using tZORNativeGetterFunction = tZORResult (*)(tZORVariant* result, iZORDispatch2* objthis);
+using tZORNativeSetterFunction = tZORResult (*)(const tZORVariant* param, iZORDispatch2* objthis);
+
+// The setter of a read-only property: answers ZOR_ERR_ACCESS.
+tZORResult ZORDenyPropertyWrite(const tZORVariant* param, iZORDispatch2* objthis);
+
+// The process-wide class id of a native class name (the same id for the same name).
+int32_t ZORNativeClassID(const char16_t* classname);
+
+// The native data of class `classid` attached to objthis, or null (no this-context, no such
+// data). Callbacks answer ZOR_ERR_WRONG_CONTEXT on null.
+template <class T> T* ZORGetNativeInstance(iZORDispatch2* objthis, int32_t classid) {
+    if (!objthis) return nullptr;
+    iZORNativeInstance* data = nullptr;
+    if (objthis->NativeInstanceAccess(ZOR_NI_GET, classid, &data).Failed()) return nullptr;
+    return static_cast<T*>(data);
+}
+
+// For constructor callbacks: finds the native data of `classid` on the new instance and runs
+// its Construct with the arguments. ZOR_ERR_WRONG_CONTEXT without data; Construct's failure
+// unchanged.
+template <class T>
+tZORResult ZORConstructNativeInstance(int32_t classid, int32_t numparams, tZORVariant** param,
+                                      iZORDispatch2* objthis, T*& instance) {
+    instance = ZORGetNativeInstance<T>(objthis, classid);
+    if (!instance) return ZOR_ERR_WRONG_CONTEXT;
+    return instance->Construct(numparams, param, objthis);
+}
+
+struct tZORNativeClassMembers; // the members described so far
+
+// A native class described member by member. Make gives a class object that behaves as the
+// engine's own native classes: `new` makes an instance carrying the class name, the native
+// data from the instance-data function and every non-static member bound to the instance, then
+// runs the constructor; script classes may extend it.
+class tZORNativeClassDefinition {
+public:
+    explicit tZORNativeClassDefinition(const char16_t* classname);
+    ~tZORNativeClassDefinition();
+    tZORNativeClassDefinition(const tZORNativeClassDefinition&) = delete;
+    tZORNativeClassDefinition& operator=(const tZORNativeClassDefinition&) = delete;
+
+    int32_t ClassID() const { return ClassID_; }
+
+    // The native data of each new instance (none when not given).
+    tZORNativeClassDefinition& InstanceData(iZORNativeInstance* (*make)());
+    // The constructor member, named like the class.
+    tZORNativeClassDefinition& Constructor(tZORNativeMethodFunction function, uint32_t flags = 0);
+    tZORNativeClassDefinition& Method(const char16_t* name, tZORNativeMethodFunction function,
+                                      uint32_t flags = 0);
+    tZORNativeClassDefinition& Property(const char16_t* name, tZORNativeGetterFunction getter,
+                                        tZORNativeSetterFunction setter = ZORDenyPropertyWrite,
+                                        uint32_t flags = 0);
+    // Any member object (a method or property object of the embedder's own).
+    tZORNativeClassDefinition& Member(const char16_t* name, tZORObjectRef<> member,
+                                      uint32_t flags = 0);
+    // A "finalize" method that does nothing.
+    tZORNativeClassDefinition& Finalize();
+
+    // A new class object with the members described; the caller owns its reference.
+    [[nodiscard]] tZORObjectRef<> Make() const;
+
+private:
+    int32_t ClassID_;
+    std::unique_ptr<tZORNativeClassMembers> Members_;
+};
