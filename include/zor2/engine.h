@@ -47,6 +47,8 @@ public:
     // ZORScriptInterrupted, which no `try` catches; the next run goes on normally. The one
     // operation any thread may call at any time; a request while nothing runs stops nothing.
     void Interrupt();
+    // True when the last run ended because of an interrupt (until the next run starts).
+    bool WasInterrupted() const;
     tZORRunLimits& RunLimits() { return *Limits_; }
 
     // The global object; null after the host released it.

@@ -136,3 +136,7 @@ int64_t tZOR::ExecutionBudgetLeft() const {
 void tZOR::Interrupt() {
     Limits_->Interrupt();
 }
+
+bool tZOR::WasInterrupted() const {
+    return Limits_->WasInterrupted();
+}

@@ -1,7 +1,8 @@
 // The console program: reads the options, runs the script they name, reports an uncaught error.
 //
 // Exit status: 0 when the script ran to its end (or no script was given), 1 when an uncaught
-// error ended it or the script could not be read, 2 for a command line the host refuses.
+// error ended it or the script could not be read, 2 for a command line the host refuses, 130
+// when Ctrl-C (SIGINT) interrupted it.
 // Standard output carries only what the script prints and the error line; where the error
 // happened goes to standard error.
 #include "compiler/compile_variables.h"
@@ -10,6 +11,7 @@
 #include "host/debug_class.h"
 #include "host/error_report.h"
 #include "host/file_text_stream.h"
+#include "host/interrupt_signal.h"
 #include "host/options.h"
 #include "host/system_class.h"
 #include "objects/custom_object.h"
@@ -118,6 +120,7 @@ int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
         const std::string_view script = ZORSkipByteOrderMark(bytes);
         std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));
         if (!text.empty()) {
+            const tZORInterruptOnSigint interruptible(engine);
             tZORVariant result;
             engine.RunScript(text.c_str(), &result);
         }
@@ -126,6 +129,7 @@ int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
         return exit.Status;
     } catch (const eZORError& e) {
         ZORReportError(e, sourceName);
+        if (engine.WasInterrupted()) return ZOR_INTERRUPTED_EXIT_STATUS;
     } catch (...) {
         ZORReportUnknownError();
     }

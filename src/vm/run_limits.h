@@ -56,6 +56,8 @@ public:
     }
     // True once the run may not go on (budget spent or interrupted): try blocks catch nothing.
     bool IsStopping() const { return BudgetSpent_ || Interrupted_; }
+    // True from an interrupt taken until the next outermost run starts.
+    bool WasInterrupted() const { return Interrupted_; }
 
     // steps > 0 sets a new budget; 0 (or less) turns the budget off.
     void SetExecutionBudget(int64_t steps);
