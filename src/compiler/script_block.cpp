@@ -6,10 +6,19 @@
 #include "errors/script_errors.h"
 #include "objects/custom_object.h"
 #include "values/text_format.h"
+#include "vm/native_stack.h"
 
 #include <zor2/engine.h>
 
 #include <algorithm>
+
+namespace {
+
+// Native stack the deepest text within the nesting bounds needs to compile (about 600 KB, for
+// nested dictionary literals), with a margin.
+constexpr uintptr_t CompileStackNeed = 1024 * 1024;
+
+} // namespace
 
 void ZORAddRefScriptBlock(tZORScriptBlock* block) {
     block->AddRef();
@@ -80,6 +89,13 @@ void tZORScriptBlock::BuildLineTable() {
 }
 
 void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool wantResult) {
+    if (!ZORStackShorterThan(CompileStackNeed)) return CompileHere(text, isExpression, wantResult);
+    auto compile = [&] { CompileHere(text, isExpression, wantResult); };
+    ZORRunOnFreshStack([](void* argument) { (*static_cast<decltype(compile)*>(argument))(); },
+                       &compile);
+}
+
+void tZORScriptBlock::CompileHere(const char16_t* text, bool isExpression, bool wantResult) {
     Text_ = text;
     BuildLineTable();
     ErrorCount_ = 0;

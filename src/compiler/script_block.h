@@ -39,7 +39,9 @@ public:
 
     // Compiles the text: builds the line table, runs the lexer and the parser. Afterwards the
     // committed contexts are in Contexts() with TopLevel() first. Throws eZORCompileError with
-    // the first error's message and position when any error was reported.
+    // the first error's message and position when any error was reported. Compiling text nested
+    // to the parser's bound needs far more native stack than a call: with less left, the
+    // compilation runs on a fresh stack.
     void Compile(const char16_t* text, bool isExpression, bool wantResult);
     // Compiles the text and runs it; a block that defined functions, properties or classes
     // then lets go of its contexts (their registrations keep them alive).
@@ -100,6 +102,7 @@ public:
 private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
+    void CompileHere(const char16_t* text, bool isExpression, bool wantResult);
     // A failed compilation's contexts are released without running any of their code.
     void DisableFinalizeCalls();
 

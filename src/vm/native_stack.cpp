@@ -36,6 +36,13 @@ namespace {
 // Native stack kept free below the deepest activation, for the native code a script call runs.
 constexpr uintptr_t StackReserve = 256 * 1024;
 
+// How many times the native stack a piece of code needs grows under the address sanitizer.
+#if defined(ZOR_ADDRESS_SANITIZER)
+constexpr uintptr_t SanitizerStackFactor = 7;
+#else
+constexpr uintptr_t SanitizerStackFactor = 1;
+#endif
+
 // Size of a fresh stack, and the guard page at its low end.
 constexpr size_t FreshStackSize = 64 * 1024 * 1024;
 constexpr size_t GuardSize = 64 * 1024;
@@ -112,6 +119,12 @@ void FreshEntry(unsigned high, unsigned low) {
 bool ZORStackIsLowSlow(uintptr_t frame) {
     if (ZORStackFloor == UINTPTR_MAX) ZORStackFloor = FindStackFloor();
     return frame < ZORStackFloor;
+}
+
+bool ZORStackShorterThan(uintptr_t bytes) {
+    const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (ZORStackFloor == UINTPTR_MAX) ZORStackFloor = FindStackFloor();
+    return frame < ZORStackFloor + bytes * SanitizerStackFactor;
 }
 
 void ZORRunOnFreshStack(void (*run)(void*), void* argument) {

@@ -18,6 +18,11 @@ bool ZORStackIsLowSlow(uintptr_t frame);
     return ZORStackIsLowSlow(frame);
 }
 
+// True when less than `bytes` of native stack are left above the floor, for work that needs
+// far more than a call (`bytes` as an ordinary build needs it: sanitizer builds, whose frames
+// are several times larger, scale it). Never true where the stack's extent is unknown.
+bool ZORStackShorterThan(uintptr_t bytes);
+
 // Runs run(argument) on a fresh stack of this same thread, so every thread-local stays the
 // same, and passes its exception on. Deep nesting of activations goes on there.
 void ZORRunOnFreshStack(void (*run)(void*), void* argument);
