@@ -315,35 +315,55 @@ inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, 
     return true;
 }
 
-// obj.name(args) on one object of a calld, offering `chosen` as this-context. On a plain object
-// or a class object, whose named calls are those of a plain object, the call site's cache finds
-// the member, and a script function or a native method in it runs at once, without the layers
-// of FuncCall in between; anything else goes through FuncCall.
-[[gnu::always_inline]] inline tZORResult
-CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
-                tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
+// Runs the script function a member value holds, if it holds one, offering `chosen` as
+// this-context. The function's this-context is not held: the frame's `this` register is.
+[[gnu::always_inline]] inline bool RunMemberFunction(const tZORVariant* value,
+                                                     iZORDispatch2* chosen, tZORVariant** args,
+                                                     int32_t count, tZORVariant* result) {
+    if (!value || !value->IsObject()) return false;
+    const tZORObjectClosure& member = value->AsObjectClosure();
+    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
+    if (!function) return false;
+    ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
+    return true;
+}
+
+// obj.name(args) on one object of a calld, offering `chosen` as this-context, when it is not a
+// script function in a plain object (CallNamedMember). On a plain object or a class object,
+// whose named calls are those of a plain object, the call site's cache finds the member, and a
+// script function or a native method in it runs at once, without the layers of FuncCall in
+// between; anything else goes through FuncCall.
+[[gnu::noinline]] tZORResult CallOtherNamedMember(iZORDispatch2* object, iZORDispatch2* chosen,
+                                                  tZORMemberCache& cache, tZORStringBlock* name,
+                                                  tZORVariant* result, int32_t count,
+                                                  tZORVariant** args) {
     tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
     if (!holder) holder = tZORNativeClass::AsClassObject(object);
     if (!holder)
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
-    if (const tZORVariant* value = holder->CachedMemberValue(name, cache);
-        value && value->IsObject()) {
-        const tZORObjectClosure& member = value->AsObjectClosure();
-        // A script function's this-context is not held: the frame's `this` register is.
-        if (tZORInterCodeContext* function =
-                tZORInterCodeContext::AsCallableFunction(member.Object)) {
-            ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
-            return ZOR_OK;
-        }
-        if (member.Object && &typeid(*member.Object) == &typeid(tZORNativeClassMethod)) {
-            const tZORVariant held(*value); // the method may drop the member holding it
-            const tZORObjectClosure& method = held.AsObjectClosure();
-            return static_cast<tZORNativeClassMethod*>(method.Object)
-                ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
-                                                  ZORMemberThis(method, chosen));
-        }
+    const tZORVariant* const value = holder->CachedMemberValue(name, cache);
+    if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
+    if (value && value->IsObject() && value->AsObjectClosure().Object &&
+        &typeid(*value->AsObjectClosure().Object) == &typeid(tZORNativeClassMethod)) {
+        const tZORVariant held(*value); // the method may drop the member holding it
+        const tZORObjectClosure& method = held.AsObjectClosure();
+        return static_cast<tZORNativeClassMethod*>(method.Object)
+            ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
+                                              ZORMemberThis(method, chosen));
     }
     return holder->CachedFuncCall(0, name, cache, result, count, args, chosen);
+}
+
+// obj.name(args) on one object of a calld: a script function in a plain object's member runs
+// at once, in the loop's own code; every other call goes out of line.
+[[gnu::always_inline]] inline tZORResult
+CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
+                tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
+    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
+    if (plain &&
+        RunMemberFunction(plain->CachedMemberValue(name, cache), chosen, args, count, result))
+        return ZOR_OK;
+    return CallOtherNamedMember(object, chosen, cache, name, result, count, args);
 }
 
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
