@@ -4,6 +4,7 @@
 #include "compiler/compile_variables.h"
 #include "compiler/script_cache.h"
 #include "errors/exception_class.h"
+#include "errors/memory_reserve.h"
 #include "library/array_class.h"
 #include "library/date_class.h"
 #include "library/dictionary_class.h"
@@ -114,6 +115,7 @@ void tZOR::RemoveScriptBlock(tZORScriptBlock* block) {
 void tZOR::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                      const char16_t* name, int32_t lineoffset) {
     ZORMaskFloatingPoint();
+    ZORKeepMemoryReserve();
     const tZORRunLimits::tRunScope run(*Limits_);
     Cache_->RunScriptText(script, result, context, name, lineoffset);
 }
@@ -121,6 +123,7 @@ void tZOR::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2*
 void tZOR::EvaluateExpression(const char16_t* expression, tZORVariant* result,
                               iZORDispatch2* context, const char16_t* name, int32_t lineoffset) {
     ZORMaskFloatingPoint();
+    ZORKeepMemoryReserve();
     const tZORRunLimits::tRunScope run(*Limits_);
     Cache_->EvaluateText(expression, result, context, name, lineoffset);
 }

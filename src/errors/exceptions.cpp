@@ -1,6 +1,7 @@
 // Raising the engine's exceptions, and turning dispatch result codes into them.
 #include <zor2/exceptions.h>
 
+#include "errors/memory_reserve.h"
 #include "values/text_format.h"
 
 #include <cstdio>
@@ -35,6 +36,8 @@ const tZORStringRef& eZOR::GetMessageText() const {
 tZORStringRef ZORFormatMessage(const tZORMessageEntry& message,
                                std::initializer_list<tZORStringRef> arguments) {
     static const char16_t* const placeholders[] = {u"%1", u"%2", u"%3", u"%4"};
+    // Whoever raises the out-of-memory error needs room to make it, to catch it and to report it.
+    if (&message == &ZORInsufficientMem) ZORReleaseMemoryReserve();
     tZORStringRef text(ZORMessageText(message));
     int index = 0;
     for (const tZORStringRef& argument : arguments) {

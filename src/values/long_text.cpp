@@ -1,6 +1,8 @@
 // Long text buffers: allocation with a leading capacity word, resizing and freeing.
 #include "values/long_text.h"
 
+#include "errors/memory_reserve.h"
+
 #include <zor2/exceptions.h>
 
 #include <cstdlib>
@@ -19,7 +21,10 @@ size_t ByteSize(uint64_t capacity) {
 }
 
 char16_t* Finish(void* memory, uint64_t capacity) {
-    if (!memory) ZORThrowVariantError(ZORStringAllocError);
+    if (!memory) {
+        ZORReleaseMemoryReserve(); // room to report it
+        ZORThrowVariantError(ZORStringAllocError);
+    }
     auto* header = static_cast<uint32_t*>(memory);
     *header = static_cast<uint32_t>(capacity);
     return reinterpret_cast<char16_t*>(header + 1);

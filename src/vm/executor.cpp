@@ -5,6 +5,7 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
+#include "errors/memory_reserve.h"
 #include "errors/script_errors.h"
 #include "library/array.h"
 #include "library/array_object.h"
@@ -193,6 +194,8 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
         if (exceptionOperand) makeException(e.GetMessageText(), &e.Trace);
     } catch (const eZOR& e) {
         if (exceptionOperand) makeException(e.GetMessageText(), nullptr);
+    } catch (const std::bad_alloc&) {
+        if (exceptionOperand) makeException(ZORFormatMessage(ZORInsufficientMem), nullptr);
     } catch (const std::exception& e) {
         if (exceptionOperand) makeException(NarrowText(e.what()), nullptr);
     } catch (...) {
@@ -219,6 +222,9 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
         throw eZORScriptError(e);
     } catch (const eZOR& e) {
         ZORThrowScriptError(e.GetMessageText(), context.Block(), sourcePosition());
+    } catch (const std::bad_alloc&) {
+        ZORThrowScriptError(ZORFormatMessage(ZORInsufficientMem), context.Block(),
+                            sourcePosition());
     } catch (const std::exception& e) {
         ZORThrowScriptError(NarrowText(e.what()), context.Block(), sourcePosition());
     } catch (const char16_t* text) {
@@ -260,7 +266,11 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
         --tries;
         if (ZORChargedLimits->IsStopping()) return CatchException(a, tries, block.EntryPosition);
         try {
+            // After running out of memory, registers of ended activations may hold what
+            // filled it: they go before the catch block runs, and the reserve comes back.
+            if (!ZORHasMemoryReserve()) CompactPool();
             StoreCaughtException(a, block.ExceptionOperand);
+            ZORKeepMemoryReserve();
             tZORRunLimits::ChargeStep();
         } catch (...) {
             return CatchException(a, tries, block.EntryPosition);

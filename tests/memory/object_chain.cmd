@@ -1,0 +1,1 @@
+ulimit -v 400000 && zor2 object_chain.zor
