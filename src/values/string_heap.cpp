@@ -4,6 +4,7 @@
 #include "values/long_text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -13,11 +14,22 @@ namespace {
 // when its last block does.
 constinit thread_local tZORStringHeap ThreadHeap;
 
+// The free block below this one on the free stack, kept in its inline text.
+tZORStringBlock* NextFree(const tZORStringBlock* block) {
+    tZORStringBlock* next;
+    std::memcpy(&next, block->InlineText, sizeof next);
+    return next;
+}
+void SetNextFree(tZORStringBlock* block, tZORStringBlock* next) {
+    std::memcpy(block->InlineText, &next, sizeof next);
+}
+
 } // namespace
 
 tZORStringBlock* tZORStringHeap::Allocate() {
-    if (FreeCount_ == 0) AddChunk();
-    tZORStringBlock* block = FreeStack_[--FreeCount_];
+    if (!FreeTop_) AddChunk();
+    tZORStringBlock* block = FreeTop_;
+    FreeTop_ = NextFree(block);
     ++LiveCount_;
     block->RefCount = 0;
     block->LongText = nullptr;
@@ -31,12 +43,13 @@ void tZORStringHeap::Free(tZORStringBlock* block) {
     ZORFreeLongText(block->LongText);
     block->LongText = nullptr;
     block->InUse = 0;
-    FreeStack_[FreeCount_++] = block;
+    SetNextFree(block, FreeTop_);
+    FreeTop_ = block;
     if (--LiveCount_ == 0) TearDown();
 }
 
-// A chunk is zero-filled. Called only while the free stack is empty, so the old stack holds nothing
-// worth keeping.
+// A chunk is zero-filled; its blocks go on the (empty) free stack in address order, so the
+// highest is handed out first.
 void tZORStringHeap::AddChunk() {
     auto* chunk =
         static_cast<tZORStringBlock*>(std::calloc(ZOR_BLOCKS_PER_CHUNK, sizeof(tZORStringBlock)));
@@ -48,18 +61,11 @@ void tZORStringHeap::AddChunk() {
         throw std::bad_alloc();
     }
     Chunks_ = chunks;
-    auto** stack = static_cast<tZORStringBlock**>(
-        std::malloc(sizeof(tZORStringBlock*) * ZOR_BLOCKS_PER_CHUNK * (ChunkCount_ + 1)));
-    if (!stack) {
-        std::free(chunk);
-        throw std::bad_alloc();
-    }
     Chunks_[ChunkCount_++] = chunk;
-    std::free(FreeStack_);
-    FreeStack_ = stack;
-    for (int32_t i = 0; i < ZOR_BLOCKS_PER_CHUNK; ++i)
-        FreeStack_[i] = &chunk[i];
-    FreeCount_ = ZOR_BLOCKS_PER_CHUNK;
+    for (int32_t i = 0; i < ZOR_BLOCKS_PER_CHUNK; ++i) {
+        SetNextFree(&chunk[i], FreeTop_);
+        FreeTop_ = &chunk[i];
+    }
 }
 
 // Runs when no block is live, so no block holds a long text any more.
@@ -67,11 +73,9 @@ void tZORStringHeap::TearDown() {
     for (int32_t c = 0; c < ChunkCount_; ++c)
         std::free(Chunks_[c]);
     std::free(Chunks_);
-    std::free(FreeStack_);
     Chunks_ = nullptr;
-    FreeStack_ = nullptr;
+    FreeTop_ = nullptr;
     ChunkCount_ = 0;
-    FreeCount_ = 0;
 }
 
 tZORStringBlock* ZORAllocateBlock() {

@@ -34,7 +34,8 @@ private:
 
     tZORStringBlock** Chunks_ = nullptr;
     int32_t ChunkCount_ = 0;
-    tZORStringBlock** FreeStack_ = nullptr;
-    int32_t FreeCount_ = 0;
+    // The free stack is a list through the free blocks themselves (each keeps the next in its
+    // inline text), so growing the heap never copies or reallocates it.
+    tZORStringBlock* FreeTop_ = nullptr;
     int32_t LiveCount_ = 0;
 };
