@@ -57,7 +57,9 @@ protected:
         watchdog.join();
         return message;
     }
-    static std::string Text(const tZORMessageEntry& message) { return ZOREncodeUtf8(message.Text); }
+    static std::string Text(const tZORMessageEntry& message) {
+        return ZOREncodeUtf8(ZORMessageText(message));
+    }
 
     tZOR* Engine_ = new tZOR();
     tZOR* Other_ = new tZOR();

@@ -111,7 +111,7 @@ TEST(tThreads, EightEnginesOnEightThreadsAndAnInterruptedOne) {
     }
     stopped = true;
     watchdog.join();
-    EXPECT_EQ(message, ZOREncodeUtf8(ZORScriptInterrupted.Text));
+    EXPECT_EQ(message, ZOREncodeUtf8(ZORMessageText(ZORScriptInterrupted)));
     looping->RunScript(kWorkload);
     EXPECT_EQ(ZORTestEvaluate(*looping, u"result"), kExpected);
     ZORTestShutDown(looping);
