@@ -1,15 +1,18 @@
 // The memory reserve: one block per thread, large enough to go to the system when freed.
 #include "errors/memory_reserve.h"
 
-#include <cstdlib>
+#include <cstddef>
+#include <new>
 
 namespace {
 
 constexpr size_t kReserveBytes = 4 * 1024 * 1024;
 
+// Taken through operator new, as the engine's objects are, so that what it gives back is room
+// for them (and a test's allocation limit sees it).
 struct tZORMemoryReserve {
-    void* Block = nullptr;
-    ~tZORMemoryReserve() { std::free(Block); }
+    char* Block = nullptr;
+    ~tZORMemoryReserve() { delete[] Block; }
 };
 
 thread_local tZORMemoryReserve Reserve;
@@ -17,7 +20,7 @@ thread_local tZORMemoryReserve Reserve;
 } // namespace
 
 void ZORKeepMemoryReserve() {
-    if (!Reserve.Block) Reserve.Block = std::malloc(kReserveBytes);
+    if (!Reserve.Block) Reserve.Block = new (std::nothrow) char[kReserveBytes];
 }
 
 bool ZORHasMemoryReserve() {
@@ -25,6 +28,6 @@ bool ZORHasMemoryReserve() {
 }
 
 void ZORReleaseMemoryReserve() {
-    std::free(Reserve.Block);
+    delete[] Reserve.Block;
     Reserve.Block = nullptr;
 }
