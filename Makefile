@@ -44,16 +44,19 @@ fuzz-compile:
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target compile_fuzzer
 	mkdir -p fuzz/corpus-compile
 	find tests/scripts -name '*.zor' -exec cp {} fuzz/corpus-compile/ \;
-	./build-fuzz/fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=fuzz/compile.dict fuzz/corpus-compile
+	cat fuzz/compile.dict fuzz/deep.dict > build-fuzz/fuzz.dict
+	./build-fuzz/fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=build-fuzz/fuzz.dict fuzz/corpus-compile
 
-# Compiles and runs arbitrary inputs (with an execution budget) for FUZZ_SECONDS seconds,
-# starting from the script tests; a crash, leak or sanitizer report fails.
+# Compiles and runs arbitrary inputs (with an execution budget large enough to build and free
+# a 50,000-object chain) for FUZZ_SECONDS seconds, starting from the script tests, with the
+# language's tokens and deep constructs as a dictionary; a crash, leak or sanitizer report fails.
 fuzz-run:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_FUZZ=ON
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target run_fuzzer
 	mkdir -p fuzz/corpus-run
 	find tests/scripts -name '*.zor' -exec cp {} fuzz/corpus-run/ \;
-	./build-fuzz/fuzz/run_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -dict=fuzz/compile.dict fuzz/corpus-run
+	cat fuzz/compile.dict fuzz/deep.dict > build-fuzz/fuzz.dict
+	./build-fuzz/fuzz/run_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=60 -rss_limit_mb=4096 -dict=build-fuzz/fuzz.dict fuzz/corpus-run
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -14,10 +14,11 @@
 
 namespace {
 
-// Steps bound the instructions run, not the work one step may do: building a string or
-// evaluating a text costs time in its length, so a loop that grows one costs time in the square
-// of the steps. This many keeps such inputs to seconds under the sanitizers and coverage.
-constexpr int64_t kStepsPerInput = 4000;
+// Steps (activations and backward jumps) bound the run, not the work one step may do: enough
+// to build a chain of 50,000 objects and let it go. Building a string or evaluating a text
+// costs time in its length, so a loop that grows one can cost time in the square of the steps:
+// the harness is run with a per-input timeout that allows for it.
+constexpr int64_t kStepsPerInput = 200000;
 
 } // namespace
 
