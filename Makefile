@@ -4,7 +4,7 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all build run test test-asan test-tsan bench fuzz-compile fuzz-run format format-check header-check clean
+.PHONY: all build run test test-asan test-tsan test-debug bench fuzz-compile fuzz-run format format-check header-check clean
 
 all: build
 
@@ -32,6 +32,12 @@ test-tsan:
 	$(CMAKE) --build build-tsan -j $(JOBS) --target zor2_thread_tests
 	ZOR2_THREAD_TEST_SECONDS=$(TSAN_SECONDS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		./build-tsan/tests/zor2_thread_tests
+
+# Debug build: the engine's invariants checked (ZOR_ASSERT) and the executor's switch dispatch.
+test-debug:
+	$(CMAKE) -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DZOR2_SWITCH_DISPATCH=ON
+	$(CMAKE) --build build-debug -j $(JOBS)
+	cd build-debug && ctest --output-on-failure -j $(JOBS)
 
 bench:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DZOR2_BENCH=ON
@@ -74,4 +80,4 @@ header-check:
 	done
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-debug build-fuzz

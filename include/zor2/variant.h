@@ -2,6 +2,7 @@
 // an octet string, a 64-bit integer or a real, and owning a counted reference to what it holds.
 #pragma once
 
+#include <zor2/assertions.h>
 #include <zor2/dispatch.h>
 #include <zor2/string.h>
 
@@ -166,16 +167,40 @@ public:
     // True for the kinds that hold a reference (object, string, octet).
     bool IsCounted() const { return Type_ - 1u < 3u; }
 
-    // Unchecked access: the caller knows the tag.
-    int64_t AsInteger() const { return Integer_; }
-    double AsReal() const { return Real_; }
-    const tZORObjectClosure& AsObjectClosure() const { return Closure_; }
-    tZORObjectClosure& AsObjectClosure() { return Closure_; }
-    tZORStringBlock* AsStringBlock() const { return String_; }
-    tZOROctetBlock* AsOctet() const { return Octet_; }
-    // Direct writes for hot paths; the caller knows the tag.
-    void SetIntegerUnchecked(int64_t value) { Integer_ = value; }
-    void SetRealUnchecked(double value) { Real_ = value; }
+    // Unchecked access: the caller knows the tag (checked in debug builds).
+    int64_t AsInteger() const {
+        ZOR_ASSERT(Type_ == vtInteger, "AsInteger of a value that is no integer");
+        return Integer_;
+    }
+    double AsReal() const {
+        ZOR_ASSERT(Type_ == vtReal, "AsReal of a value that is no real");
+        return Real_;
+    }
+    const tZORObjectClosure& AsObjectClosure() const {
+        ZOR_ASSERT(Type_ == vtObject, "AsObjectClosure of a value that is no object");
+        return Closure_;
+    }
+    tZORObjectClosure& AsObjectClosure() {
+        ZOR_ASSERT(Type_ == vtObject, "AsObjectClosure of a value that is no object");
+        return Closure_;
+    }
+    tZORStringBlock* AsStringBlock() const {
+        ZOR_ASSERT(Type_ == vtString, "AsStringBlock of a value that is no string");
+        return String_;
+    }
+    tZOROctetBlock* AsOctet() const {
+        ZOR_ASSERT(Type_ == vtOctet, "AsOctet of a value that is no octet string");
+        return Octet_;
+    }
+    // Direct writes for hot paths; the caller knows the tag (checked in debug builds).
+    void SetIntegerUnchecked(int64_t value) {
+        ZOR_ASSERT(Type_ == vtInteger, "SetIntegerUnchecked of a value that is no integer");
+        Integer_ = value;
+    }
+    void SetRealUnchecked(double value) {
+        ZOR_ASSERT(Type_ == vtReal, "SetRealUnchecked of a value that is no real");
+        Real_ = value;
+    }
 
     // Conversions; an impossible one throws eZORVariantError.
     int64_t ToInteger() const { return Type_ == vtInteger ? Integer_ : ToIntegerSlow(); }

@@ -124,6 +124,11 @@ int32_t tZORInterCodeContext::EmitJump(int32_t opcode, int32_t position) {
 }
 
 void tZORInterCodeContext::FixJump(int32_t jumpPosition, int32_t target) {
+    ZOR_ASSERT(jumpPosition >= 0 && jumpPosition + 1 < CodeSize(), "a fixed jump is in the code");
+    ZOR_ASSERT(Code_[jumpPosition] == opJmp || Code_[jumpPosition] == opJf ||
+                   Code_[jumpPosition] == opJnf || Code_[jumpPosition] == opEntry,
+               "only a jump is fixed");
+    ZOR_ASSERT(target >= 0 && target <= CodeSize(), "a jump reaches a position of its code");
     Code_[jumpPosition + 1] = target - jumpPosition;
 }
 

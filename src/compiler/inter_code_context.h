@@ -338,6 +338,14 @@ private:
     void RaiseMaxRegisterCount(int32_t counter) {
         if (counter - 1 > MaxRegisterCount_) MaxRegisterCount_ = counter - 1;
     }
+    // Frees the temporaries from `keep` up. They are a stack: a free never goes above the next
+    // free one. The frame keeps room for the highest one taken.
+    void ReleaseTemporaries(int32_t& counter, int32_t keep) {
+        ZOR_ASSERT(keep >= TempRegisterBase_ && keep <= counter,
+                   "temporaries are freed from the top of their stack");
+        RaiseMaxRegisterCount(counter);
+        counter = keep;
+    }
     // Statement-level generation with the counter starting at tempRegisterBase.
     int32_t GenerateStatementExpression(tZORCodeNode* node, bool wanted, bool booleanContext);
     // A condition for a statement: answers the jump taken when it is true / false.

@@ -26,8 +26,7 @@ int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int3
         EmitArgumentList(at);
     }
     CallFrames_.pop_back();
-    RaiseMaxRegisterCount(counter);
-    counter = afterResult;
+    ReleaseTemporaries(counter, afterResult);
     return result;
 }
 
@@ -108,11 +107,9 @@ int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool want
         const int32_t g = value ? GenerateExpression(value, true, false, Read(), counter) : 0;
         EmitInstruction(value ? value->Position() : at, {opSPIS, R(t), R(t + 1), R(g)});
         EmitInstruction(at, {opInc, R(t + 1)});
-        RaiseMaxRegisterCount(counter);
-        counter = before;
+        ReleaseTemporaries(counter, before);
     }
-    RaiseMaxRegisterCount(counter);
-    counter = t + 1;
+    ReleaseTemporaries(counter, t + 1);
     return wanted ? t : 0;
 }
 
@@ -130,8 +127,7 @@ int32_t tZORInterCodeContext::GenerateDictionaryLiteral(tZORCodeNode* node, bool
         const int32_t g = GenerateExpression(element->Operand(0), true, false, Read(), counter);
         const int32_t m = GenerateExpression(element->Operand(1), true, false, Read(), counter);
         EmitInstruction(element->Position(), {opSPIS, R(t), R(g), R(m)});
-        RaiseMaxRegisterCount(counter);
-        counter = before;
+        ReleaseTemporaries(counter, before);
     }
     return wanted ? t : 0;
 }

@@ -364,7 +364,7 @@ int32_t tZORInterCodeContext::GenerateConditional(tZORCodeNode* node, bool wante
     const int32_t thenCounter = counter;
 
     FixJump(toElse, CodeSize());
-    counter = counterBefore;
+    ReleaseTemporaries(counter, counterBefore);
     const int32_t l = GenerateExpression(node->Operand(2), wanted, booleanContext, Read(), counter);
     if (booleanContext) {
         if (l == ResultNotFlag)

@@ -181,15 +181,15 @@ public:
                 Store(into, name, value);
                 continue;
             }
-            bool dictionary = IsDictionary(object);
-            if (!dictionary && !ZORGetArrayInstance(object)) {
+            const bool isDictionary = IsDictionary(object);
+            if (!isDictionary && !ZORGetArrayInstance(object)) {
                 Store(into, name, value);
             } else if (Path_.Contains(object)) {
                 Store(into, name, tZORVariant(static_cast<iZORDispatch2*>(nullptr)));
             } else {
-                tZORObjectRef<> copy = dictionary ? NewDictionaryObject() : NewArrayObject();
+                tZORObjectRef<> copy = isDictionary ? NewDictionaryObject() : NewArrayObject();
                 Store(into, name, tZORVariant(copy.Get(), copy.Get()));
-                Open(copy.Get(), object, dictionary);
+                Open(copy.Get(), object, isDictionary);
             }
         }
     }

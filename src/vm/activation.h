@@ -10,6 +10,10 @@
 
 class tZORInterCodeContext;
 
+// Debug checks of operand words: a register of the context's frame, a constant of its data area.
+bool ZORIsFrameRegister(const tZORInterCodeContext& context, int32_t operand);
+bool ZORIsDataConstant(const tZORInterCodeContext& context, int32_t operand);
+
 struct tZORActivation {
     tZORInterCodeContext* Context;
     tZORVariant* Base;       // register %0
@@ -25,9 +29,15 @@ struct tZORActivation {
     iZORDispatch2* Self;          // the object in `this` (%-1), possibly null
 
     // The register a (pre-scaled) operand word names.
-    tZORVariant& Register(int32_t operand) const { return *ZOROperandVariant(Base, operand); }
+    tZORVariant& Register(int32_t operand) const {
+        ZOR_ASSERT(ZORIsFrameRegister(*Context, operand), "a register operand lies in the frame");
+        return *ZOROperandVariant(Base, operand);
+    }
     // The data-area constant a (pre-scaled) operand word names.
-    const tZORVariant& Constant(int32_t operand) const { return *ZOROperandVariant(Data, operand); }
+    const tZORVariant& Constant(int32_t operand) const {
+        ZOR_ASSERT(ZORIsDataConstant(*Context, operand), "a constant operand lies in the data");
+        return *ZOROperandVariant(Data, operand);
+    }
     // A result operand: register %0 means no result is wanted.
     tZORVariant* ResultPlace(int32_t operand) const {
         return operand ? &Register(operand) : nullptr;

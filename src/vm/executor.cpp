@@ -162,6 +162,11 @@ private:
     alignas(tZORObjectProxy) unsigned char ProxyStorage_[sizeof(tZORObjectProxy)];
 };
 
+// Registers of a frame below %0: the variables, `this` and the lookup register.
+int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
+    return context.VariableRegisterOffset() + context.VariableReserveCount();
+}
+
 constexpr bool OpcodesInCodeOrder() {
     int32_t expected = 0;
     bool inOrder = true;
@@ -417,6 +422,17 @@ CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& c
 
 } // namespace
 
+bool ZORIsFrameRegister(const tZORInterCodeContext& context, int32_t operand) {
+    const int32_t number = ZORDecodeRegister(operand);
+    return operand % ZORVariantScale == 0 && number >= -NegativeRegisterCount(context) &&
+           number <= context.MaxRegisterCount();
+}
+
+bool ZORIsDataConstant(const tZORInterCodeContext& context, int32_t operand) {
+    return operand % ZORVariantScale == 0 && operand >= 0 &&
+           ZORDecodeConstant(operand) < context.DataCount();
+}
+
 // Sets up the frame of one activation and runs the interpreter loop from `start` until a ret or
 // extry outside every try block; inside one, a ret or extry leaves the innermost try block. The
 // activation holds a reference to the running context. Dispatch is computed goto where the
@@ -431,7 +447,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     tZORRunLimits::tChargeScope charged;
     if (__builtin_expect(!ZORChargedLimits, 0)) charged.Charge(LimitsOf(context));
     tZORRunLimits::ChargeStep();
-    const int32_t negative = context.VariableRegisterOffset() + context.VariableReserveCount();
+    const int32_t negative = NegativeRegisterCount(context);
     iZORDispatch2* const global = context.Block()->GlobalObject();
     tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
     SetUpFrame(context, frame, objthis, global, args, argc);
@@ -447,8 +463,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     int32_t tries = 0; // the try blocks this activation has entered and not left
 
 // Operand accessors: the register or constant the instruction's word n names.
-#define R(n) (*ZOROperandVariant(base, ip[n]))
-#define K(n) (*ZOROperandVariant(a.Data, ip[n]))
+#define R(n)                                                                                       \
+    (ZOR_ASSERT(ZORIsFrameRegister(context, ip[n]), "a register operand lies in the frame"),       \
+     *ZOROperandVariant(base, ip[n]))
+#define K(n)                                                                                       \
+    (ZOR_ASSERT(ZORIsDataConstant(context, ip[n]), "a constant operand lies in the data"),         \
+     *ZOROperandVariant(a.Data, ip[n]))
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
     // Indexed by opcode: the table lists the opcodes in code order (checked below).
@@ -608,14 +628,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
                 if (FastMember(R(2), K(3), target, name)) {
-                    tZORVariant* const result = &R(1);
+                    tZORVariant* const into = &R(1);
                     const tZORResult answer = ZORForTarget(
                         a, ip, *target, self,
-                        [name, result](iZORDispatch2* object, iZORDispatch2* chosen,
-                                       tZORMemberCache& cache) {
+                        [name, into](iZORDispatch2* object, iZORDispatch2* chosen,
+                                     tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                                return plain->CachedMemberGet(0, name, cache, result, chosen);
-                            return object->MemberGet(0, name->BlockText(), &name->Hint, result,
+                                return plain->CachedMemberGet(0, name, cache, into, chosen);
+                            return object->MemberGet(0, name->BlockText(), &name->Hint, into,
                                                      chosen);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -655,19 +675,19 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 tZORStringBlock* name;
                 if (FastMember(R(2), K(3), target, name)) {
                     const bool step = *ip == opIncPD || *ip == opDecPD;
-                    const uint32_t code = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC)
-                                               : ZORFamilyOperatorCode(*ip);
-                    tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                    const uint32_t operatorCode = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC)
+                                                       : ZORFamilyOperatorCode(*ip);
+                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     const tZORVariant* const operand = step ? nullptr : &R(4);
                     const tZORResult answer = ZORForTarget(
                         a, ip, *target, self,
-                        [code, name, result, operand](iZORDispatch2* object, iZORDispatch2* chosen,
-                                                      tZORMemberCache& cache) {
+                        [operatorCode, name, into, operand](
+                            iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                                return plain->CachedMemberOperate(code, name, cache, result,
+                                return plain->CachedMemberOperate(operatorCode, name, cache, into,
                                                                   operand, chosen);
-                            return object->MemberOperate(code, name->BlockText(), &name->Hint,
-                                                         result, operand, chosen);
+                            return object->MemberOperate(operatorCode, name->BlockText(),
+                                                         &name->Hint, into, operand, chosen);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
@@ -708,9 +728,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             // clang-format on
             {
                 const bool step = *ip == opIncPI || *ip == opDecPI;
-                const uint32_t code =
+                const uint32_t operatorCode =
                     step ? (*ip == opIncPI ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
-                if (!OperateOnElement(R(2), R(3), self, code, step ? nullptr : &R(4),
+                if (!OperateOnElement(R(2), R(3), self, operatorCode, step ? nullptr : &R(4),
                                       a.ResultPlace(ip[1])))
                     ZORRunMemberInstruction(a, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
@@ -740,16 +760,16 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 const int32_t count = ip[4];
                 if (FastMember(R(2), K(3), target, name) &&
                     static_cast<uint32_t>(count) <= ZORLocalArgumentCount) {
-                    tZORVariant* args[ZORLocalArgumentCount];
+                    tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
-                        args[i] = &R(5 + i);
-                    tZORVariant* const result = ip[1] ? &R(1) : nullptr;
+                        callArgs[i] = &R(5 + i);
+                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     const tZORResult answer = ZORForTarget(
                         a, ip, *target, self,
-                        [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen,
-                                                     tZORMemberCache& cache) {
-                            return CallNamedMember(object, chosen, cache, name, result, count,
-                                                   args);
+                        [name, into, count, &callArgs](iZORDispatch2* object, iZORDispatch2* chosen,
+                                                       tZORMemberCache& cache) {
+                            return CallNamedMember(object, chosen, cache, name, into, count,
+                                                   callArgs);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                     NEXT(5 + count);

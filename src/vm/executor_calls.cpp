@@ -145,9 +145,10 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
         const tZORVariant& name = a.Constant(ip[3]);
         return CallMember(a, ip, name, ZORConstantKey(name, false));
     }
-    default: {
+    case opCallI: {
         const tZORVariant& key = a.Register(ip[3]);
         return CallMember(a, ip, key, ZORRegisterKey(key, false));
     }
+    default: ZOR_UNREACHABLE(); // the loop sends only the opcodes above
     }
 }

@@ -120,7 +120,7 @@ void ZORRunValueInstruction(const tZORActivation& a, const int32_t* ip) {
     case opDebugger:
         if (DebuggerAttached()) std::raise(SIGTRAP);
         return;
-    default: ZORThrowError(ZORInvalidOpecode);
+    default: ZOR_UNREACHABLE(); // the loop sends only the opcodes above
     }
 }
 
