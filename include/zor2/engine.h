@@ -49,7 +49,6 @@ public:
     void Interrupt();
     // True when the last run ended because of an interrupt (until the next run starts).
     bool WasInterrupted() const;
-    tZORRunLimits& RunLimits() { return *Limits_; }
 
     // The global object; null after the host released it.
     iZORDispatch2* GetGlobal() const;

@@ -8,6 +8,7 @@
 class tZOREngineAccess {
 public:
     static tZORCustomObject* Global(const tZOR& engine) { return engine.Global_; }
+    static tZORRunLimits& RunLimits(tZOR& engine) { return *engine.Limits_; }
     static tZORCompileVariables& CompileVariables(tZOR& engine) {
         return *engine.CompileVariables_;
     }
