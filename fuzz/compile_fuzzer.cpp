@@ -1,9 +1,9 @@
 // libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, through the whole compiler.
 #include "compiler/script_block.h"
-#include "values/narrow_text.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstddef>
 #include <cstdint>

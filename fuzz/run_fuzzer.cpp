@@ -2,11 +2,11 @@
 // on a fresh engine with an execution budget, so every input ends.
 #include "engine/engine_access.h"
 #include "objects/custom_object.h"
-#include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstddef>
 #include <cstdint>

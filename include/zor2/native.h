@@ -7,6 +7,7 @@
 #include <zor2/native_instance.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // A method or constructor body: (result or null, arguments, this-context) -> result code.
@@ -16,6 +17,18 @@ using tZORNativeMethodFunction = tZORResult (*)(tZORVariant* result, int32_t num
 // A property's getter (result place always given) and setter (value always given).
 using tZORNativeGetterFunction = tZORResult (*)(tZORVariant* result, iZORDispatch2* objthis);
 using tZORNativeSetterFunction = tZORResult (*)(const tZORVariant* param, iZORDispatch2* objthis);
+
+// The same as callables, which may carry state of their own. An empty setter makes a property
+// read-only.
+using tZORNativeFunction = std::function<tZORResult(tZORVariant* result, int32_t numparams,
+                                                    tZORVariant** param, iZORDispatch2* objthis)>;
+using tZORNativeGetter = std::function<tZORResult(tZORVariant* result, iZORDispatch2* objthis)>;
+using tZORNativeSetter =
+    std::function<tZORResult(const tZORVariant* param, iZORDispatch2* objthis)>;
+
+// A function object for scripts to call (an instance of "Function"), with or without a
+// this-context; set it into the global object to make a global function.
+[[nodiscard]] tZORObjectRef<> ZORMakeNativeFunction(tZORNativeFunction function);
 
 // The setter of a read-only property: answers ZOR_ERR_ACCESS.
 tZORResult ZORDenyPropertyWrite(const tZORVariant* param, iZORDispatch2* objthis);
@@ -59,14 +72,14 @@ public:
     int32_t ClassID() const { return ClassID_; }
 
     // The native data of each new instance (none when not given).
-    tZORNativeClassDefinition& InstanceData(iZORNativeInstance* (*make)());
+    tZORNativeClassDefinition& InstanceData(std::function<iZORNativeInstance*()> make);
     // The constructor member, named like the class.
-    tZORNativeClassDefinition& Constructor(tZORNativeMethodFunction function, uint32_t flags = 0);
-    tZORNativeClassDefinition& Method(const char16_t* name, tZORNativeMethodFunction function,
+    tZORNativeClassDefinition& Constructor(tZORNativeFunction function, uint32_t flags = 0);
+    // A method refuses a call without a this-context (ZOR_ERR_WRONG_CONTEXT).
+    tZORNativeClassDefinition& Method(const char16_t* name, tZORNativeFunction function,
                                       uint32_t flags = 0);
-    tZORNativeClassDefinition& Property(const char16_t* name, tZORNativeGetterFunction getter,
-                                        tZORNativeSetterFunction setter = ZORDenyPropertyWrite,
-                                        uint32_t flags = 0);
+    tZORNativeClassDefinition& Property(const char16_t* name, tZORNativeGetter getter,
+                                        tZORNativeSetter setter = {}, uint32_t flags = 0);
     // Any member object (a method or property object of the embedder's own).
     tZORNativeClassDefinition& Member(const char16_t* name, tZORObjectRef<> member,
                                       uint32_t flags = 0);

@@ -1,9 +1,8 @@
 // Reporting errors that cannot be passed on: one line on standard error by default.
 #include <zor2/ignored_errors.h>
 
-#include "values/narrow_text.h"
-
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstdio>
 #include <exception>

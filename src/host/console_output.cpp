@@ -1,9 +1,8 @@
 // Standard output and standard error in UTF-8: lone surrogates become U+FFFD.
 #include "host/console_output.h"
 
-#include "values/narrow_text.h"
-
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstdio>
 #include <string>

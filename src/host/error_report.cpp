@@ -3,7 +3,8 @@
 
 #include "compiler/script_block.h"
 #include "host/console_output.h"
-#include "values/narrow_text.h"
+
+#include <zor2/text.h>
 
 #include <cstdio>
 #include <string>

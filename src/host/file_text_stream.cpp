@@ -2,9 +2,9 @@
 #include "host/file_text_stream.h"
 
 #include "library/array.h"
-#include "values/narrow_text.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstdio>
 #include <string>

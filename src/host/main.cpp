@@ -8,18 +8,18 @@
 #include "compiler/compile_variables.h"
 #include "engine/engine_access.h"
 #include "host/console_output.h"
-#include "host/debug_class.h"
 #include "host/error_report.h"
 #include "host/file_text_stream.h"
 #include "host/interrupt_signal.h"
 #include "host/options.h"
 #include "host/system_class.h"
 #include "objects/custom_object.h"
-#include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
+#include <zor2/debug.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cerrno>
 #include <clocale>
@@ -87,8 +87,8 @@ void PrintVersion() {
 }
 
 // Sets the host's class into the global object, which then holds the only reference.
-void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<tZORNativeClass> nativeClass) {
-    tZORVariant value(nativeClass.Get());
+void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<> classObject) {
+    tZORVariant value(classObject.Get());
     iZORDispatch2* global = engine.GetGlobal();
     (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, name, nullptr, &value, global);
 }
@@ -113,9 +113,9 @@ void TearDown(tZOR* engine) {
 int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
         const std::string& sourceName) {
     try {
-        using tClassRef = tZORObjectRef<tZORNativeClass>;
-        SetClass(engine, u"Debug", tClassRef::Adopt(new tZORNC_Debug()));
-        SetClass(engine, u"System", tClassRef::Adopt(new tZORNC_System(options.ScriptArguments)));
+        SetClass(engine, u"Debug", ZORMakeDebugClass());
+        SetClass(engine, u"System",
+                 tZORObjectRef<>::Adopt(new tZORNC_System(options.ScriptArguments)));
         // A byte-order mark is skipped, a NUL ends the script, invalid UTF-8 becomes U+FFFD.
         const std::string_view script = ZORSkipByteOrderMark(bytes);
         std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));

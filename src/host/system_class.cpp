@@ -3,7 +3,8 @@
 
 #include "host/console_output.h"
 #include "library/array.h"
-#include "values/narrow_text.h"
+
+#include <zor2/text.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,7 @@ struct tZORNativeClassMembers {
         uint32_t Flags;
     };
     std::u16string ClassName;
-    iZORNativeInstance* (*MakeInstanceData)() = nullptr;
+    std::function<iZORNativeInstance*()> MakeInstanceData;
     std::vector<tMember> Members;
 };
 
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    iZORNativeInstance* (*MakeInstanceData_)();
+    std::function<iZORNativeInstance*()> MakeInstanceData_;
 };
 
 } // namespace
@@ -53,29 +53,34 @@ tZORNativeClassDefinition::tZORNativeClassDefinition(const char16_t* classname)
 
 tZORNativeClassDefinition::~tZORNativeClassDefinition() = default;
 
-tZORNativeClassDefinition& tZORNativeClassDefinition::InstanceData(iZORNativeInstance* (*make)()) {
-    Members_->MakeInstanceData = make;
+tZORNativeClassDefinition&
+tZORNativeClassDefinition::InstanceData(std::function<iZORNativeInstance*()> make) {
+    Members_->MakeInstanceData = std::move(make);
     return *this;
 }
 
-tZORNativeClassDefinition& tZORNativeClassDefinition::Constructor(tZORNativeMethodFunction function,
+tZORNativeClassDefinition& tZORNativeClassDefinition::Constructor(tZORNativeFunction function,
                                                                   uint32_t flags) {
     Members_->Members.push_back(
-        {u"", tZORObjectRef<>::Adopt(new tZORNativeClassConstructor(function)), flags});
+        {u"", tZORObjectRef<>::Adopt(new tZORNativeCallableFunction(std::move(function))), flags});
     return *this;
 }
 
 tZORNativeClassDefinition& tZORNativeClassDefinition::Method(const char16_t* name,
-                                                             tZORNativeMethodFunction function,
+                                                             tZORNativeFunction function,
                                                              uint32_t flags) {
-    return Member(name, tZORObjectRef<>::Adopt(new tZORNativeClassMethod(function)), flags);
+    return Member(name, tZORObjectRef<>::Adopt(new tZORNativeCallableMethod(std::move(function))),
+                  flags);
 }
 
 tZORNativeClassDefinition& tZORNativeClassDefinition::Property(const char16_t* name,
-                                                               tZORNativeGetterFunction getter,
-                                                               tZORNativeSetterFunction setter,
+                                                               tZORNativeGetter getter,
+                                                               tZORNativeSetter setter,
                                                                uint32_t flags) {
-    return Member(name, tZORObjectRef<>::Adopt(new tZORNativeClassProperty(getter, setter)), flags);
+    return Member(name,
+                  tZORObjectRef<>::Adopt(
+                      new tZORNativeCallableProperty(std::move(getter), std::move(setter))),
+                  flags);
 }
 
 tZORNativeClassDefinition&

@@ -1,14 +1,16 @@
-// Member objects of native classes: methods, constructors and properties backed by functions.
+// Member objects of native classes: methods, constructors and properties backed by functions,
+// either plain function pointers (the engine's own classes) or callables carrying state.
 #pragma once
 
 #include <zor2/dispatch_base.h>
 #include <zor2/native.h>
 
-// A method: refuses a call without a this-context (ZOR_ERR_WRONG_CONTEXT). An instance of
+// A method: with NeedsContext it refuses a call without a this-context
+// (ZOR_ERR_WRONG_CONTEXT); without, it is a constructor or a free function. An instance of
 // "Function".
-class tZORNativeClassMethod : public tZORDispatch {
+template <class tFunction, bool NeedsContext> class tZORNativeMethodOf : public tZORDispatch {
 public:
-    explicit tZORNativeClassMethod(tZORNativeMethodFunction function) : Function_(function) {}
+    explicit tZORNativeMethodOf(tFunction function) : Function_(std::move(function)) {}
 
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
@@ -16,30 +18,16 @@ public:
     tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
                               const char16_t* classname, iZORDispatch2* objthis) override;
 
-protected:
-    tZORResult Call(tZORVariant* result, int32_t numparams, tZORVariant** param,
-                    iZORDispatch2* objthis);
-
 private:
-    tZORNativeMethodFunction Function_;
+    tFunction Function_;
 };
 
-// The constructor, named like its class: as a method, but callable without a this-context.
-class tZORNativeClassConstructor : public tZORNativeClassMethod {
+// A property: reading the object itself runs the getter, writing it the setter (an empty
+// setter denies writes). An instance of "Property".
+template <class tGetter, class tSetter> class tZORNativePropertyOf : public tZORDispatch {
 public:
-    using tZORNativeClassMethod::tZORNativeClassMethod;
-
-    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                        tZORVariant* result, int32_t numparams, tZORVariant** param,
-                        iZORDispatch2* objthis) override;
-};
-
-// A property: reading the object itself runs the getter, writing it the setter. An instance
-// of "Property".
-class tZORNativeClassProperty : public tZORDispatch {
-public:
-    tZORNativeClassProperty(tZORNativeGetterFunction getter, tZORNativeSetterFunction setter)
-        : Getter_(getter), Setter_(setter) {}
+    tZORNativePropertyOf(tGetter getter, tSetter setter)
+        : Getter_(std::move(getter)), Setter_(std::move(setter)) {}
 
     tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                          tZORVariant* result, iZORDispatch2* objthis) override;
@@ -49,6 +37,17 @@ public:
                               const char16_t* classname, iZORDispatch2* objthis) override;
 
 private:
-    tZORNativeGetterFunction Getter_;
-    tZORNativeSetterFunction Setter_;
+    tGetter Getter_;
+    tSetter Setter_;
 };
+
+using tZORNativeClassMethod = tZORNativeMethodOf<tZORNativeMethodFunction, true>;
+// The constructor, named like its class: as a method, but callable without a this-context.
+using tZORNativeClassConstructor = tZORNativeMethodOf<tZORNativeMethodFunction, false>;
+using tZORNativeClassProperty =
+    tZORNativePropertyOf<tZORNativeGetterFunction, tZORNativeSetterFunction>;
+
+// The same over callables.
+using tZORNativeCallableMethod = tZORNativeMethodOf<tZORNativeFunction, true>;
+using tZORNativeCallableFunction = tZORNativeMethodOf<tZORNativeFunction, false>;
+using tZORNativeCallableProperty = tZORNativePropertyOf<tZORNativeGetter, tZORNativeSetter>;

@@ -1,5 +1,5 @@
 // UTF-8 decoding and encoding.
-#include "values/narrow_text.h"
+#include <zor2/text.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "values/string_block.h"
 
 #include "values/long_text.h"
-#include "values/narrow_text.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstddef>
 #include <cstring>

@@ -2,9 +2,9 @@
 #include "values/text_format.h"
 
 #include "values/floating_point.h"
-#include "values/narrow_text.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <algorithm>
 #include <bit>

@@ -2,12 +2,11 @@
 #include "vm/disassembler.h"
 
 #include "compiler/inter_code_context.h"
-
-#include "values/narrow_text.h"
 #include "values/text_format.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/disassembler.h>
+#include <zor2/text.h>
 
 namespace {
 std::string Register(int32_t word) {

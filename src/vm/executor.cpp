@@ -14,7 +14,6 @@
 #include "objects/native_class.h"
 #include "objects/native_members.h"
 #include "objects/object_proxy.h"
-#include "values/narrow_text.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
 #include "vm/execution_form.h"
@@ -24,6 +23,7 @@
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <cstdint>
 #include <exception>

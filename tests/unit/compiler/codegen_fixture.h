@@ -2,11 +2,11 @@
 #pragma once
 
 #include "compiler/script_block.h"
-#include "values/narrow_text.h"
 #include "vm/disassembler.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

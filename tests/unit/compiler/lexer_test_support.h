@@ -4,7 +4,8 @@
 #include "compiler/compile_variables.h"
 #include "compiler/lexer.h"
 #include "compiler/tokens.h"
-#include "values/narrow_text.h"
+
+#include <zor2/text.h>
 
 #include <cmath>
 #include <cstdio>

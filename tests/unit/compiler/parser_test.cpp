@@ -2,7 +2,8 @@
 // positions, recovery, the error limit and the nesting bound.
 #include "compiler/parser.h"
 #include "library/array.h"
-#include "values/narrow_text.h"
+
+#include <zor2/text.h>
 
 #include "codegen_fixture.h"
 

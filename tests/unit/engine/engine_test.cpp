@@ -4,12 +4,12 @@
 #include "compiler/script_block.h"
 #include "engine/engine_access.h"
 #include "engine/engine_test_support.h"
-#include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/ignored_errors.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

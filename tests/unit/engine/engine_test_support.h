@@ -3,10 +3,10 @@
 
 #include "engine/engine_access.h"
 #include "objects/custom_object.h"
-#include "values/narrow_text.h"
 #include "vm/register_pool.h"
 
 #include <zor2/engine.h>
+#include <zor2/text.h>
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The console host's file hooks: arrays saved to and loaded from real files.
 #include "host/file_text_stream.h"
 #include "library/array.h"
-#include "values/narrow_text.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "library/array.h"
 #include "objects/object_test_support.h"
-#include "values/narrow_text.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "engine/engine_access.h"
 #include "library/array_class.h"
 #include "library/structured_data.h"
-#include "values/narrow_text.h"
 
 #include <zor2/engine.h>
+#include <zor2/text.h>
 
 #include "dictionary_test_support.h"
 

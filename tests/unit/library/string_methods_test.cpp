@@ -1,11 +1,10 @@
 // sprintf's conversions and format errors, and the errors of string and octet members and
 // string methods as running scripts meet them.
+#include "library/string_methods_sprintf.h"
 #include "vm/executor_fixture.h"
 
-#include "library/string_methods_sprintf.h"
-#include "values/narrow_text.h"
-
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

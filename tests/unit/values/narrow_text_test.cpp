@@ -1,5 +1,5 @@
 // UTF-8 decoding (strict and lenient) and encoding for output.
-#include "values/narrow_text.h"
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "compiler/script_block.h"
 #include "engine/engine_access.h"
 #include "objects/custom_object.h"
-#include "values/narrow_text.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/text.h>
 
 #include <gtest/gtest.h>
 

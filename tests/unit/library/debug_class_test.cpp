@@ -1,6 +1,9 @@
 // The Debug class: message output, argument errors, and what instances receive.
-#include "host/debug_class.h"
+#include "engine/engine_test_support.h"
+#include "library/debug_class.h"
 
+#include <zor2/debug.h>
+#include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
 #include <gtest/gtest.h>
@@ -93,4 +96,20 @@ TEST_F(DebugClass, InstancesGetFinalizeButNotTheStaticMessage) {
               ZOR_ERR_NO_MEMBER);
     EXPECT_EQ(owned->InstanceOfTest(0, nullptr, nullptr, u"Debug", nullptr), ZOR_TRUE);
     EXPECT_EQ(Debug->InstanceOfTest(0, nullptr, nullptr, u"Class", nullptr), ZOR_TRUE);
+}
+
+TEST(DebugClassHook, AnEngineHostRedirectsMessagesThroughItsHook) {
+    std::u16string written;
+    tZOR* engine = new tZOR();
+    {
+        tZORVariant debug(
+            ZORMakeDebugClass([&](std::u16string_view text) { written += text; }).Get());
+        iZORDispatch2* global = engine->GetGlobal();
+        ASSERT_EQ(global->MemberSet(ZOR_MF_CREATE, u"Debug", nullptr, &debug, global), ZOR_OK);
+    }
+    testing::internal::CaptureStdout();
+    engine->RunScript(u"Debug.message('one', 1); Debug.message('日本');");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(written, u"one, 1\n日本\n");
+    ZORTestShutDown(engine);
 }

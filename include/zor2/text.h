@@ -1,4 +1,4 @@
-// Conversions between narrow text (UTF-8, the engine's narrow encoding) and wide UTF-16 text.
+// Conversions between UTF-8 (the narrow encoding) and the UTF-16 text of strings.
 #pragma once
 
 #include <cstdint>
