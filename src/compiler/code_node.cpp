@@ -1,7 +1,8 @@
-// Constant folding of expression nodes, computed with the runtime's own operators.
+// Constant folding of expression nodes, computed with the runtime's own operator functions.
 #include "compiler/code_node.h"
 
 #include "compiler/tokens.h"
+#include "values/operator_table.def"
 #include "values/variant_operators.h"
 
 #include <zor2/dispatch.h>
@@ -10,20 +11,11 @@ namespace {
 // Operator code of a two-operand kind folded through ZORApplyOperator; 0 for other kinds.
 uint32_t FoldedOperatorCode(int32_t kind) {
     switch (kind) {
-    case tkLogicalOr: return ZOR_OP_LOR;
-    case tkLogicalAnd: return ZOR_OP_LAND;
-    case tkBitOr: return ZOR_OP_BOR;
-    case tkBitXor: return ZOR_OP_BXOR;
-    case tkBitAnd: return ZOR_OP_BAND;
-    case tkShiftRight: return ZOR_OP_SAR;
-    case tkShiftLeft: return ZOR_OP_SAL;
-    case tkUnsignedShiftRight: return ZOR_OP_SR;
-    case tkModulo: return ZOR_OP_MOD;
-    case tkDivide: return ZOR_OP_DIV;
-    case tkIntegerDivide: return ZOR_OP_IDIV;
-    case tkMultiply: return ZOR_OP_MUL;
-    case tkPlus: return ZOR_OP_ADD;
-    case tkMinus: return ZOR_OP_SUB;
+#define ZOR_FOLDED_CASE(base, Name, mnemonic, operatorCode, token, compoundToken, function,        \
+                        inPlaceToken, folds)                                                       \
+    case token: return folds ? static_cast<uint32_t>(operatorCode) : 0;
+        ZOR_BINARY_OPERATORS(ZOR_FOLDED_CASE)
+#undef ZOR_FOLDED_CASE
     default: return 0;
     }
 }
@@ -39,18 +31,6 @@ bool Compare(int32_t kind, const tZORVariant& a, const tZORVariant& b) {
     case tkLessEqual: return !ZORGreaterThan(a, b);
     default: return !ZORLessThan(a, b); // ">="
     }
-}
-
-// "#": the code of the first UTF-16 unit of the string form, 0 for the empty string.
-void CharacterCode(tZORVariant& a) {
-    const tZORStringRef text = a.ToString();
-    a = int64_t{text.Length() > 0 ? text.Text()[0] : 0};
-}
-
-// "$": the one-unit string of the low 16 bits of the integer; unit 0 gives the empty string.
-void CharacterOfCode(tZORVariant& a) {
-    const char16_t unit[2] = {static_cast<char16_t>(a.ToInteger() & 0xFFFF), 0};
-    a = tZORVariant(unit);
 }
 
 bool IsFoldedUnary(int32_t kind) {
@@ -73,8 +53,8 @@ void ApplyUnary(int32_t kind, tZORVariant& a) {
     switch (kind) {
     case tkNot: ZORLogicalNot(a); break;
     case tkBitNot: ZORBitNot(a); break;
-    case tkSharp: CharacterCode(a); break;
-    case tkDollar: CharacterOfCode(a); break;
+    case tkSharp: ZORCharacterCode(a); break;
+    case tkDollar: ZORCharacterOfCode(a); break;
     case tkInt: a.ToIntegerInPlace(); break;
     case tkReal: a.ToRealInPlace(); break;
     case tkString: a.ToStringInPlace(); break;

@@ -17,39 +17,22 @@ constexpr int32_t MaxExpressionDepth = 1000;
 // In-place opcode of a compound-assignment token.
 int32_t CompoundOpcode(int32_t kind) {
     switch (kind) {
-    case tkBitAndAssign: return opBand;
-    case tkBitOrAssign: return opBor;
-    case tkBitXorAssign: return opBxor;
-    case tkSubtractAssign: return opSub;
-    case tkAddAssign: return opAdd;
-    case tkModuloAssign: return opMod;
-    case tkDivideAssign: return opDiv;
-    case tkIntegerDivideAssign: return opIdiv;
-    case tkMultiplyAssign: return opMul;
-    case tkLogicalOrAssign: return opLor;
-    case tkLogicalAndAssign: return opLand;
-    case tkUnsignedShiftRightAssign: return opSr;
-    case tkShiftLeftAssign: return opSal;
-    case tkShiftRightAssign: return opSar;
+#define ZOR_COMPOUND_CASE(base, Name, mnemonic, operatorCode, token, compoundToken, ...)           \
+    case compoundToken: return base;
+        ZOR_BINARY_OPERATORS(ZOR_COMPOUND_CASE)
+#undef ZOR_COMPOUND_CASE
     default: return -1;
     }
 }
 
-// In-place opcode of a two-operand arithmetic or bitwise token.
+// In-place opcode of a two-operand token; the short-circuit operators compile to jumps instead.
 int32_t BinaryOpcode(int32_t kind) {
     switch (kind) {
-    case tkBitOr: return opBor;
-    case tkBitXor: return opBxor;
-    case tkBitAnd: return opBand;
-    case tkShiftRight: return opSar;
-    case tkShiftLeft: return opSal;
-    case tkUnsignedShiftRight: return opSr;
-    case tkModulo: return opMod;
-    case tkDivide: return opDiv;
-    case tkIntegerDivide: return opIdiv;
-    case tkMultiply: return opMul;
-    case tkPlus: return opAdd;
-    case tkMinus: return opSub;
+#define ZOR_BINARY_CASE(base, Name, mnemonic, operatorCode, token, compoundToken, function,        \
+                        inPlaceToken, ...)                                                         \
+    case token: return inPlaceToken ? base : -1;
+        ZOR_BINARY_OPERATORS(ZOR_BINARY_CASE)
+#undef ZOR_BINARY_CASE
     default: return -1;
     }
 }

@@ -1,6 +1,7 @@
 // Operator rules for every combination of kinds, and the operator-code dispatcher.
 #include "values/variant_operators.h"
 
+#include "values/operator_table.def"
 #include "values/string_block.h"
 
 #include <zor2/exceptions.h>
@@ -111,14 +112,14 @@ void ZORDiv(tZORVariant& a, const tZORVariant& b) {
     a = x / b.ToReal();
 }
 
-void ZORIntDiv(tZORVariant& a, const tZORVariant& b) {
+void ZORIntDivSlow(tZORVariant& a, const tZORVariant& b) {
     int64_t x = a.ToInteger();
     int64_t y = b.ToInteger();
     if (y == 0) ZORThrowVariantError(ZORDivideByZero);
     a = y == -1 ? Wrap(0 - static_cast<uint64_t>(x)) : x / y; // the minimum / -1 wraps
 }
 
-void ZORMod(tZORVariant& a, const tZORVariant& b) {
+void ZORModSlow(tZORVariant& a, const tZORVariant& b) {
     int64_t y = b.ToInteger();
     if (y == 0) ZORThrowVariantError(ZORDivideByZero);
     int64_t x = a.ToInteger();
@@ -182,6 +183,16 @@ void ZORPlus(tZORVariant& a) {
     a.ToNumberInPlace();
 }
 
+void ZORCharacterCode(tZORVariant& a) {
+    const tZORStringRef text = a.ToString();
+    a = int64_t{text.IsEmpty() ? 0 : text.Text()[0]};
+}
+
+void ZORCharacterOfCode(tZORVariant& a) {
+    const char16_t unit = static_cast<char16_t>(a.ToInteger() & 0xFFFF);
+    a = unit ? tZORStringRef(&unit, 1) : tZORStringRef();
+}
+
 void ZORLogicalNot(tZORVariant& a) {
     a = int64_t{!a.ToBoolean()};
 }
@@ -231,20 +242,10 @@ bool ZORLessThanSlow(const tZORVariant& a, const tZORVariant& b) {
 
 void ZORApplyOperator(tZORVariant& a, uint32_t opcode, const tZORVariant* b) {
     switch (opcode) {
-    case ZOR_OP_BAND: ZORBitAnd(a, *b); break;
-    case ZOR_OP_BOR: ZORBitOr(a, *b); break;
-    case ZOR_OP_BXOR: ZORBitXor(a, *b); break;
-    case ZOR_OP_SUB: ZORSub(a, *b); break;
-    case ZOR_OP_ADD: ZORAdd(a, *b); break;
-    case ZOR_OP_MOD: ZORMod(a, *b); break;
-    case ZOR_OP_DIV: ZORDiv(a, *b); break;
-    case ZOR_OP_IDIV: ZORIntDiv(a, *b); break;
-    case ZOR_OP_MUL: ZORMul(a, *b); break;
-    case ZOR_OP_LOR: ZORLogicalOr(a, *b); break;
-    case ZOR_OP_LAND: ZORLogicalAnd(a, *b); break;
-    case ZOR_OP_SAR: ZORShiftRight(a, *b); break;
-    case ZOR_OP_SAL: ZORShiftLeft(a, *b); break;
-    case ZOR_OP_SR: ZORShiftRightLogical(a, *b); break;
+#define ZOR_APPLY_CASE(base, Name, mnemonic, operatorCode, token, compoundToken, function, ...)    \
+    case operatorCode: function(a, *b); break;
+        ZOR_BINARY_OPERATORS(ZOR_APPLY_CASE)
+#undef ZOR_APPLY_CASE
     case ZOR_OP_INC: ZORIncrement(a); break;
     case ZOR_OP_DEC: ZORDecrement(a); break;
     default: ZORThrowError(ZORInvalidOpecode);

@@ -11,8 +11,8 @@ void ZORAddSlow(tZORVariant& a, const tZORVariant& b);
 void ZORSubSlow(tZORVariant& a, const tZORVariant& b);
 void ZORMulSlow(tZORVariant& a, const tZORVariant& b);
 void ZORDiv(tZORVariant& a, const tZORVariant& b); // real division; by zero gives inf or NaN
-void ZORIntDiv(tZORVariant& a, const tZORVariant& b);
-void ZORMod(tZORVariant& a, const tZORVariant& b);
+void ZORIntDivSlow(tZORVariant& a, const tZORVariant& b);
+void ZORModSlow(tZORVariant& a, const tZORVariant& b);
 void ZORBitAndSlow(tZORVariant& a, const tZORVariant& b);
 void ZORBitOrSlow(tZORVariant& a, const tZORVariant& b);
 void ZORBitXorSlow(tZORVariant& a, const tZORVariant& b);
@@ -26,6 +26,10 @@ void ZORBitNot(tZORVariant& a);
 void ZORNegate(tZORVariant& a);
 void ZORPlus(tZORVariant& a); // to a number
 void ZORLogicalNot(tZORVariant& a);
+// "#": the code of the first UTF-16 unit of the string form, 0 for the empty string.
+void ZORCharacterCode(tZORVariant& a);
+// "$": the one-unit string of the low 16 bits of the integer; unit 0 gives the empty string.
+void ZORCharacterOfCode(tZORVariant& a);
 bool ZOREqualsSlow(const tZORVariant& a, const tZORVariant& b);       // ==
 bool ZORStrictEqualsSlow(const tZORVariant& a, const tZORVariant& b); // ===
 bool ZORLessThanSlow(const tZORVariant& a, const tZORVariant& b);
@@ -75,6 +79,21 @@ inline void ZORMul(tZORVariant& a, const tZORVariant& b) {
         a.SetRealUnchecked(a.AsReal() * b.AsReal());
     else
         ZORMulSlow(a, b);
+}
+
+// Integer division and remainder; integers with a divisor other than 0 and -1 need no checks.
+inline void ZORIntDiv(tZORVariant& a, const tZORVariant& b) {
+    if (zor_operator_detail::BothIntegers(a, b) && static_cast<uint64_t>(b.AsInteger()) + 1 > 1)
+        a.SetIntegerUnchecked(a.AsInteger() / b.AsInteger());
+    else
+        ZORIntDivSlow(a, b);
+}
+
+inline void ZORMod(tZORVariant& a, const tZORVariant& b) {
+    if (zor_operator_detail::BothIntegers(a, b) && static_cast<uint64_t>(b.AsInteger()) + 1 > 1)
+        a.SetIntegerUnchecked(a.AsInteger() % b.AsInteger());
+    else
+        ZORModSlow(a, b);
 }
 
 inline void ZORBitAnd(tZORVariant& a, const tZORVariant& b) {

@@ -64,22 +64,27 @@ tZORResult ZORForTarget(const tZORActivation& a, const int32_t* ip, const tZOROb
 }
 
 namespace zor_detail {
-struct tZORFamilyOperatorCodes {
+struct tZORMemberOperatorCodes {
     uint32_t Code[ZOROpcodeCount] = {};
-    constexpr tZORFamilyOperatorCodes() {
-#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode)                                 \
+    constexpr tZORMemberOperatorCodes() {
+#define ZOR_FAMILY_CODES(familyBase, Name, mnemonic, operatorCode, ...)                            \
     for (int32_t form = 0; form < 4; ++form)                                                       \
         Code[familyBase + form] = operatorCode;
-        ZOR_OPERATOR_FAMILY(ZOR_FAMILY_CODES)
+        ZOR_BINARY_OPERATORS(ZOR_FAMILY_CODES)
 #undef ZOR_FAMILY_CODES
+        for (int32_t opcode : {opIncPD, opIncPI, opIncP})
+            Code[opcode] = ZOR_OP_INC;
+        for (int32_t opcode : {opDecPD, opDecPI, opDecP})
+            Code[opcode] = ZOR_OP_DEC;
     }
 };
-inline constexpr tZORFamilyOperatorCodes ZORFamilyOperatorCodes{};
+inline constexpr tZORMemberOperatorCodes ZORMemberOperatorCodes{};
 } // namespace zor_detail
 
-// The member-operator code of any of the four opcodes of an operator family.
-inline uint32_t ZORFamilyOperatorCode(int32_t opcode) {
-    return zor_detail::ZORFamilyOperatorCodes.Code[opcode];
+// The MemberOperate operator code of a member-operator opcode: the pd, pi and p forms of the
+// operator families and of inc and dec.
+inline uint32_t ZORMemberOperatorCode(int32_t opcode) {
+    return zor_detail::ZORMemberOperatorCodes.Code[opcode];
 }
 
 // Out-of-line instructions of the interpreter loop; `ip` points at the instruction's opcode.

@@ -572,37 +572,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             NEXT(2);
             CASE(Dec) ZORDecrement(R(1));
             NEXT(2);
-            IN_PLACE(Lor, ZORLogicalOr)
-            IN_PLACE(Land, ZORLogicalAnd)
-            IN_PLACE(Bor, ZORBitOr)
-            IN_PLACE(Bxor, ZORBitXor)
-            IN_PLACE(Band, ZORBitAnd)
-            IN_PLACE(Sar, ZORShiftRight)
-            IN_PLACE(Sal, ZORShiftLeft)
-            IN_PLACE(Sr, ZORShiftRightLogical)
-            IN_PLACE(Add, ZORAdd)
-            IN_PLACE(Sub, ZORSub)
-            CASE(Mod) {
-                // Integers with a divisor other than 0 and -1 need no checks.
-                tZORVariant& x = R(1);
-                const tZORVariant& y = R(2);
-                if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
-                    x.SetIntegerUnchecked(x.AsInteger() % y.AsInteger());
-                else
-                    ZORMod(x, y);
-                NEXT(3);
-            }
-            IN_PLACE(Div, ZORDiv)
-            CASE(Idiv) {
-                tZORVariant& x = R(1);
-                const tZORVariant& y = R(2);
-                if (x.IsInteger() && y.IsInteger() && static_cast<uint64_t>(y.AsInteger()) + 1 > 1)
-                    x.SetIntegerUnchecked(x.AsInteger() / y.AsInteger());
-                else
-                    ZORIntDiv(x, y);
-                NEXT(3);
-            }
-            IN_PLACE(Mul, ZORMul)
+            // a = a op b for every operator family, with the runtime function of its row.
+#define ZOR_IN_PLACE_CASE(familyBase, Name, mnemonic, operatorCode, token, compoundToken,          \
+                          function, ...)                                                           \
+    IN_PLACE(Name, function)
+            ZOR_BINARY_OPERATORS(ZOR_IN_PLACE_CASE)
+#undef ZOR_IN_PLACE_CASE
             CASE(Bnot) ZORBitNot(R(1));
             NEXT(2);
             CASE(Chs) {
@@ -665,8 +640,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             }
             // clang-format off
             CASE(IncPD) CASE(DecPD)
-#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PD)
-            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_D_CASES)
+#define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, ...) CASE(Name##PD)
+            ZOR_BINARY_OPERATORS(ZOR_FAMILY_MEMBER_D_CASES)
 #undef ZOR_FAMILY_MEMBER_D_CASES
             // clang-format on
             {
@@ -675,8 +650,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 tZORStringBlock* name;
                 if (FastMember(R(2), K(3), target, name)) {
                     const bool step = *ip == opIncPD || *ip == opDecPD;
-                    const uint32_t operatorCode = step ? (*ip == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC)
-                                                       : ZORFamilyOperatorCode(*ip);
+                    const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     const tZORVariant* const operand = step ? nullptr : &R(4);
                     const tZORResult answer = ZORForTarget(
@@ -722,14 +696,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             }
             // clang-format off
             CASE(IncPI) CASE(DecPI)
-#define ZOR_FAMILY_MEMBER_I_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##PI)
-            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_I_CASES)
+#define ZOR_FAMILY_MEMBER_I_CASES(familyBase, Name, ...) CASE(Name##PI)
+            ZOR_BINARY_OPERATORS(ZOR_FAMILY_MEMBER_I_CASES)
 #undef ZOR_FAMILY_MEMBER_I_CASES
             // clang-format on
             {
                 const bool step = *ip == opIncPI || *ip == opDecPI;
-                const uint32_t operatorCode =
-                    step ? (*ip == opIncPI ? ZOR_OP_INC : ZOR_OP_DEC) : ZORFamilyOperatorCode(*ip);
+                const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
                 if (!OperateOnElement(R(2), R(3), self, operatorCode, step ? nullptr : &R(4),
                                       a.ResultPlace(ip[1])))
                     ZORRunMemberInstruction(a, ip);
@@ -739,8 +712,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(IncP) CASE(DecP)
             CASE(TypeofD) CASE(TypeofI) CASE(SPDEH)
             CASE(GPDS) CASE(Setp) CASE(Getp) CASE(DelD) CASE(DelI)
-#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, mnemonic, operatorCode) CASE(Name##P)
-            ZOR_OPERATOR_FAMILY(ZOR_FAMILY_MEMBER_CASES)
+#define ZOR_FAMILY_MEMBER_CASES(familyBase, Name, ...) CASE(Name##P)
+            ZOR_BINARY_OPERATORS(ZOR_FAMILY_MEMBER_CASES)
 #undef ZOR_FAMILY_MEMBER_CASES
             // clang-format on
             {

@@ -148,23 +148,20 @@ void ZORRunMemberInstruction(const tZORActivation& a, const int32_t* ip) {
     case opIncPD:
     case opDecPD:
         return OperateMember(a, a.Register(ip[2]), ZORConstantKey(a.Constant(ip[3]), false),
-                             opcode == opIncPD ? ZOR_OP_INC : ZOR_OP_DEC, a.ResultPlace(ip[1]),
-                             nullptr);
+                             ZORMemberOperatorCode(opcode), a.ResultPlace(ip[1]), nullptr);
     case opIncPI:
     case opDecPI:
         return OperateMember(a, a.Register(ip[2]), ZORRegisterKey(a.Register(ip[3]), false),
-                             opcode == opIncPI ? ZOR_OP_INC : ZOR_OP_DEC, a.ResultPlace(ip[1]),
-                             nullptr);
+                             ZORMemberOperatorCode(opcode), a.ResultPlace(ip[1]), nullptr);
     case opIncP:
     case opDecP:
-        return OperateMember(a, a.Register(ip[2]), tZORMemberKey(),
-                             opcode == opIncP ? ZOR_OP_INC : ZOR_OP_DEC, a.ResultPlace(ip[1]),
-                             nullptr);
+        return OperateMember(a, a.Register(ip[2]), tZORMemberKey(), ZORMemberOperatorCode(opcode),
+                             a.ResultPlace(ip[1]), nullptr);
     default: break;
     }
     // The pd, pi and p forms of the operator families.
     const int32_t base = ZORFamilyBase(opcode);
-    const uint32_t code = ZORFamilyOperatorCode(opcode);
+    const uint32_t code = ZORMemberOperatorCode(opcode);
     tZORVariant* result = a.ResultPlace(ip[1]);
     if (opcode == ZORFamilyMemberD(base))
         return OperateMember(a, a.Register(ip[2]), ZORConstantKey(a.Constant(ip[3]), false), code,

@@ -3,6 +3,7 @@
 #include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
 #include "objects/member_value.h"
+#include "values/variant_operators.h"
 #include "vm/activation.h"
 #include "vm/member_operand.h"
 
@@ -81,16 +82,6 @@ bool DebuggerAttached() {
     return tracer != 0;
 }
 
-void Character(tZORVariant& value) {
-    const char16_t unit = static_cast<char16_t>(value.ToInteger() & 0xFFFF);
-    value = unit ? tZORStringRef(&unit, 1) : tZORStringRef();
-}
-
-void CharacterCode(tZORVariant& value) {
-    const tZORStringRef text = value.ToString();
-    value = int64_t{text.IsEmpty() ? 0 : text.Text()[0]};
-}
-
 } // namespace
 
 const tZORStringRef& ZORTypeNameOf(const tZORVariant& value) {
@@ -106,8 +97,8 @@ void ZORRunValueInstruction(const tZORActivation& a, const int32_t* ip) {
         r = ZORTypeNameOf(r);
         return;
     }
-    case opAsc: return CharacterCode(a.Register(ip[1]));
-    case opChr: return Character(a.Register(ip[1]));
+    case opAsc: return ZORCharacterCode(a.Register(ip[1]));
+    case opChr: return ZORCharacterOfCode(a.Register(ip[1]));
     case opChkins: return CheckInstance(a.Register(ip[1]), a.Register(ip[2]));
     case opInv: return Invalidate(a, a.Register(ip[1]));
     case opChkinv: return CheckValid(a, a.Register(ip[1]));
