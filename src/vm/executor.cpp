@@ -358,8 +358,9 @@ inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, 
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
     const tZORVariant* const value = holder->CachedMemberValue(name, cache);
     if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
-    if (value && value->IsObject() && value->AsObjectClosure().Object &&
-        &typeid(*value->AsObjectClosure().Object) == &typeid(tZORNativeClassMethod)) {
+    iZORDispatch2* const valueObject =
+        value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
+    if (valueObject && &typeid(*valueObject) == &typeid(tZORNativeClassMethod)) {
         const tZORVariant held(*value); // the method may drop the member holding it
         const tZORObjectClosure& method = held.AsObjectClosure();
         return static_cast<tZORNativeClassMethod*>(method.Object)

@@ -25,6 +25,7 @@
 #define ZOR_THREAD_SANITIZER 1
 #endif
 #if defined(ZOR_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #if defined(ZOR_THREAD_SANITIZER)
@@ -68,12 +69,23 @@ public:
         Base_ = static_cast<char*>(base);
         mprotect(Base_, GuardSize, PROT_NONE);
     }
-    ~tFreshStack() { munmap(Base_, FreshStackSize); }
+    // Frames left on the stack when it is switched away from keep their poisoning in the
+    // address sanitizer's shadow; a stack mapped later at the same place would inherit it.
+    ~tFreshStack() {
+#if defined(ZOR_ADDRESS_SANITIZER)
+        __asan_unpoison_memory_region(Base_, FreshStackSize);
+#endif
+        munmap(Base_, FreshStackSize);
+    }
     tFreshStack(const tFreshStack&) = delete;
     tFreshStack& operator=(const tFreshStack&) = delete;
 
-    char* Low() const { return Base_ + GuardSize; }
-    size_t Size() const { return FreshStackSize - GuardSize; }
+    char* Low() const {
+        return Base_ + GuardSize;
+    }
+    size_t Size() const {
+        return FreshStackSize - GuardSize;
+    }
 
 private:
     char* Base_;
