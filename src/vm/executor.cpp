@@ -317,8 +317,9 @@ bool IsNumber(const tZORVariant& value) {
 // not apply and the general path must run. Numbers convert without running code, so nothing
 // can change the array in between, and a number replaces a number without the self-reference
 // rule.
-inline bool OperateOnElement(const tZORVariant& target, const tZORVariant& key, iZORDispatch2* self,
-                             uint32_t code, const tZORVariant* operand, tZORVariant* result) {
+[[gnu::noinline]] bool OperateOnElement(const tZORVariant& target, const tZORVariant& key,
+                                        iZORDispatch2* self, uint32_t code,
+                                        const tZORVariant* operand, tZORVariant* result) {
     tZORArrayObject* const array = ElementTarget(target, key, self);
     if (!array) return false;
     tZORVariant* const element = array->ExistingElement(static_cast<int32_t>(key.AsInteger()));
