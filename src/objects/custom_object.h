@@ -8,6 +8,7 @@
 #include <zor2/dispatch_base.h>
 #include <zor2/variant.h>
 
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -144,7 +145,7 @@ private:
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
     const tZORStringRef& ClassNameAt(size_t index) const {
-        return index == 0 ? FirstClassName_ : LaterClassNames_[index - 1];
+        return index == 0 ? FirstClassName_ : (*LaterClassNames_)[index - 1];
     }
 
     // Every live custom object is on one list, for InvalidateRemainingObjects.
@@ -158,12 +159,13 @@ private:
     bool CallFinalize_ = true;
     bool CallMissing_ = false;
     bool InsideMissing_ = false;
+    uint32_t ClassNameCount_ = 0;
     iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};
     int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};
     tZORStringRef FinalizeName_;
     tZORStringRef MissingName_;
-    // The class names, the first kept inline: most objects have exactly one.
-    size_t ClassNameCount_ = 0;
+    // The class names (ClassNameCount_ of them), the first kept inline: most objects have
+    // exactly one, and objects are kept small.
     tZORStringRef FirstClassName_;
-    std::vector<tZORStringRef> LaterClassNames_;
+    std::unique_ptr<std::vector<tZORStringRef>> LaterClassNames_;
 };

@@ -178,14 +178,17 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
     if (!value) return ZOR_ERR_BAD_ARGUMENT;
     switch (request) {
     case ZOR_CI_GET_CLASS_NAME:
-        if (index < 0 || static_cast<size_t>(index) >= ClassNameCount_) return ZOR_ERR_FAIL;
+        if (index < 0 || static_cast<uint32_t>(index) >= ClassNameCount_) return ZOR_ERR_FAIL;
         *value = ClassNameAt(static_cast<size_t>(index));
         break;
     case ZOR_CI_ADD_CLASS_NAME:
-        if (ClassNameCount_ == 0)
+        if (ClassNameCount_ == 0) {
             FirstClassName_ = value->ToString();
-        else
-            LaterClassNames_.push_back(value->ToString());
+        } else {
+            if (!LaterClassNames_)
+                LaterClassNames_ = std::make_unique<std::vector<tZORStringRef>>();
+            LaterClassNames_->push_back(value->ToString());
+        }
         ++ClassNameCount_;
         break;
     case ZOR_CI_SET_FINALIZE_NAME:

@@ -75,7 +75,7 @@ void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) c
 tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
     if (!Buckets_) return nullptr;
     tZORMemberEntry& head = Buckets_[hash & Mask_];
-    if (!Index_.empty()) {
+    if (Index_) {
         tZORMemberEntry* e = IndexFind(hash, name);
         if (e && e != &head) MoveToFrontIfDeep(head, e);
         return e;
@@ -123,60 +123,61 @@ void tZORMemberTable::LinkAtFront(tZORMemberEntry& head, tZORMemberEntry* entry)
 }
 
 tZORMemberEntry* tZORMemberTable::IndexFind(uint32_t hash, const char16_t* name) const {
-    const size_t mask = Index_.size() - 1;
+    const size_t mask = Index_->Slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        tZORMemberEntry* e = Index_[i];
+        tZORMemberEntry* e = Index_->Slots[i];
         if (!e) return nullptr;
         if (e->Hash == hash && NameEquals(*e, name)) return e;
     }
 }
 
 void tZORMemberTable::IndexInsert(tZORMemberEntry* entry) {
-    if ((IndexCount_ + 1) * 2 > static_cast<int32_t>(Index_.size())) {
+    if ((Index_->Count + 1) * 2 > static_cast<int32_t>(Index_->Slots.size())) {
         BuildIndex();
         return; // the rebuilt index holds every entry in use, this one included
     }
-    const size_t mask = Index_.size() - 1;
+    const size_t mask = Index_->Slots.size() - 1;
     size_t i = entry->Hash & mask;
-    while (Index_[i])
+    while (Index_->Slots[i])
         i = (i + 1) & mask;
-    Index_[i] = entry;
-    ++IndexCount_;
+    Index_->Slots[i] = entry;
+    ++Index_->Count;
 }
 
 // Linear probing: later entries of the probe run move back into the gap (no tombstones).
 void tZORMemberTable::IndexRemove(tZORMemberEntry* entry) {
-    const size_t mask = Index_.size() - 1;
+    const size_t mask = Index_->Slots.size() - 1;
     size_t gap = entry->Hash & mask;
-    while (Index_[gap] != entry)
+    while (Index_->Slots[gap] != entry)
         gap = (gap + 1) & mask;
-    for (size_t i = (gap + 1) & mask; Index_[i]; i = (i + 1) & mask) {
-        const size_t home = Index_[i]->Hash & mask;
+    for (size_t i = (gap + 1) & mask; Index_->Slots[i]; i = (i + 1) & mask) {
+        const size_t home = Index_->Slots[i]->Hash & mask;
         // Move the entry back when its home does not lie cyclically in (gap, i].
         if (((i - home) & mask) >= ((i - gap) & mask)) {
-            Index_[gap] = Index_[i];
+            Index_->Slots[gap] = Index_->Slots[i];
             gap = i;
         }
     }
-    Index_[gap] = nullptr;
-    --IndexCount_;
+    Index_->Slots[gap] = nullptr;
+    --Index_->Count;
 }
 
 void tZORMemberTable::BuildIndex() {
     size_t size = 16;
     while (size < static_cast<size_t>(Count_) * 4)
         size *= 2;
-    Index_.assign(size, nullptr);
-    IndexCount_ = 0;
+    if (!Index_) Index_ = std::make_unique<tIndex>();
+    Index_->Slots.assign(size, nullptr);
+    Index_->Count = 0;
     const size_t mask = size - 1;
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             size_t i = e->Hash & mask;
-            while (Index_[i])
+            while (Index_->Slots[i])
                 i = (i + 1) & mask;
-            Index_[i] = e;
-            ++IndexCount_;
+            Index_->Slots[i] = e;
+            ++Index_->Count;
         }
     }
 }
@@ -219,7 +220,7 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
     e->Hash = hash;
     e->Flags = tZORMemberEntry::InUse;
     ++Count_;
-    if (!Index_.empty())
+    if (Index_)
         IndexInsert(e);
     else if (Count_ > IndexedEntriesPerBucket * static_cast<int32_t>(Mask_ + 1))
         BuildIndex();
@@ -232,7 +233,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
     uint32_t hash = BlockHash(name);
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) {
-        if (!Index_.empty()) IndexRemove(&head);
+        if (Index_) IndexRemove(&head);
         value = std::move(head.Value);
         Empty(head);
         --Count_;
@@ -241,7 +242,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
     }
     for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
         if (!e->IsInUse() || e->Hash != hash || !NameEquals(*e, name)) continue;
-        if (!Index_.empty()) IndexRemove(e);
+        if (Index_) IndexRemove(e);
         value = std::move(e->Value);
         --Count_;
         Changed();
@@ -264,9 +265,7 @@ void tZORMemberTable::Clear() {
         Changed();
         return;
     }
-    Index_.clear();
-    Index_.shrink_to_fit();
-    IndexCount_ = 0;
+    Index_.reset();
     tPin pin(*this);
     Changed();
     for (uint32_t b = 0; b <= Mask_; ++b) {

@@ -148,7 +148,7 @@ private:
     void MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry);
     static void Unlink(tZORMemberEntry* entry);
     void LinkAtFront(tZORMemberEntry& head, tZORMemberEntry* entry);
-    // The index (empty while the table is small).
+    // The index (null while the table is small).
     tZORMemberEntry* IndexFind(uint32_t hash, const char16_t* name) const;
     void IndexInsert(tZORMemberEntry* entry);
     void IndexRemove(tZORMemberEntry* entry);
@@ -161,8 +161,12 @@ private:
 
     std::unique_ptr<tZORMemberEntry[]> Buckets_; // allocated when the first member arrives
     uint32_t Mask_;
-    std::vector<tZORMemberEntry*> Index_; // a power of two of slots, at most half full
-    int32_t IndexCount_ = 0;
+    // The index: a power of two of slots, at most half full; null while the table is small.
+    struct tIndex {
+        std::vector<tZORMemberEntry*> Slots;
+        int32_t Count = 0;
+    };
+    std::unique_ptr<tIndex> Index_;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
     uint64_t Version_;
