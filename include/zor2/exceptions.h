@@ -7,7 +7,9 @@
 #include <zor2/variant.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 class tZORScriptBlock; // a compiled script text; counted
 
@@ -20,10 +22,14 @@ public:
 
 class eZORError : public eZOR {
 public:
-    explicit eZORError(tZORStringRef message) : Message(std::move(message)) {}
+    explicit eZORError(tZORStringRef message, const char16_t* identifier = nullptr)
+        : Message(std::move(message)), Identifier(identifier) {}
     const tZORStringRef& GetMessageText() const override { return Message; }
 
     tZORStringRef Message;
+    // The identifier of the message-table entry the text was made from ("ZORBadParamCount"),
+    // or null for a text of another origin.
+    const char16_t* Identifier;
 };
 
 class eZORVariantError : public eZORError {
@@ -31,9 +37,17 @@ public:
     using eZORError::eZORError;
 };
 
+// One frame of the calls a script error left.
+struct tZORErrorFrame {
+    std::u16string Function; // "global" for the top level, "(anonymous)" for a function expression
+    std::u16string Source;   // the script's name; "eval" for an evaluated text
+    int32_t Line;            // 1-based
+};
+
 class eZORScriptError : public eZORError {
 public:
-    eZORScriptError(tZORStringRef message, tZORScriptBlock* block, int32_t position);
+    eZORScriptError(tZORStringRef message, tZORScriptBlock* block, int32_t position,
+                    const char16_t* identifier = nullptr);
     eZORScriptError(const eZORScriptError& other);
     eZORScriptError& operator=(const eZORScriptError&) = delete;
     ~eZORScriptError() override;
@@ -42,9 +56,17 @@ public:
     // Does nothing and answers false once the trace is longer than 1499 characters.
     bool AppendTrace(const tZORStringRef& description);
 
+    // Where the error happened: the script's name ("eval" for an evaluated text), the 1-based
+    // line and column; empty and 0 when no script is known.
+    std::u16string SourceName() const;
+    int32_t Line() const;
+    int32_t Column() const;
+
     tZORScriptBlock* Block; // counted; may be null
     int32_t Position;
     tZORStringRef Trace;
+    // The frames the error left, innermost first (as long as the trace grows).
+    std::vector<tZORErrorFrame> Frames;
 };
 
 class eZORCompileError : public eZORScriptError {

@@ -245,6 +245,14 @@ tZORStringRef tZORInterCodeContext::DescribeBriefly() const {
     return text;
 }
 
+tZORErrorFrame tZORInterCodeContext::DescribeFrame(int32_t codePosition) {
+    const char16_t* name = Name();
+    if (Kind_ == kindPropertySetter || Kind_ == kindPropertyGetter)
+        name = Parent_ ? Parent_->Name() : nullptr;
+    return {name ? name : u"", Block_->SourceName(),
+            Block_->GetLineNumber(CodeToSourcePosition(codePosition)) + 1};
+}
+
 tZORStringRef tZORInterCodeContext::DescribePosition(int32_t codePosition) {
     tZORStringRef text = Block_->DescribeLine(CodeToSourcePosition(codePosition));
     text.Append(u"[");

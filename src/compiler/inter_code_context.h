@@ -7,6 +7,7 @@
 #include "values/string_block.h"
 #include "vm/instruction_set.h"
 
+#include <zor2/exceptions.h>
 #include <zor2/messages.h>
 #include <zor2/variant.h>
 
@@ -204,6 +205,8 @@ public:
     tZORStringRef DescribeBriefly() const;
     // "test code(3)[(function) f]"
     tZORStringRef DescribePosition(int32_t codePosition);
+    // The error frame of a code position: this context's name, the block's name and the line.
+    tZORErrorFrame DescribeFrame(int32_t codePosition);
 
 private:
     // What GenerateExpression is asked to do with an lvalue-capable node.

@@ -100,6 +100,7 @@ void tZORScriptBlock::CompileHere(const char16_t* text, bool isExpression, bool 
     BuildLineTable();
     ErrorCount_ = 0;
     FirstErrorMessage_ = tZORStringRef();
+    FirstErrorIdentifier_ = nullptr;
     FirstErrorPosition_ = 0;
     Lexer_ = std::make_unique<tZORLexer>(*this, Text_.c_str(), isExpression, wantResult);
     try {
@@ -111,7 +112,8 @@ void tZORScriptBlock::CompileHere(const char16_t* text, bool isExpression, bool 
     }
     Lexer_.reset();
     // Finalize calls went off with the first error (ReportError).
-    if (ErrorCount_ != 0) ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_);
+    if (ErrorCount_ != 0)
+        ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_, FirstErrorIdentifier_);
 }
 
 void tZORScriptBlock::DisableFinalizeCalls() {
@@ -124,6 +126,11 @@ int32_t tZORScriptBlock::GetLineNumber(int32_t position) const {
     const int32_t line =
         after == LineStarts_.begin() ? 0 : static_cast<int32_t>(after - LineStarts_.begin()) - 1;
     return line + LineOffset_;
+}
+
+int32_t tZORScriptBlock::GetColumnNumber(int32_t position) const {
+    auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), position);
+    return after == LineStarts_.begin() ? position : position - *(after - 1);
 }
 
 tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
@@ -149,6 +156,7 @@ void tZORScriptBlock::ReportError(const tZORStringRef& message) {
         std::char_traits<char16_t>::compare(message.Text(), SyntaxErrorPrefix, prefixLength) == 0;
     if (ErrorCount_ == 0) {
         FirstErrorMessage_ = isSyntaxError ? ZORFormatMessage(ZORSyntaxError, {message}) : message;
+        if (isSyntaxError) FirstErrorIdentifier_ = ZORSyntaxError.Identifier;
         FirstErrorPosition_ = CurrentPosition();
         // Parsing goes on after an error, and its code may be unfinished (a try without its
         // catch, unpatched jumps); a context released meanwhile must not run any of it.
@@ -158,5 +166,7 @@ void tZORScriptBlock::ReportError(const tZORStringRef& message) {
 }
 
 void tZORScriptBlock::ReportError(const tZORMessageEntry& message) {
+    const bool first = ErrorCount_ == 0;
     ReportError(ZORFormatMessage(message));
+    if (first) FirstErrorIdentifier_ = message.Identifier;
 }

@@ -52,6 +52,10 @@ public:
 
     // 0-based line of a source position (line offset included); shown as this + 1.
     int32_t GetLineNumber(int32_t position) const;
+    // 0-based column of a source position.
+    int32_t GetColumnNumber(int32_t position) const;
+    // The name errors report: the block's name, or "eval" for a block without one.
+    std::u16string SourceName() const { return HasName_ ? Name_ : std::u16string(u"eval"); }
     // "name(line)", or "anonymous@0x..." for a block without a name.
     tZORStringRef DescribeLine(int32_t position) const;
     int32_t LineCount() const { return static_cast<int32_t>(LineStarts_.size()); }
@@ -87,6 +91,7 @@ public:
     void ReportError(const tZORMessageEntry& message);
     int32_t ErrorCount() const { return ErrorCount_; }
     const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
+    const char16_t* FirstErrorIdentifier() const { return FirstErrorIdentifier_; }
     int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
     tZORCompileVariables& CompileVariables() override;
     tZOR* Engine() const { return Engine_; }
@@ -119,6 +124,7 @@ private:
     std::vector<int32_t> LineLengths_;
     tZORInterCodeContext* TopLevel_ = nullptr; // counted
     tZORStringRef FirstErrorMessage_;
+    const char16_t* FirstErrorIdentifier_ = nullptr;
     int32_t FirstErrorPosition_ = 0;
     int32_t ErrorCount_ = 0;
     bool UsesConditionalCompilation_ = false;

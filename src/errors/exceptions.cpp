@@ -53,7 +53,7 @@ void ZORThrowError(const tZORStringRef& text) {
 
 void ZORThrowError(const tZORMessageEntry& message,
                    std::initializer_list<tZORStringRef> arguments) {
-    throw eZORError(ZORFormatMessage(message, arguments));
+    throw eZORError(ZORFormatMessage(message, arguments), message.Identifier);
 }
 
 void ZORThrowVariantError(const tZORStringRef& text) {
@@ -62,7 +62,7 @@ void ZORThrowVariantError(const tZORStringRef& text) {
 
 void ZORThrowVariantError(const tZORMessageEntry& message,
                           std::initializer_list<tZORStringRef> arguments) {
-    throw eZORVariantError(ZORFormatMessage(message, arguments));
+    throw eZORVariantError(ZORFormatMessage(message, arguments), message.Identifier);
 }
 
 void ZORThrowFromResultSlow(tZORResult result, const char16_t* membername) {

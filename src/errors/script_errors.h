@@ -8,6 +8,6 @@ void ZORAddRefScriptBlock(tZORScriptBlock* block);
 void ZORReleaseScriptBlock(tZORScriptBlock* block);
 
 [[noreturn]] void ZORThrowScriptError(const tZORStringRef& text, tZORScriptBlock* block,
-                                      int32_t position);
+                                      int32_t position, const char16_t* identifier = nullptr);
 [[noreturn]] void ZORThrowCompileError(const tZORStringRef& text, tZORScriptBlock* block,
-                                       int32_t position);
+                                       int32_t position, const char16_t* identifier = nullptr);

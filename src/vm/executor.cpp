@@ -208,12 +208,22 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     }
 }
 
+// A new script error at a code position of a context; its first frame is the context's.
+[[noreturn]] void RaiseScriptError(tZORInterCodeContext& context, int32_t codePosition,
+                                   const tZORStringRef& text, const char16_t* identifier) {
+    eZORScriptError error(text, context.Block(), context.CodeToSourcePosition(codePosition),
+                          identifier);
+    error.Frames.push_back(context.DescribeFrame(codePosition));
+    throw error;
+}
+
 // Turns an exception that left the instruction at codePosition into a script error of this
 // context; errors already carrying a script position gain a trace entry instead.
 [[noreturn]] void RethrowAsScriptError(tZORInterCodeContext& context, int32_t codePosition) {
-    auto sourcePosition = [&] { return context.CodeToSourcePosition(codePosition); };
     auto trace = [&](eZORScriptError& e) {
-        if (e.Trace.Length() <= 1499) e.AppendTrace(context.DescribePosition(codePosition));
+        if (e.Trace.Length() > 1499) return;
+        e.AppendTrace(context.DescribePosition(codePosition));
+        e.Frames.push_back(context.DescribeFrame(codePosition));
     };
     try {
         throw;
@@ -225,17 +235,19 @@ void StoreCaughtException(const tZORActivation& a, int32_t exceptionOperand) {
     } catch (eZORScriptError& e) {
         trace(e);
         throw eZORScriptError(e);
+    } catch (const eZORError& e) {
+        RaiseScriptError(context, codePosition, e.GetMessageText(), e.Identifier);
     } catch (const eZOR& e) {
-        ZORThrowScriptError(e.GetMessageText(), context.Block(), sourcePosition());
+        RaiseScriptError(context, codePosition, e.GetMessageText(), nullptr);
     } catch (const std::bad_alloc&) {
-        ZORThrowScriptError(ZORFormatMessage(ZORInsufficientMem), context.Block(),
-                            sourcePosition());
+        RaiseScriptError(context, codePosition, ZORFormatMessage(ZORInsufficientMem),
+                         ZORInsufficientMem.Identifier);
     } catch (const std::exception& e) {
-        ZORThrowScriptError(NarrowText(e.what()), context.Block(), sourcePosition());
+        RaiseScriptError(context, codePosition, NarrowText(e.what()), nullptr);
     } catch (const char16_t* text) {
-        ZORThrowScriptError(tZORStringRef(text), context.Block(), sourcePosition());
+        RaiseScriptError(context, codePosition, tZORStringRef(text), nullptr);
     } catch (const char* text) {
-        ZORThrowScriptError(NarrowText(text), context.Block(), sourcePosition());
+        RaiseScriptError(context, codePosition, NarrowText(text), nullptr);
     }
 }
 
