@@ -16,20 +16,15 @@ std::string Constant(int32_t word) {
     return "*" + std::to_string(ZORDecodeConstant(word));
 }
 
-// Writes the argument list starting at `at` (the count word); answers false when it runs past
-// the end of the code.
-bool AppendArguments(std::string& text, const int32_t* code, int32_t size, int32_t at) {
-    const int32_t count = code[at];
+// Writes the argument list of a call whose view is given, from its first argument word.
+void AppendArguments(std::string& text, const tZORInstructionView& view, const int32_t* first) {
     text += "(";
-    if (count == ZORArgumentsPassThrough) {
+    if (view.Arguments == tZORArgumentList::PassThrough) {
         text += "...";
-    } else if (count == ZORArgumentsExpanded) {
-        if (at + 1 >= size) return false;
-        const int32_t pairs = code[at + 1];
-        if (pairs < 0 || at + 1 + 2 * static_cast<int64_t>(pairs) >= size) return false;
-        for (int32_t i = 0; i < pairs; ++i) {
-            const int32_t kind = code[at + 2 + 2 * i];
-            const int32_t reg = code[at + 3 + 2 * i];
+    } else if (view.Arguments == tZORArgumentList::Expanded) {
+        for (int32_t i = 0; i < view.Count; ++i) {
+            const int32_t kind = first[2 * i];
+            const int32_t reg = first[2 * i + 1];
             if (i) text += ", ";
             if (kind == argSpreadExtra)
                 text += "*";
@@ -37,21 +32,12 @@ bool AppendArguments(std::string& text, const int32_t* code, int32_t size, int32
                 text += Register(reg) + (kind == argSpreadArray ? "*" : "");
         }
     } else {
-        if (count < 0 || at + static_cast<int64_t>(count) >= size) return false;
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < view.Count; ++i) {
             if (i) text += ", ";
-            text += Register(code[at + 1 + i]);
+            text += Register(first[i]);
         }
     }
     text += ")";
-    return true;
-}
-
-int32_t ArgumentListLength(const int32_t* code, int32_t at) {
-    const int32_t count = code[at];
-    if (count >= 0) return 1 + count;
-    if (count == ZORArgumentsPassThrough) return 1;
-    return 2 + 2 * code[at + 1];
 }
 } // namespace
 
@@ -116,10 +102,10 @@ std::string ZORDisassembleInstruction(const int32_t* code, int32_t size, int32_t
         break;
     }
     if (isCall) {
-        const int32_t countAt = position + info.Words - 1;
-        if (!AppendArguments(operands, code, size, countAt))
-            return "(truncated " + std::string(info.Mnemonic) + ")";
-        length = info.Words - 1 + ArgumentListLength(code, countAt);
+        const tZORInstructionView view = ZORViewInstruction(code, size, position);
+        if (view.Length == 0) return "(truncated " + std::string(info.Mnemonic) + ")";
+        AppendArguments(operands, view, code + position + view.FirstOperand);
+        length = view.Length;
     } else {
         length = info.Words;
     }

@@ -23,30 +23,6 @@ template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32
     return found == opcodes.end() ? -1 : static_cast<int32_t>(found - opcodes.begin());
 }
 
-// Length in words of the instruction at `position`, or 0 when its opcode is invalid or it does
-// not fit into the code.
-int32_t BoundedLength(const int32_t* code, int32_t size, int32_t position) {
-    if (!ZORIsValidOpcode(code[position])) return 0;
-    const tZOROpcodeInfo& info = ZOROpcodeInfo(code[position]);
-    const int64_t left = size - position;
-    if (info.Words > left) return 0;
-    const tZOROperandLayout layout = info.Layout;
-    const bool isCall = layout == tZOROperandLayout::Call || layout == tZOROperandLayout::CallD ||
-                        layout == tZOROperandLayout::CallI;
-    if (!isCall) return info.Words;
-    const int32_t count = code[position + info.Words - 1];
-    int64_t length = info.Words;
-    if (count >= 0) {
-        length += count;
-    } else if (count == ZORArgumentsExpanded) {
-        if (info.Words >= left || code[position + info.Words] < 0) return 0;
-        length += 1 + 2 * static_cast<int64_t>(code[position + info.Words]);
-    } else if (count != ZORArgumentsPassThrough) {
-        return 0;
-    }
-    return length <= left ? static_cast<int32_t>(length) : 0;
-}
-
 // Reads the code of one context and writes its execution form.
 class tFormBuilder {
 public:
@@ -70,7 +46,7 @@ private:
     void FindInstructions() {
         int32_t position = 0;
         while (position < Size_) {
-            const int32_t length = BoundedLength(Code_, Size_, position);
+            const int32_t length = ZORViewInstruction(Code_, Size_, position).Length;
             if (length == 0) {
                 Form_[position] = opInvalidWord;
                 return;

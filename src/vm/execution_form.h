@@ -48,6 +48,11 @@ enum tZORFusedOpcode : int32_t {
         ZORExecutionOpcodeCount
 };
 
+// Words of a sequence of instructions of fixed length: where a fused instruction goes on.
+template <class... Opcodes> constexpr int32_t ZORSequenceWords(Opcodes... opcodes) {
+    return (zor_detail::ZOROpcodes.Entries[opcodes].Words + ...);
+}
+
 // The result of an arithmetic opcode on two integers, as the operators give it: wrapping, and
 // never with a divisor of 0 or -1 (those do not fuse).
 template <int32_t opcode> constexpr int64_t ZORFusedArithmetic(int64_t a, int64_t b) {

@@ -795,7 +795,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         const int64_t k = K(2).AsInteger();                                                        \
         R(1) = k;                                                                                  \
         x.SetIntegerUnchecked(ZORFusedArithmetic<op##Name>(x.AsInteger(), k));                     \
-        NEXT(6);                                                                                   \
+        NEXT(ZORSequenceWords(opConst, op##Name));                                                 \
     }                                                                                              \
     CASE(CpK##Name) {                                                                              \
         const tZORVariant& x = R(2);                                                               \
@@ -804,7 +804,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         const int64_t k = K(5).AsInteger();                                                        \
         R(4) = k;                                                                                  \
         R(1) = ZORFusedArithmetic<op##Name>(value, k);                                             \
-        NEXT(9);                                                                                   \
+        NEXT(ZORSequenceWords(opCp, opConst, op##Name));                                           \
     }
             ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
 #undef FUSED_ARITHMETIC
@@ -816,12 +816,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         const int64_t k = K(2).AsInteger();                                                        \
         R(1) = k;                                                                                  \
         flag = ZORFusedComparison<op##Name>(x.AsInteger(), k);                                     \
-        ip += 6;                                                                                   \
+        ip += ZORSequenceWords(opConst, op##Name);                                                 \
         JUMP_IF(flag == (onTrue));                                                                 \
     }                                                                                              \
     CASE(Name##branch) {                                                                           \
         flag = compare(R(1), R(2));                                                                \
-        ip += 3;                                                                                   \
+        ip += ZORSequenceWords(op##Name);                                                          \
         JUMP_IF(flag == (onTrue));                                                                 \
     }
 #define FUSED_COMPARISON(Name, compare)                                                            \
@@ -837,13 +837,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 if (a.Result) *a.Result = R(1);
                 if (tries == 0) return;
                 LEAVE_TRY_BLOCK();
-                NEXT(3);
+                NEXT(ZORSequenceWords(opSrv, opRet));
             }
             CASE(IncJmp) ZORIncrement(R(1));
-            ip += 2;
+            ip += ZORSequenceWords(opInc);
             JUMP_IF(true);
             CASE(DecJmp) ZORDecrement(R(1));
-            ip += 2;
+            ip += ZORSequenceWords(opDec);
             JUMP_IF(true);
             LOOP_END
         invalid:

@@ -127,15 +127,64 @@ enum tZORArgumentKind : int32_t {
     argSpreadExtra = 2, // the running function's arguments beyond its named parameters
 };
 
-// Length in words of the instruction at `code` (its opcode must be valid).
+// How a call instruction's argument list is written after its count word.
+enum class tZORArgumentList : uint8_t {
+    None,        // not a call
+    Registers,   // Count argument registers
+    PassThrough, // the running function's arguments, no further words
+    Expanded,    // Count (kind, register) pairs after the pair count
+};
+
+// One instruction decoded: what the executor, the execution form, the disassembler and the call
+// path all read the same way.
+struct tZORInstructionView {
+    int32_t Length = 0; // words; 0 when the opcode is invalid or the instruction does not fit
+    tZOROperandLayout Layout = tZOROperandLayout::None;
+    tZORArgumentList Arguments = tZORArgumentList::None;
+    int32_t Count = 0;        // Registers: argument registers; Expanded: pairs
+    int32_t CountWord = 0;    // calls: the count word's offset from the opcode
+    int32_t FirstOperand = 0; // calls: the offset of the first register or pair
+};
+
+// Decodes the instruction at code[position] of code `size` words long.
+inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size, int32_t position) {
+    tZORInstructionView view;
+    if (!ZORIsValidOpcode(code[position])) return view;
+    const tZOROpcodeInfo& info = ZOROpcodeInfo(code[position]);
+    const int64_t left = size - position;
+    if (info.Words > left) return view;
+    view.Layout = info.Layout;
+    const bool isCall = info.Layout == tZOROperandLayout::Call ||
+                        info.Layout == tZOROperandLayout::CallD ||
+                        info.Layout == tZOROperandLayout::CallI;
+    if (!isCall) {
+        view.Length = info.Words;
+        return view;
+    }
+    view.CountWord = info.Words - 1;
+    const int32_t count = code[position + view.CountWord];
+    int64_t length = info.Words;
+    if (count >= 0) {
+        view.Arguments = tZORArgumentList::Registers;
+        view.Count = count;
+        view.FirstOperand = info.Words;
+        length += count;
+    } else if (count == ZORArgumentsPassThrough) {
+        view.Arguments = tZORArgumentList::PassThrough;
+    } else if (count == ZORArgumentsExpanded) {
+        if (info.Words >= left || code[position + info.Words] < 0) return view;
+        view.Arguments = tZORArgumentList::Expanded;
+        view.Count = code[position + info.Words];
+        view.FirstOperand = info.Words + 1;
+        length += 1 + 2 * static_cast<int64_t>(view.Count);
+    } else {
+        return view;
+    }
+    if (length <= left) view.Length = static_cast<int32_t>(length);
+    return view;
+}
+
+// Length in words of an instruction of committed code, which always fits.
 inline int32_t ZORInstructionLength(const int32_t* code) {
-    const tZOROpcodeInfo& info = ZOROpcodeInfo(code[0]);
-    const tZOROperandLayout layout = info.Layout;
-    if (layout != tZOROperandLayout::Call && layout != tZOROperandLayout::CallD &&
-        layout != tZOROperandLayout::CallI)
-        return info.Words;
-    const int32_t count = code[info.Words - 1];
-    if (count >= 0) return info.Words + count;
-    if (count == ZORArgumentsPassThrough) return info.Words;
-    return info.Words + 1 + 2 * code[info.Words];
+    return ZORViewInstruction(code, INT32_MAX, 0).Length;
 }
