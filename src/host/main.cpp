@@ -1,10 +1,10 @@
-// The console program: reads the options, runs the script they name, reports an uncaught error.
+// The console program: reads the options, runs the script they name or the prompt, reports an
+// uncaught error.
 //
 // Exit status: 0 when the script ran to its end (or no script was given), 1 when an uncaught
 // error ended it or the script could not be read, 2 for a command line the host refuses, 130
-// when Ctrl-C (SIGINT) interrupted it.
-// Standard output carries only what the script prints and the error line; where the error
-// happened goes to standard error.
+// when Ctrl-C (SIGINT) interrupted it, the status System.exit gave. Standard output carries only
+// what the script prints and the error line; where the error happened goes to standard error.
 #include "compiler/compile_variables.h"
 #include "engine/engine_access.h"
 #include "host/console_output.h"
@@ -12,6 +12,7 @@
 #include "host/file_text_stream.h"
 #include "host/interrupt_signal.h"
 #include "host/options.h"
+#include "host/prompt.h"
 #include "host/system_class.h"
 #include "objects/custom_object.h"
 #include "vm/register_pool.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -109,13 +111,20 @@ void TearDown(tZOR* engine) {
     tZORCustomObject::InvalidateRemainingObjects();
 }
 
-// Runs the script text; the exit status.
-int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
-        const std::string& sourceName) {
+// The Debug and System classes, in the global object.
+void SetHostClasses(tZOR& engine, const tZORHostOptions& options) {
+    SetClass(engine, u"Debug", ZORMakeDebugClass());
+    SetClass(engine, u"System", tZORObjectRef<>::Adopt(new tZORNC_System(options.ScriptArguments)));
+}
+
+struct tRunOutcome {
+    int Status;
+    bool Exited; // by System.exit
+};
+
+// Runs the script text.
+tRunOutcome Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
     try {
-        SetClass(engine, u"Debug", ZORMakeDebugClass());
-        SetClass(engine, u"System",
-                 tZORObjectRef<>::Adopt(new tZORNC_System(options.ScriptArguments)));
         // A byte-order mark is skipped, a NUL ends the script, invalid UTF-8 becomes U+FFFD.
         const std::string_view script = ZORSkipByteOrderMark(bytes);
         std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));
@@ -124,16 +133,16 @@ int Run(tZOR& engine, const tZORHostOptions& options, const std::string& bytes,
             tZORVariant result;
             engine.RunScript(text.c_str(), &result);
         }
-        return 0;
+        return {0, false};
     } catch (const eZORHostExit& exit) {
-        return exit.Status;
+        return {exit.Status, true};
     } catch (const eZORError& e) {
         ZORReportError(e, sourceName);
-        if (engine.WasInterrupted()) return ZOR_INTERRUPTED_EXIT_STATUS;
+        if (engine.WasInterrupted()) return {ZOR_INTERRUPTED_EXIT_STATUS, true};
     } catch (...) {
         ZORReportUnknownError();
     }
-    return 1;
+    return {1, false};
 }
 
 } // namespace
@@ -157,17 +166,25 @@ int main(int argc, char** argv) {
     }
     const bool hasScript =
         !options.EvalTexts.empty() || options.ScriptFromStdin || options.ScriptPath.has_value();
+    const bool prompt = options.Interactive || (!hasScript && isatty(STDIN_FILENO));
     std::string bytes;
     std::string sourceName;
     if (hasScript && !ReadScript(options, bytes, sourceName)) return 1;
     ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
     tZOR* engine = new tZOR();
-    int status = 0;
-    if (hasScript)
-        status = Run(*engine, options, bytes, sourceName);
-    else
-        ZORWriteMessageToStderr(ZORHostUsage);
+    tRunOutcome outcome{0, false};
+    try {
+        SetHostClasses(*engine, options);
+        if (hasScript) outcome = Run(*engine, bytes, sourceName);
+        if (prompt && !outcome.Exited)
+            outcome.Status = ZORRunPrompt(*engine);
+        else if (!hasScript)
+            ZORWriteMessageToStderr(ZORHostUsage);
+    } catch (...) {
+        ZORReportUnknownError();
+        outcome.Status = 1;
+    }
     std::fflush(stdout);
     TearDown(engine);
-    return status;
+    return outcome.Status;
 }

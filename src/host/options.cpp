@@ -35,6 +35,8 @@ const std::array Options{
             }},
     tOption{"-", "", ZORHostHelpStdin,
             [](tZORHostOptions& o, std::string_view) { return o.ScriptFromStdin = true; }, true},
+    tOption{"-i", "", ZORHostHelpInteractive,
+            [](tZORHostOptions& o, std::string_view) { return o.Interactive = true; }},
     tOption{"--lang", "en|ja", ZORHostHelpLang, SetLanguage},
     tOption{"--version", "", ZORHostHelpVersion,
             [](tZORHostOptions& o, std::string_view) { return o.ShowVersion = true; }},

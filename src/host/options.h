@@ -10,6 +10,7 @@
 struct tZORHostOptions {
     std::vector<std::string> EvalTexts; // -e TEXT, in the order given
     bool ScriptFromStdin = false;       // -
+    bool Interactive = false;           // -i
     std::optional<std::string> ScriptPath;
     std::vector<std::string> ScriptArguments;
     bool ShowVersion = false;

@@ -1,0 +1,60 @@
+// The prompt's line readers: libedit on a terminal, plain standard input otherwise.
+#include "host/line_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#if ZOR2_HAVE_LIBEDIT
+#include <editline/readline.h>
+#endif
+
+namespace {
+
+class tZORPlainLineReader final : public tZORLineReader {
+public:
+    bool ReadLine(const char* prompt, std::string& line) override {
+        std::fflush(stdout);
+        std::fputs(prompt, stderr);
+        line.clear();
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n')
+            line += static_cast<char>(c);
+        if (c == EOF && line.empty()) {
+            std::fputs("\n", stderr);
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+
+    void AddHistory(const std::string&) override {}
+};
+
+#if ZOR2_HAVE_LIBEDIT
+class tZOREditingLineReader final : public tZORLineReader {
+public:
+    bool ReadLine(const char* prompt, std::string& line) override {
+        std::fflush(stdout);
+        char* read = readline(prompt);
+        if (!read) {
+            std::fputs("\n", stdout);
+            return false;
+        }
+        line = read;
+        std::free(read);
+        return true;
+    }
+
+    void AddHistory(const std::string& input) override { add_history(input.c_str()); }
+};
+#endif
+
+} // namespace
+
+std::unique_ptr<tZORLineReader> ZORMakeLineReader() {
+#if ZOR2_HAVE_LIBEDIT
+    if (isatty(STDIN_FILENO)) return std::make_unique<tZOREditingLineReader>();
+#endif
+    return std::make_unique<tZORPlainLineReader>();
+}

@@ -1,0 +1,1 @@
+zor2 -i prompt_session.zor < prompt_session.in

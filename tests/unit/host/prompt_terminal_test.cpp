@@ -1,0 +1,101 @@
+// The prompt on a terminal: the program runs on a pseudo-terminal with no argument, as a user
+// starts it, and answers what is typed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class PromptTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Child_ = forkpty(&Terminal_, nullptr, nullptr, nullptr);
+        ASSERT_GE(Child_, 0);
+        if (Child_ == 0) {
+            setenv("TERM", "dumb", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("ZOR2_LANG");
+            execl(ZOR2_BINARY, "zor2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    void TearDown() override {
+        if (Child_ > 0 && !Reaped_) {
+            kill(Child_, SIGKILL);
+            waitpid(Child_, nullptr, 0);
+        }
+        if (Terminal_ >= 0) close(Terminal_);
+    }
+
+    void Type(const std::string& text) {
+        ASSERT_EQ(write(Terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Reads what the program shows until `wanted` appears (true) or five seconds pass (false).
+    bool ShowsWithin(const std::string& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Shown_.find(wanted, Seen_) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{Terminal_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(Terminal_, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            Shown_.append(buffer, static_cast<size_t>(got));
+        }
+        Seen_ = Shown_.find(wanted, Seen_) + wanted.size();
+        return true;
+    }
+
+    // The exit status once the program ends.
+    int ExitStatus() {
+        int status = 0;
+        waitpid(Child_, &status, 0);
+        Reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Shown() const { return Shown_; }
+
+private:
+    int Terminal_ = -1;
+    pid_t Child_ = -1;
+    bool Reaped_ = false;
+    std::string Shown_;
+    size_t Seen_ = 0;
+};
+
+TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("20 + 22\n");
+    ASSERT_TRUE(ShowsWithin("42")) << Shown();
+    Type("class Counter {\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    Type("  var n = 0;\n  function up() { return ++n; }\n}\n");
+    Type("var c = new Counter();\n");
+    Type("c.up() + c.up() * 10\n");
+    ASSERT_TRUE(ShowsWithin("21")) << Shown();
+    Type("nosuch\n");
+    ASSERT_TRUE(ShowsWithin("\"nosuch\"")) << Shown();
+    Type("\"still \" + \"going\"\n");
+    ASSERT_TRUE(ShowsWithin("still going")) << Shown();
+    Type("\x04"); // end of input
+    EXPECT_EQ(ExitStatus(), 0) << Shown();
+}
+
+TEST_F(PromptTerminal, SystemExitEndsThePromptWithItsStatus) {
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("System.exit(5);\n");
+    EXPECT_EQ(ExitStatus(), 5) << Shown();
+}
+
+} // namespace
