@@ -56,10 +56,17 @@ protected:
         return true;
     }
 
-    // The exit status once the program ends.
+    // The exit status once the program ends; -1 when it has not ended within five seconds.
     int ExitStatus() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int status = 0;
-        waitpid(Child_, &status, 0);
+        while (waitpid(Child_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            char buffer[4096];
+            pollfd ready{Terminal_, POLLIN, 0};
+            if (poll(&ready, 1, 10) > 0 && read(Terminal_, buffer, sizeof buffer) > 0)
+                continue; // drain what it shows meanwhile
+        }
         Reaped_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -88,7 +95,10 @@ TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
     ASSERT_TRUE(ShowsWithin("\"nosuch\"")) << Shown();
     Type("\"still \" + \"going\"\n");
     ASSERT_TRUE(ShowsWithin("still going")) << Shown();
-    Type("\x04"); // end of input
+    // End of input, once the prompt is back: the line editor reads keys one by one then,
+    // while between inputs the terminal would take the key itself.
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("\x04");
     EXPECT_EQ(ExitStatus(), 0) << Shown();
 }
 
