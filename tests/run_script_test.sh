@@ -7,9 +7,11 @@
 #                variables, redirect input, or name other files beside the script);
 #   NAME.err     standard error must equal it byte for byte;
 #   NAME.status  the exit status expected.
-# Usage: run_script_test.sh ZOR2 SCRIPT.zor
+# With LANGUAGE given, ZOR2_LANG is set to it (the docs' examples run with English messages).
+# Usage: run_script_test.sh ZOR2 SCRIPT.zor [LANGUAGE]
 zor2=$1
 script=$2
+language=$3
 base=$(cd "$(dirname "$script")" && pwd)/$(basename "${script%.zor}")
 expected=$base.out
 scratch=$(mktemp -d) || exit 2
@@ -26,6 +28,7 @@ command="zor2 $(basename "$script")"
   PATH="$scratch/bin:$PATH" TZ=JST-9 LANG=C.UTF-8
   export PATH TZ LANG
   unset ZOR2_LANG
+  [ -n "$language" ] && export ZOR2_LANG="$language"
   eval "$command"
 ) >actual.out 2>stderr.txt </dev/null
 status=$?

@@ -93,7 +93,7 @@ tZORNC_System::tZORNC_System(const std::vector<std::string>& arguments)
         ZORThrowFromResult(
             list->MemberSetByIndex(ZOR_MF_CREATE, static_cast<int32_t>(i), &argument, list.Get()));
     }
-    const tZORVariant value(list.Get());
+    const tZORVariant value(list.Get(), list.Get()); // bound to itself, as an array value is
     ZORThrowFromResult(
         MemberSet(ZOR_MF_CREATE | ZOR_MF_STATIC, u"arguments", nullptr, &value, this));
 }
