@@ -1,0 +1,1 @@
+TZ=UTC0 zor2 date.zor
