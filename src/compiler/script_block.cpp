@@ -133,6 +133,15 @@ int32_t tZORScriptBlock::GetColumnNumber(int32_t position) const {
     return after == LineStarts_.begin() ? position : position - *(after - 1);
 }
 
+std::u16string_view tZORScriptBlock::LineText(int32_t position) const {
+    auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), position);
+    const size_t start = after == LineStarts_.begin() ? 0 : static_cast<size_t>(*(after - 1));
+    if (start >= Text_.size()) return {};
+    const size_t end = Text_.find_first_of(u"\r\n", start);
+    return std::u16string_view(Text_).substr(start,
+                                             end == std::u16string::npos ? end : end - start);
+}
+
 tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
     tZORStringRef text;
     if (HasName_)

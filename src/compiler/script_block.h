@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class tZORCompileVariables;
@@ -54,6 +55,8 @@ public:
     int32_t GetLineNumber(int32_t position) const;
     // 0-based column of a source position.
     int32_t GetColumnNumber(int32_t position) const;
+    // The text of the line holding a source position, without its line end.
+    std::u16string_view LineText(int32_t position) const;
     // The name errors report: the block's name, or "eval" for a block without one.
     std::u16string SourceName() const { return HasName_ ? Name_ : std::u16string(u"eval"); }
     // "name(line)", or "anonymous@0x..." for a block without a name.
