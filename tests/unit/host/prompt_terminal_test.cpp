@@ -56,9 +56,9 @@ protected:
         return true;
     }
 
-    // The exit status once the program ends; -1 when it has not ended within five seconds.
-    int ExitStatus() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The exit status once the program ends; -1 when it has not ended within `seconds`.
+    int ExitStatus(int seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int status = 0;
         while (waitpid(Child_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) return -1;
@@ -69,6 +69,19 @@ protected:
         }
         Reaped_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Types end of input until the program ends, and answers its exit status (-1 when it does
+    // not end). The line editor switches the terminal to reading keys one by one after it has
+    // shown the prompt, and the switch discards a key typed just before it, so a lost key is
+    // typed again.
+    int EndInputAndExitStatus() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (write(Terminal_, "\x04", 1) != 1) break;
+            const int status = ExitStatus(1);
+            if (status != -1 || Reaped_) return status;
+        }
+        return ExitStatus();
     }
 
     std::string Shown() const { return Shown_; }
@@ -95,11 +108,8 @@ TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
     ASSERT_TRUE(ShowsWithin("\"nosuch\"")) << Shown();
     Type("\"still \" + \"going\"\n");
     ASSERT_TRUE(ShowsWithin("still going")) << Shown();
-    // End of input, once the prompt is back: the line editor reads keys one by one then,
-    // while between inputs the terminal would take the key itself.
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("\x04");
-    EXPECT_EQ(ExitStatus(), 0) << Shown();
+    EXPECT_EQ(EndInputAndExitStatus(), 0) << Shown();
 }
 
 TEST_F(PromptTerminal, SystemExitEndsThePromptWithItsStatus) {
