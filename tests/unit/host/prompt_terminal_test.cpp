@@ -98,10 +98,18 @@ TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
     Type("20 + 22\n");
     ASSERT_TRUE(ShowsWithin("42")) << Shown();
+    // One line at a time, each once its prompt is shown: a line typed ahead could reach the
+    // line editor while it switches the terminal's mode, and be read twice or not at all.
     Type("class Counter {\n");
     ASSERT_TRUE(ShowsWithin("... ")) << Shown();
-    Type("  var n = 0;\n  function up() { return ++n; }\n}\n");
+    Type("  var n = 0;\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    Type("  function up() { return ++n; }\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    Type("}\n");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
     Type("var c = new Counter();\n");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
     Type("c.up() + c.up() * 10\n");
     ASSERT_TRUE(ShowsWithin("21")) << Shown();
     Type("nosuch\n");
