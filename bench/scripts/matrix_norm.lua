@@ -1,4 +1,4 @@
--- Numeric kernel: the spectral norm of an n x n matrix given by a formula, by repeated
+-- Numeric kernel: the largest singular value (the 2-norm) of an n x n matrix given by a formula, by repeated
 -- multiplication with the matrix and its transpose (small calls, array reads and writes, reals).
 local function entry(i, j)
   local ij = i + j
