@@ -4,11 +4,15 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all build run test test-asan test-tsan test-debug bench fuzz-compile fuzz-run format format-check header-check clean
+.PHONY: all packages build run test test-asan test-tsan test-debug test-consumers bench fuzz-compile fuzz-run format format-check header-check clean
 
 all: build
 
-build:
+# What building and testing need, installed from Debian packages when missing.
+packages:
+	@tools/ensure-packages cmake:cmake g++:g++ /usr/include/gtest/gtest.h:libgtest-dev
+
+build: packages
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build -j $(JOBS)
 
@@ -18,7 +22,7 @@ run: build
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-asan:
+test-asan: packages
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -27,17 +31,22 @@ test-asan:
 # The thread tests (engines on separate threads, interrupts from other threads) built with
 # ThreadSanitizer; any race reported fails.
 TSAN_SECONDS ?= 3
-test-tsan:
+test-tsan: packages
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR2_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS) --target zor2_thread_tests
 	ZOR2_THREAD_TEST_SECONDS=$(TSAN_SECONDS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		./build-tsan/tests/zor2_thread_tests
 
 # Debug build: the engine's invariants checked (ZOR_ASSERT) and the executor's switch dispatch.
-test-debug:
+test-debug: packages
 	$(CMAKE) -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DZOR2_SWITCH_DISPATCH=ON
 	$(CMAKE) --build build-debug -j $(JOBS)
 	cd build-debug && ctest --output-on-failure -j $(JOBS)
+
+# Installs the Release build into a scratch prefix and builds programs against it (find_package,
+# pkg-config) and against the source tree (add_subdirectory).
+test-consumers: build
+	sh tests/consumer/run.sh . build $(JOBS)
 
 bench:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DZOR2_BENCH=ON
