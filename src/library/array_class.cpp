@@ -49,6 +49,12 @@ tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* member
                                           uint32_t* hint, iZORDispatch2** result, int32_t numparams,
                                           tZORVariant** param, iZORDispatch2* objthis) {
     return ZORWithMemoryCheck([&] {
+        // Without arguments the registered constructor has nothing to do once the data is there.
+        if (const auto* members = numparams == 0 ? MembersForDirectInstance() : nullptr) {
+            auto array = tZORObjectRef<>::Adopt(new tZORArrayObject(ClassName(), *members));
+            if (result) *result = array.Detach();
+            return tZORResult(ZOR_OK);
+        }
         return tZORNativeClass::CreateInstance(flags, membername, hint, result, numparams, param,
                                                objthis);
     });

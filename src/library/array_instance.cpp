@@ -1,5 +1,6 @@
 // Element stores, insertions and removals of arrays under the self-reference rule.
 #include "library/array_instance.h"
+#include "library/array_object.h"
 
 #include "objects/native_class.h"
 #include "objects/release_cascade.h"
@@ -55,6 +56,7 @@ int32_t ArrayClassID() {
 }
 
 tZORArrayNI* ZORGetArrayInstance(iZORDispatch2* object) {
+    if (tZORArrayObject* array = tZORArrayObject::AsArrayObject(object)) return array->Elements();
     return ZORGetNativeInstance<tZORArrayNI>(object, ArrayClassID());
 }
 

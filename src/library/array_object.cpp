@@ -5,10 +5,30 @@
 #include "library/array_index_name.h"
 #include "library/array_instance.h"
 
+#include <zor2/native.h>
+
 #include <bit>
 
 tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
     SetCallFinalize(false);
+}
+
+tZORArrayObject::tZORArrayObject(const tZORStringRef& className,
+                                 std::shared_ptr<const tZORArrayClassMembers> members)
+    : tZORArrayObject() {
+    AddClassName(className);
+    iZORNativeInstance* elements = &InlineElements_;
+    (void)tZORCustomObject::NativeInstanceAccess(ZOR_NI_REGISTER, ArrayClassID(), &elements);
+    Elements_ = &InlineElements_;
+    ClassMembers_ = std::move(members);
+}
+
+tZORArrayObject::~tZORArrayObject() {
+    ForgetNativeInstance(&InlineElements_);
+}
+
+tZORArrayNI* tZORArrayObject::FindElements() {
+    return ZORGetNativeInstance<tZORArrayNI>(this, ArrayClassID());
 }
 
 bool tZORArrayObject::ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members) {
@@ -187,7 +207,7 @@ tZORResult tZORArrayObject::ClassInfoQuery(int32_t request, int32_t index, tZORV
 // An object whose set-up never ran has no elements to clear. (Raising an error here would
 // escape from a Release, which runs in destructors.)
 void tZORArrayObject::Finalize() {
-    if (tZORArrayNI* array = ZORGetArrayInstance(this)) array->SafeClear(this);
+    if (tZORArrayNI* array = Elements()) array->SafeClear(this);
     tZORCustomObject::Finalize();
     ClassMembers_.reset();
 }

@@ -19,6 +19,12 @@
 class tZORArrayObject : public tZORCustomObject {
 public:
     tZORArrayObject();
+    // An array as `new` of the class named `className` sets one up when the class's members
+    // can be shared: with the class name, the class members `members` and its elements kept
+    // inside the object, so that making it takes one allocation.
+    tZORArrayObject(const tZORStringRef& className,
+                    std::shared_ptr<const tZORArrayClassMembers> members);
+    ~tZORArrayObject() override;
 
     // Takes the class members from a snapshot instead of copies; false when this object
     // already has members of its own or a snapshot.
@@ -82,6 +88,18 @@ public:
         tZORArrayObject* const array = static_cast<tZORArrayObject*>(object);
         return array->IsInvalidated() ? nullptr : array;
     }
+    // The object when it is an Array object itself, not a derived class; else null.
+    static tZORArrayObject* AsArrayObject(iZORDispatch2* object) {
+        return object && &typeid(*object) == &typeid(tZORArrayObject)
+                   ? static_cast<tZORArrayObject*>(object)
+                   : nullptr;
+    }
+    // The array data, found once: it stays with the object until the object is destroyed.
+    tZORArrayNI* Elements() {
+        if (!Elements_) Elements_ = FindElements();
+        return Elements_;
+    }
+
     // Element `index` when it exists, else null; StoreExistingElement needs it found first.
     tZORVariant* ExistingElement(int32_t index) {
         tZORArrayNI* const elements = Elements();
@@ -101,11 +119,14 @@ public:
     }
 
 private:
-    // The array data, found once: it stays with the object until the object is destroyed.
-    tZORArrayNI* Elements() {
-        if (!Elements_) Elements_ = ZORGetArrayInstance(this);
-        return Elements_;
-    }
+    // Elements kept inside the object; the object, not the slot, owns them.
+    class tInlineElements : public tZORArrayNI {
+    public:
+        void Destruct() override {}
+    };
+
+    // The first array data registered with this object, or null.
+    tZORArrayNI* FindElements();
 
     // Copies the snapshot member named `name` into the table if it is still only shared;
     // true when it did.
@@ -122,4 +143,5 @@ private:
     std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
     uint64_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
     tZORArrayNI* Elements_ = nullptr;
+    tInlineElements InlineElements_; // registered only by the sharing constructor
 };

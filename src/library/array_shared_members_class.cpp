@@ -19,6 +19,14 @@ private:
 const std::shared_ptr<const tZORArrayClassMembers>& tZORSharedMembersClass::InstanceMembers() {
     if (!SnapshotTaken_) {
         InstanceMembers_ = tZORArrayClassMembers::Take(this);
+        tZORVariant constructor;
+        ConstructorIsRegistered_ =
+            tZORNativeClass::MemberGet(ZOR_MF_DIRECT, ClassName().Text(), ClassName().HintSlot(),
+                                       &constructor, this)
+                .Succeeded() &&
+            constructor.IsObject() &&
+            constructor.AsObjectClosure().Object == RegisteredConstructor() &&
+            !constructor.AsObjectClosure().ObjThis;
         SnapshotTaken_ = true;
     }
     return InstanceMembers_;

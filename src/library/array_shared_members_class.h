@@ -34,6 +34,14 @@ public:
                              iZORDispatch2* objthis) override;
 
 protected:
+    // The snapshot when `new` without arguments may skip the set-up and constructor calls: the
+    // class is valid, its members can be shared, and its constructor member is still the one
+    // it registered (a native constructor over data that takes no arguments); else null.
+    const std::shared_ptr<const tZORArrayClassMembers>* MembersForDirectInstance() {
+        if (IsInvalidated() || !InstanceMembers()) return nullptr;
+        return ConstructorIsRegistered_ ? &InstanceMembers_ : nullptr;
+    }
+
     // Gives `instance` the members without copying them; false to have them copied. By default
     // only an empty snapshot is shared.
     virtual bool ShareMembers(iZORDispatch2* instance,
@@ -45,5 +53,6 @@ private:
     const std::shared_ptr<const tZORArrayClassMembers>& InstanceMembers();
 
     std::shared_ptr<const tZORArrayClassMembers> InstanceMembers_;
-    bool SnapshotTaken_ = false; // InstanceMembers_ is current (null: cannot be shared)
+    bool SnapshotTaken_ = false;           // InstanceMembers_ is current (null: cannot be shared)
+    bool ConstructorIsRegistered_ = false; // as the snapshot was taken
 };

@@ -171,6 +171,22 @@ tZORResult tZORCustomObject::NativeInstanceAccess(int32_t request, int32_t class
     return ZOR_ERR_FAIL;
 }
 
+void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
+    for (iZORNativeInstance*& slot : NativeInstances_) {
+        if (slot == data) slot = nullptr;
+    }
+}
+
+void tZORCustomObject::AddClassName(tZORStringRef name) {
+    if (ClassNameCount_ == 0) {
+        FirstClassName_ = std::move(name);
+    } else {
+        if (!LaterClassNames_) LaterClassNames_ = std::make_unique<std::vector<tZORStringRef>>();
+        LaterClassNames_->push_back(std::move(name));
+    }
+    ++ClassNameCount_;
+}
+
 tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {
     if (request < ZOR_CI_GET_CLASS_NAME || request > ZOR_CI_SET_MISSING_NAME) {
         return ZOR_ERR_UNSUPPORTED;
@@ -181,16 +197,7 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
         if (index < 0 || static_cast<uint32_t>(index) >= ClassNameCount_) return ZOR_ERR_FAIL;
         *value = ClassNameAt(static_cast<size_t>(index));
         break;
-    case ZOR_CI_ADD_CLASS_NAME:
-        if (ClassNameCount_ == 0) {
-            FirstClassName_ = value->ToString();
-        } else {
-            if (!LaterClassNames_)
-                LaterClassNames_ = std::make_unique<std::vector<tZORStringRef>>();
-            LaterClassNames_->push_back(value->ToString());
-        }
-        ++ClassNameCount_;
-        break;
+    case ZOR_CI_ADD_CLASS_NAME: AddClassName(value->ToString()); break;
     case ZOR_CI_SET_FINALIZE_NAME:
         FinalizeName_ = ZORInternString(value->ToString());
         CallFinalize_ = !FinalizeName_.IsEmpty();

@@ -64,8 +64,9 @@ void tZORNativeClass::RegisterMethod(const char16_t* name, tZORNativeMethodFunct
 }
 
 void tZORNativeClass::RegisterConstructor(tZORNativeMethodFunction function, uint32_t flags) {
-    RegisterNativeMember(ClassName_.Text(),
-                         tZORObjectRef<>::Adopt(new tZORNativeClassConstructor(function)), flags);
+    auto constructor = tZORObjectRef<>::Adopt(new tZORNativeClassConstructor(function));
+    RegisteredConstructor_ = constructor.Get();
+    RegisterNativeMember(ClassName_.Text(), std::move(constructor), flags);
 }
 
 void tZORNativeClass::RegisterProperty(const char16_t* name, tZORNativeGetterFunction getter,

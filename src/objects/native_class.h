@@ -69,6 +69,8 @@ public:
 
     int32_t ClassID() const { return ClassID_; }
     const tZORStringRef& ClassName() const { return ClassName_; }
+    // The member object RegisterConstructor stored, or null.
+    const iZORDispatch2* RegisteredConstructor() const { return RegisteredConstructor_; }
 
 protected:
     // Stores a member object into the class under its interned name, with ZOR_MF_CREATE and
@@ -92,4 +94,5 @@ private:
 
     int32_t ClassID_;
     tZORStringRef ClassName_;
+    const iZORDispatch2* RegisteredConstructor_ = nullptr; // held by the class's member
 };
