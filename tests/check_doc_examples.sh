@@ -1,8 +1,9 @@
 #!/bin/sh
 # The docs show their examples exactly as they are under examples/: after a line
-# "<!-- example: PATH -->" the next fenced block must be the file PATH and the one after it the
-# output that PATH's .out file holds; a PATH.cmd file, when there is one, is shown as well, as a
-# fenced block between the two.
+# "<!-- example: PATH -->" the next fenced block must be the file PATH (a script or a host
+# program) and the one after it the output that the .out file beside it holds (NAME.out for
+# NAME.zor or NAME.cpp); a NAME.cmd file, when there is one, is shown as well, as a fenced block
+# between the two.
 # Usage: check_doc_examples.sh SOURCE_ROOT
 root=$1
 scratch=$(mktemp -d) || exit 2
@@ -26,21 +27,22 @@ for doc in "$root"/docs/*.md; do
     n=${pathfile%.path}
     path=$(cat "$pathfile")
     example="$root/$path"
+    base=${example%.*}
     shown=$((shown + 1))
     output="$n.2"
-    [ -f "${example%.zor}.cmd" ] && output="$n.3"
+    [ -f "$base.cmd" ] && output="$n.3"
     if ! cmp -s "$n.1" "$example"; then
       echo "$(basename "$doc"): the code shown for $path differs from the file:"
       diff -u "$example" "$n.1" | head -20
       failed=1
     fi
-    if [ -f "${example%.zor}.cmd" ] && ! cmp -s "$n.2" "${example%.zor}.cmd"; then
+    if [ -f "$base.cmd" ] && ! cmp -s "$n.2" "$base.cmd"; then
       echo "$(basename "$doc"): the command shown for $path differs from its .cmd file"
       failed=1
     fi
-    if ! cmp -s "$output" "${example%.zor}.out"; then
+    if ! cmp -s "$output" "$base.out"; then
       echo "$(basename "$doc"): the output shown for $path differs from its .out file:"
-      diff -u "${example%.zor}.out" "$output" | head -20
+      diff -u "$base.out" "$output" | head -20
       failed=1
     fi
   done

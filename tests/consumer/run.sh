@@ -1,21 +1,22 @@
 #!/bin/sh
 # Installs a built zor2 into a scratch prefix, runs the installed program, and builds and runs
-# the consumer program three ways: find_package from that prefix, pkg-config from that prefix,
-# and add_subdirectory of the source tree. Each run must print consumer.out exactly.
+# the smallest embedding example three ways: find_package from that prefix, pkg-config from
+# that prefix, and add_subdirectory of the source tree. Each run must print its .out exactly.
 # Usage: run.sh SOURCE_ROOT BUILD_DIR [JOBS]
 set -eu
 root=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 jobs=${3:-2}
 here=$root/tests/consumer
+example=$root/examples/embedding/hello_host
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
-check() { # NAME PROGRAM: the program's output must be consumer.out
-  if ! "$2" >"$scratch/$1.out" || ! cmp -s "$scratch/$1.out" "$here/consumer.out"; then
-    echo "consumer ($1): output differs from consumer.out:"
-    diff -u "$here/consumer.out" "$scratch/$1.out" || true
+check() { # NAME PROGRAM: the program's output must be the example's
+  if ! "$2" >"$scratch/$1.out" || ! cmp -s "$scratch/$1.out" "$example.out"; then
+    echo "consumer ($1): output differs from $example.out:"
+    diff -u "$example.out" "$scratch/$1.out" || true
     exit 1
   fi
   echo "consumer ($1): ok"
@@ -33,7 +34,7 @@ check find_package "$scratch/find/consumer"
 
 pc=$(find "$prefix" -name zor2.pc)
 # shellcheck disable=SC2046 # the flags are words
-c++ -std=c++20 -o "$scratch/pkg-config-consumer" "$here/consumer.cpp" \
+c++ -std=c++20 -o "$scratch/pkg-config-consumer" "$example.cpp" \
   $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs zor2)
 check pkg-config "$scratch/pkg-config-consumer"
 

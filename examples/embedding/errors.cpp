@@ -1,0 +1,53 @@
+// Errors a host catches: a run-time error with its place and the calls that led to it, a
+// compile error, and a value a script throws; messages in English.
+#include <zor2/engine.h>
+#include <zor2/exceptions.h>
+#include <zor2/messages.h>
+#include <zor2/text.h>
+#include <zor2/variant.h>
+
+#include <cstdio>
+
+namespace {
+
+// Prints "source:line:column: message" and then each frame, innermost first.
+void Report(const eZORScriptError& error) {
+    std::printf("%s:%d:%d: %s\n", ZOREncodeUtf8(error.SourceName()).c_str(), error.Line(),
+                error.Column(), ZOREncodeUtf8(error.GetMessageText().Text()).c_str());
+    for (const tZORErrorFrame& frame : error.Frames)
+        std::printf("  in %s, line %d\n", ZOREncodeUtf8(frame.Function).c_str(), frame.Line);
+}
+
+} // namespace
+
+int main() {
+    ZORSetMessageLanguage(tZORMessageLanguage::English);
+    tZOR* engine = new tZOR();
+    try {
+        engine->RunScript(u"function average(list) {\n"
+                          u"    return list.sum() / list.count;\n"
+                          u"}\n"
+                          u"var mean = average([1, 2, 3]);\n");
+    } catch (const eZORScriptError& error) {
+        Report(error);
+    }
+    try {
+        engine->RunScript(u"var broken = (1 + ;\n");
+    } catch (const eZORCompileError& error) {
+        std::printf("compile error: ");
+        Report(error);
+    }
+    try {
+        engine->RunScript(u"throw %[ code: 404, reason: 'not found' ];");
+    } catch (const eZORScriptException& thrown) {
+        // The thrown value itself, here a dictionary.
+        tZORVariant code;
+        ZORThrowFromResult(
+            thrown.Value.AsObjectClosure().PropGet(0, u"code", nullptr, &code, nullptr));
+        std::printf("thrown: code %lld\n", static_cast<long long>(code.ToInteger()));
+    }
+    engine->ReleaseGlobal();
+    engine->DestroyScriptCache();
+    engine->Release();
+    return 0;
+}
