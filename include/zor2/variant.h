@@ -78,6 +78,11 @@ public:
         if (objthis) objthis->AddRef();
     }
     tZORVariant(const tZORObjectClosure& closure) : tZORVariant(closure.Object, closure.ObjThis) {}
+    // An object value whose operations run on the object itself, as the values `new` and
+    // literals give: what an array, a dictionary or an instance made in C++ needs so that
+    // scripts can index it and call its methods. (The constructor from an object alone leaves
+    // the this-context to whoever uses the value.)
+    static tZORVariant FromObject(iZORDispatch2* object) { return tZORVariant(object, object); }
     tZORVariant(const tZORStringRef& string) : Type_(vtString) {
         String_ = string.Block();
         if (String_) ZORAddRefBlock(String_);

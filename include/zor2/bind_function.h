@@ -1,0 +1,113 @@
+// C++ callables with typed parameters as script functions: arguments counted and converted,
+// the result made a value.
+#pragma once
+
+#include <zor2/bind_values.h>
+#include <zor2/engine.h>
+#include <zor2/native.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+// The parameter and result types of a callable.
+template <class R, class... A> struct tZORSignature {};
+
+namespace ZORBindDetail {
+
+template <class M> struct tMemberPointerSignature;
+#define ZOR_MEMBER_POINTER_SIGNATURE(qualifiers, self)                                             \
+    template <class C, class R, class... A>                                                        \
+    struct tMemberPointerSignature<R (C::*)(A...) qualifiers> {                                    \
+        using Type = tZORSignature<R, self, A...>;                                                 \
+        using Call = tZORSignature<R, A...>;                                                       \
+    };
+ZOR_MEMBER_POINTER_SIGNATURE(, C&)
+ZOR_MEMBER_POINTER_SIGNATURE(const, const C&)
+ZOR_MEMBER_POINTER_SIGNATURE(noexcept, C&)
+ZOR_MEMBER_POINTER_SIGNATURE(const noexcept, const C&)
+#undef ZOR_MEMBER_POINTER_SIGNATURE
+
+template <class F> struct tFunctionSignature {
+    using Type = typename tMemberPointerSignature<decltype(&F::operator())>::Call;
+};
+template <class R, class... A> struct tFunctionSignature<R (*)(A...)> {
+    using Type = tZORSignature<R, A...>;
+};
+template <class R, class... A> struct tFunctionSignature<R (*)(A...) noexcept> {
+    using Type = tZORSignature<R, A...>;
+};
+
+template <class T> using tStored = std::remove_cvref_t<T>;
+
+template <class T> inline constexpr bool IsOptional = false;
+template <class T> inline constexpr bool IsOptional<std::optional<T>> = true;
+
+// Arguments a call must give: all up to the last one that is not optional.
+template <class... A> constexpr int32_t RequiredCount() {
+    constexpr bool optional[] = {IsOptional<tStored<A>>..., false};
+    int32_t required = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof...(A)); ++i)
+        if (!optional[i]) required = i + 1;
+    return required;
+}
+
+// Argument i converted to A; one not given reads as void (an empty optional).
+template <class A>
+tStored<A> Argument(int32_t numparams, const tZORVariant* const* param, int32_t i) {
+    return i < numparams && param[i] ? ZORConvert<tStored<A>>(*param[i])
+                                     : ZORConvert<tStored<A>>(tZORVariant());
+}
+
+// Counts and converts the arguments (left to right), calls `call` with them and stores what it
+// answers into the result.
+template <class R, class... A, class F>
+tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t numparams,
+                  const tZORVariant* const* param) {
+    static_assert(
+        (!(std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)&&...),
+        "parameters are values or const references");
+    if (numparams < RequiredCount<A...>() || numparams > static_cast<int32_t>(sizeof...(A)))
+        return ZOR_ERR_ARG_COUNT;
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+        std::tuple<tStored<A>...> arguments{
+            Argument<A>(numparams, param, static_cast<int32_t>(I))...};
+        if constexpr (std::is_void_v<R>) {
+            std::apply(call, arguments);
+        } else {
+            const auto& value = std::apply(call, arguments);
+            if (result) *result = ZORMakeValue(value);
+        }
+        return ZOR_OK;
+    }
+    (std::index_sequence_for<A...>{});
+}
+
+} // namespace ZORBindDetail
+
+// A native function running a callable with typed parameters: values, or const references, of
+// any type tZORValueTraits converts; std::optional ones at the end may be left out. A call with
+// fewer or more arguments answers ZOR_ERR_ARG_COUNT, an argument that does not convert raises
+// the conversion error, as built-in functions do. The result is made by ZORMakeValue (void
+// gives void). The callable is kept in the function and may carry state.
+template <class F> [[nodiscard]] tZORNativeFunction ZORTypedFunction(F function) {
+    using tSignature = typename ZORBindDetail::tFunctionSignature<F>::Type;
+    return [function = std::move(function)](tZORVariant* result, int32_t numparams,
+                                            tZORVariant** param, iZORDispatch2*) mutable {
+        return ZORBindDetail::Invoke(tSignature{}, function, result, numparams, param);
+    };
+}
+
+// Sets a member of the engine's global object, creating it.
+void ZORSetGlobal(tZOR& engine, const char16_t* name, const tZORVariant& value);
+
+// Makes the callable a global function of the engine:
+// `ZORDefineFunction(engine, u"add", [](int64_t a, int64_t b) { return a + b; });`
+template <class F> void ZORDefineFunction(tZOR& engine, const char16_t* name, F function) {
+    const tZORObjectRef<> made = ZORMakeNativeFunction(ZORTypedFunction(std::move(function)));
+    ZORSetGlobal(engine, name, tZORVariant(made.Get()));
+}
