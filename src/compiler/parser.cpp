@@ -1,7 +1,7 @@
 // The parser: token handling, error recovery, statements and definitions.
 #include "compiler/parser.h"
 
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 #include "compiler/lexer.h"
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
@@ -99,7 +99,7 @@ int32_t tZORParser::Parse() {
 // every later node and statement goes into the context this list belongs to: nodes of one
 // expression never end up in the pools of two contexts.
 void tZORParser::StatementList(bool insideBlock) {
-    tZORInterCodeContext* const owner = Block_.CurrentContext();
+    tZORCodeBuilder* const owner = Block_.CurrentBuilder();
     for (;;) {
         try {
             const int32_t next = Peek();
@@ -108,7 +108,7 @@ void tZORParser::StatementList(bool insideBlock) {
             if (next == tkEndOfText) SyntaxError();
             Statement();
         } catch (const tSyntaxErrorUnwind&) {
-            while (Block_.CurrentContext() != owner)
+            while (Block_.CurrentBuilder() != owner)
                 Block_.LeaveContext();
             SkipToSemicolon();
         }
@@ -158,12 +158,12 @@ void tZORParser::Statement() {
     case tkReturn: {
         Consume();
         if (Accept(tkSemicolon)) {
-            Context().Return(nullptr);
+            Builder().Return(nullptr);
             return;
         }
         tZORCodeNode* value = Expression();
         Expect(tkSemicolon);
-        Context().Return(value);
+        Builder().Return(value);
         return;
     }
     case tkSwitch: SwitchStatement(); return;
@@ -172,36 +172,36 @@ void tZORParser::Statement() {
         Consume();
         tZORCodeNode* value = Expression();
         Expect(tkColon);
-        Context().CaseLabel(value);
+        Builder().CaseLabel(value);
         return;
     }
     case tkDefault:
         Consume();
         Expect(tkColon);
-        Context().CaseLabel(nullptr);
+        Builder().CaseLabel(nullptr);
         return;
     case tkTry: TryStatement(); return;
     case tkThrow: {
         Consume();
         tZORCodeNode* value = Expression();
         Expect(tkSemicolon);
-        Context().Throw(value);
+        Builder().Throw(value);
         return;
     }
     case tkBreak:
         Consume();
         Expect(tkSemicolon);
-        Context().Break();
+        Builder().Break();
         return;
     case tkContinue:
         Consume();
         Expect(tkSemicolon);
-        Context().Continue();
+        Builder().Continue();
         return;
     case tkDebugger:
         Consume();
         Expect(tkSemicolon);
-        Context().Debugger();
+        Builder().Debugger();
         return;
     default: ExpressionStatement(); return;
     }
@@ -210,17 +210,17 @@ void tZORParser::Statement() {
 // Block: "{" BlockStart StatementList "}"
 void tZORParser::Block() {
     Expect(tkLeftBrace);
-    Context().EnterBlock();
+    Builder().EnterBlock();
     StatementList(true);
     Expect(tkRightBrace);
-    Context().ExitBlock();
+    Builder().ExitBlock();
 }
 
 // SimpleStatement: Expression ";"
 void tZORParser::ExpressionStatement() {
     tZORCodeNode* expression = Expression();
     Expect(tkSemicolon);
-    Context().GenerateForEffect(expression);
+    Builder().GenerateForEffect(expression);
 }
 
 // IfStatement: "if" "(" IfStart Expression IfTest ")" Statement
@@ -228,41 +228,41 @@ void tZORParser::ExpressionStatement() {
 void tZORParser::IfStatement() {
     Expect(tkIf);
     Expect(tkLeftParenthesis);
-    Context().BeginIf();
-    Context().IfCondition(Expression());
+    Builder().BeginIf();
+    Builder().IfCondition(Expression());
     Expect(tkRightParenthesis);
     Statement();
-    Context().EndIf();
+    Builder().EndIf();
     if (!Accept(tkElse)) return;
-    Context().BeginElse();
+    Builder().BeginElse();
     Statement();
-    Context().EndElse();
+    Builder().EndElse();
 }
 
 // WhileStatement: "while" WhileStart "(" Expression ")" WhileTest Statement
 void tZORParser::WhileStatement() {
     Expect(tkWhile);
-    Context().BeginLoop(false);
+    Builder().BeginLoop(false);
     Expect(tkLeftParenthesis);
     tZORCodeNode* condition = Expression();
     Expect(tkRightParenthesis);
-    Context().LoopCondition(condition, false);
+    Builder().LoopCondition(condition, false);
     Statement();
-    Context().EndWhile();
+    Builder().EndWhile();
 }
 
 // DoWhileStatement: "do" DoStart Statement "while" "(" Expression ")" DoTest ";"
 void tZORParser::DoWhileStatement() {
     Expect(tkDo);
-    Context().BeginLoop(true);
+    Builder().BeginLoop(true);
     Statement();
     Expect(tkWhile);
     Expect(tkLeftParenthesis);
     tZORCodeNode* condition = Expression();
     Expect(tkRightParenthesis);
-    Context().LoopCondition(condition, true);
+    Builder().LoopCondition(condition, true);
     Expect(tkSemicolon);
-    Context().EndDoWhile();
+    Builder().EndDoWhile();
 }
 
 // ForStatement: "for" "(" ForInit ";" ForCondition ";" ForStep ")" Statement
@@ -272,22 +272,22 @@ void tZORParser::ForStatement() {
     Expect(tkLeftParenthesis);
     const int32_t first = Peek();
     if (first == tkVar || first == tkConst) {
-        Context().BeginFor(true);
+        Builder().BeginFor(true);
         VariableDeclaration();
     } else if (first == tkSemicolon) {
-        Context().BeginFor(false);
+        Builder().BeginFor(false);
     } else {
         tZORCodeNode* initialiser = Expression();
-        Context().BeginFor(false);
-        Context().GenerateForEffect(initialiser);
+        Builder().BeginFor(false);
+        Builder().GenerateForEffect(initialiser);
     }
     Expect(tkSemicolon);
-    Context().ForTest(Peek() == tkSemicolon ? nullptr : Expression());
+    Builder().ForTest(Peek() == tkSemicolon ? nullptr : Expression());
     Expect(tkSemicolon);
-    Context().ForStep(Peek() == tkRightParenthesis ? nullptr : Expression());
+    Builder().ForStep(Peek() == tkRightParenthesis ? nullptr : Expression());
     Expect(tkRightParenthesis);
     Statement();
-    Context().EndFor();
+    Builder().EndFor();
 }
 
 // VariableDeclaration: ("var" | "const") VariableItem ("," VariableItem)*
@@ -297,8 +297,8 @@ void tZORParser::VariableDeclaration() {
     do {
         const tZORStringRef name = ExpectIdentifier();
         int32_t valueRegister = 0;
-        if (Accept(tkAssign)) valueRegister = Context().GenerateValue(AssignExpression());
-        Context().DefineVariable(name, valueRegister);
+        if (Accept(tkAssign)) valueRegister = Builder().GenerateValue(AssignExpression());
+        Builder().DefineVariable(name, valueRegister);
     } while (Accept(tkComma));
 }
 
@@ -308,9 +308,9 @@ void tZORParser::SwitchStatement() {
     Expect(tkLeftParenthesis);
     tZORCodeNode* value = Expression();
     Expect(tkRightParenthesis);
-    Context().BeginSwitch(value);
+    Builder().BeginSwitch(value);
     Block();
-    Context().EndSwitch();
+    Builder().EndSwitch();
 }
 
 // WithStatement: "with" "(" Expression ")" WithStart Statement
@@ -319,16 +319,16 @@ void tZORParser::WithStatement() {
     Expect(tkLeftParenthesis);
     tZORCodeNode* object = Expression();
     Expect(tkRightParenthesis);
-    Context().BeginWith(object);
+    Builder().BeginWith(object);
     Statement();
-    Context().EndWith();
+    Builder().EndWith();
 }
 
 // TryStatement: "try" TryStart Statement CatchHead Statement
 // CatchHead: "catch" | "catch" "(" ")" | "catch" "(" tkIdentifier ")"
 void tZORParser::TryStatement() {
     Expect(tkTry);
-    Context().BeginTry();
+    Builder().BeginTry();
     Statement();
     Expect(tkCatch);
     tZORStringRef name;
@@ -340,9 +340,9 @@ void tZORParser::TryStatement() {
         }
         Expect(tkRightParenthesis);
     }
-    Context().BeginCatch(named ? &name : nullptr);
+    Builder().BeginCatch(named ? &name : nullptr);
     Statement();
-    Context().EndCatch();
+    Builder().EndCatch();
 }
 
 // ---- definitions ----
@@ -352,10 +352,10 @@ void tZORParser::TryStatement() {
 void tZORParser::FunctionDefinition() {
     const tZORStringRef name = ExpectIdentifier();
     Block_.EnterContext(name.Text(), kindFunction);
-    Context().EnterBlock();
+    Builder().EnterBlock();
     ParameterPart();
     Block();
-    Context().ExitBlock();
+    Builder().ExitBlock();
     Block_.LeaveContext();
 }
 
@@ -366,16 +366,16 @@ void tZORParser::ParameterPart() {
     if (!Accept(tkLeftParenthesis) || Accept(tkRightParenthesis)) return;
     for (;;) {
         if (Accept(tkMultiply)) {
-            Context().SetUnnamedRest();
+            Builder().SetUnnamedRest();
             break;
         }
         const tZORStringRef name = ExpectIdentifier();
         if (Accept(tkMultiply)) {
-            Context().SetNamedRest(name);
+            Builder().SetNamedRest(name);
             break;
         }
         tZORCodeNode* defaultValue = Accept(tkAssign) ? AssignExpression() : nullptr;
-        Context().AddParameter(name, defaultValue);
+        Builder().AddParameter(name, defaultValue);
         if (!Accept(tkComma)) break;
     }
     Expect(tkRightParenthesis);
@@ -408,10 +408,10 @@ void tZORParser::Setter() {
     const tZORStringRef parameter = ExpectIdentifier();
     Expect(tkRightParenthesis);
     Block_.EnterContext(u"(setter)", kindPropertySetter);
-    Context().EnterBlock();
-    Context().AddParameter(parameter, nullptr);
+    Builder().EnterBlock();
+    Builder().AddParameter(parameter, nullptr);
     Block();
-    Context().ExitBlock();
+    Builder().ExitBlock();
     Block_.LeaveContext();
 }
 
@@ -420,9 +420,9 @@ void tZORParser::Getter() {
     Expect(tkGetter);
     if (Accept(tkLeftParenthesis)) Expect(tkRightParenthesis);
     Block_.EnterContext(u"(getter)", kindPropertyGetter);
-    Context().EnterBlock();
+    Builder().EnterBlock();
     Block();
-    Context().ExitBlock();
+    Builder().ExitBlock();
     Block_.LeaveContext();
 }
 
@@ -436,12 +436,12 @@ void tZORParser::ClassDefinition() {
     if (Accept(tkExtends)) {
         tZORCodeNode* first = AssignExpression();
         if (Accept(tkComma)) {
-            Context().AddSuperClass(first, false);
+            Builder().AddSuperClass(first, false);
             do
-                Context().AddSuperClass(AssignExpression(), false);
+                Builder().AddSuperClass(AssignExpression(), false);
             while (Accept(tkComma));
         } else {
-            Context().AddSuperClass(first, true);
+            Builder().AddSuperClass(first, true);
         }
     }
     Block();

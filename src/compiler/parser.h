@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class tZORCodeNode;
-class tZORInterCodeContext;
+class tZORCodeBuilder;
 class tZORLexer;
 class tZORScriptBlock;
 
@@ -89,7 +89,7 @@ private:
     void ClassDefinition();
 
     // ---- expressions (parser_expressions.cpp) ----
-    tZORInterCodeContext& Context() const;
+    tZORCodeBuilder& Builder() const;
     tZORCodeNode* Node(int32_t kind, tZORCodeNode* a, tZORCodeNode* b = nullptr);
     tZORCodeNode* Leaf(int32_t kind);
     tZORCodeNode* Constant(const tZORVariant& value);

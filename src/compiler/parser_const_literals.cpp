@@ -1,5 +1,5 @@
 // The parser: "(const)" array and dictionary literals, whose objects are built while parsing.
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 #include "compiler/lexer.h"
 #include "compiler/parser.h"
 #include "compiler/script_block.h"
@@ -22,7 +22,7 @@ tZORCodeNode* tZORParser::ConstLiteral() {
     const tZORObjectRef<> object = dictionary ? NewDictionaryObject() : NewArrayObject();
     // Bound to itself, as the value of "new" is: indexing an array reads the element data of the
     // this-context it is given.
-    Context().PushLiteral(Constant(tZORVariant(object.Get(), object.Get())));
+    Builder().PushLiteral(Constant(tZORVariant(object.Get(), object.Get())));
     if (dictionary) {
         // ConstDictionaryElementsOpt: ε | Element | ConstDictionaryElementsOpt "," Element
         if (Peek() != tkComma && Peek() != tkRightBracket) ConstDictionaryElement();
@@ -38,7 +38,7 @@ tZORCodeNode* tZORParser::ConstLiteral() {
         } while (Accept(tkComma));
     }
     Expect(tkRightBracket);
-    return Context().PopLiteral();
+    return Builder().PopLiteral();
 }
 
 // ConstDictionaryElement: tkConstant "," ConstValue; the key is the constant as a string.
@@ -47,7 +47,7 @@ void tZORParser::ConstDictionaryElement() {
     const tZORStringRef name = ValueOf(Take()).ToString();
     Expect(tkComma);
     const tZORVariant value = ConstValue();
-    iZORDispatch2* dictionary = Context().TopLiteral()->Value().AsObjectClosure().Object;
+    iZORDispatch2* dictionary = Builder().TopLiteral()->Value().AsObjectClosure().Object;
     ZORThrowFromResult(
         dictionary->MemberSet(ZOR_MF_CREATE, name.Text(), nullptr, &value, dictionary),
         name.Text());

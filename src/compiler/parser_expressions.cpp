@@ -1,7 +1,7 @@
 // The parser: expressions, loosest binding first, and the array and dictionary literals.
 #include "compiler/parser.h"
 
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 #include "compiler/lexer.h"
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
@@ -65,20 +65,20 @@ int32_t PrefixKind(int32_t code) {
 
 } // namespace
 
-tZORInterCodeContext& tZORParser::Context() const {
-    return *Block_.CurrentContext();
+tZORCodeBuilder& tZORParser::Builder() const {
+    return *Block_.CurrentBuilder();
 }
 
 tZORCodeNode* tZORParser::Node(int32_t kind, tZORCodeNode* a, tZORCodeNode* b) {
-    return Context().MakeNode(kind, a, b);
+    return Builder().MakeNode(kind, a, b);
 }
 
 tZORCodeNode* tZORParser::Leaf(int32_t kind) {
-    return Context().MakeLeaf(kind);
+    return Builder().MakeLeaf(kind);
 }
 
 tZORCodeNode* tZORParser::Constant(const tZORVariant& value) {
-    return Context().MakeConstant(value);
+    return Builder().MakeConstant(value);
 }
 
 // Expression: CommaExpression | CommaExpression "if" Expression
@@ -115,7 +115,7 @@ tZORCodeNode* tZORParser::Conditional() {
     tZORCodeNode* whenTrue = Conditional();
     Expect(tkColon);
     tZORCodeNode* whenFalse = Conditional();
-    return Context().MakeNode(tkQuestion, condition, whenTrue, whenFalse);
+    return Builder().MakeNode(tkQuestion, condition, whenTrue, whenFalse);
 }
 
 // LogicalOr .. Additive: Level | Level op NextLevel (left-associative), read by precedence
@@ -293,7 +293,7 @@ tZORCodeNode* tZORParser::Primary() {
     const int32_t next = Peek();
     switch (next) {
     case tkConstant: return Constant(ValueOf(Take()));
-    case tkIdentifier: return Context().MakeLeaf(tkIdentifier, ValueOf(Take()));
+    case tkIdentifier: return Builder().MakeLeaf(tkIdentifier, ValueOf(Take()));
     case tkThis:
     case tkSuper:
     case tkGlobal:
@@ -307,7 +307,7 @@ tZORCodeNode* tZORParser::Primary() {
         Consume();
         const tToken pattern = Take();
         if (pattern.Code != tkRegExp) SyntaxError();
-        return Context().MakeLeaf(tkRegExp, ValueOf(pattern));
+        return Builder().MakeLeaf(tkRegExp, ValueOf(pattern));
     }
     default: SyntaxError();
     }
@@ -318,10 +318,10 @@ tZORCodeNode* tZORParser::FunctionExpression() {
     tNestingGuard guard(*this);
     Expect(tkFunction);
     Block_.EnterContext(u"(anonymous)", kindFunctionExpression);
-    Context().EnterBlock();
+    Builder().EnterBlock();
     ParameterPart();
     Block();
-    Context().ExitBlock();
+    Builder().ExitBlock();
     const tZORVariant function = Block_.LeaveContextAsValue();
     return Constant(function);
 }
@@ -331,16 +331,16 @@ tZORCodeNode* tZORParser::FunctionExpression() {
 tZORCodeNode* tZORParser::ArrayLiteral() {
     tNestingGuard guard(*this);
     Expect(tkLeftBracket);
-    Context().PushLiteral(Leaf(nkArrayLiteral));
+    Builder().PushLiteral(Leaf(nkArrayLiteral));
     do {
         const int32_t next = Peek();
         tZORCodeNode* element = (next == tkComma || next == tkRightBracket)
                                     ? Leaf(nkArrayElement)
                                     : Node(nkArrayElement, AssignExpression());
-        Context().TopLiteral()->AddOperand(element);
+        Builder().TopLiteral()->AddOperand(element);
     } while (Accept(tkComma));
     Expect(tkRightBracket);
-    return Context().PopLiteral();
+    return Builder().PopLiteral();
 }
 
 // DictionaryLiteral: "%" "[" DictionaryStart DictionaryElements TrailingComma "]"
@@ -349,12 +349,12 @@ tZORCodeNode* tZORParser::DictionaryLiteral() {
     tNestingGuard guard(*this);
     Expect(tkModulo);
     Expect(tkLeftBracket);
-    Context().PushLiteral(Leaf(nkDictionaryLiteral));
+    Builder().PushLiteral(Leaf(nkDictionaryLiteral));
     if (Peek() != tkComma && Peek() != tkRightBracket) DictionaryElement();
     while (Accept(tkComma) && Peek() != tkRightBracket)
         DictionaryElement();
     Expect(tkRightBracket);
-    return Context().PopLiteral();
+    return Builder().PopLiteral();
 }
 
 // DictionaryElement: AssignExpression "," AssignExpression | tkIdentifier ":" AssignExpression
@@ -365,7 +365,7 @@ void tZORParser::DictionaryElement() {
         if (Accept(tkColon)) {
             tZORCodeNode* value = AssignExpression();
             element = Node(nkDictionaryElement, Constant(ValueOf(name)), value);
-            Context().TopLiteral()->AddOperand(element);
+            Builder().TopLiteral()->AddOperand(element);
             return;
         }
         PushBack(name);
@@ -374,5 +374,5 @@ void tZORParser::DictionaryElement() {
     Expect(tkComma);
     tZORCodeNode* value = AssignExpression();
     element = Node(nkDictionaryElement, key, value);
-    Context().TopLiteral()->AddOperand(element);
+    Builder().TopLiteral()->AddOperand(element);
 }

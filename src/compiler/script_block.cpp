@@ -54,11 +54,8 @@ void tZORScriptBlock::ReleaseContexts() {
         TopLevel_ = nullptr;
         top->Release();
     }
-    while (!ContextStack_.empty()) {
-        tZORInterCodeContext* context = ContextStack_.back();
+    while (!ContextStack_.empty())
         ContextStack_.pop_back();
-        context->Release();
-    }
 }
 
 void tZORScriptBlock::SetName(const char16_t* name) {

@@ -2,7 +2,7 @@
 // compilation's error reporter.
 #pragma once
 
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 #include "compiler/lexer_host.h"
 #include "engine/engine_access.h"
 #include "objects/custom_object.h"
@@ -64,17 +64,18 @@ public:
     int32_t LineCount() const { return static_cast<int32_t>(LineStarts_.size()); }
     const std::u16string& Text() const { return Text_; }
 
-    // ---- context stack ----
-    // Creates a context inside the current one (the top level when there is none) and makes
-    // it current. A second top level is an internal error.
-    tZORInterCodeContext* EnterContext(const char16_t* name, int32_t kind);
-    // Commits the current context, drops the stack's reference to it and pops it.
+    // ---- context stack: the builders of the contexts being compiled ----
+    // Creates a context inside the current one (the top level when there is none) with its
+    // builder, and makes it current. A second top level is an internal error.
+    void EnterContext(const char16_t* name, int32_t kind);
+    // Commits the current context and pops its builder, which goes with the stack's reference
+    // to the context.
     void LeaveContext();
     // As LeaveContext, answering the committed context as an object value (function
     // expressions); the value holds its own reference.
     tZORVariant LeaveContextAsValue();
-    tZORInterCodeContext* CurrentContext() const {
-        return ContextStack_.empty() ? nullptr : ContextStack_.back();
+    tZORCodeBuilder* CurrentBuilder() const {
+        return ContextStack_.empty() ? nullptr : ContextStack_.back().get();
     }
     tZORInterCodeContext* TopLevel() const { return TopLevel_; }
     // Every context made from this block, in creation order (not counted).
@@ -121,7 +122,7 @@ private:
     bool HasName_ = false;
     int32_t LineOffset_ = 0;
     tZORContextList Contexts_;
-    std::vector<tZORInterCodeContext*> ContextStack_; // each entry holds a reference
+    std::vector<std::unique_ptr<tZORCodeBuilder>> ContextStack_;
     std::unique_ptr<tZORLexer> Lexer_;
     std::vector<int32_t> LineStarts_;
     std::vector<int32_t> LineLengths_;

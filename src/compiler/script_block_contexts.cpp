@@ -3,16 +3,15 @@
 
 #include <zor2/exceptions.h>
 
-tZORInterCodeContext* tZORScriptBlock::EnterContext(const char16_t* name, int32_t kind) {
-    tZORInterCodeContext* parent = CurrentContext();
+void tZORScriptBlock::EnterContext(const char16_t* name, int32_t kind) {
+    tZORCodeBuilder* parent = CurrentBuilder();
     if (!parent && TopLevel_) ZORThrowError(ZORInternalError);
-    auto* context = new tZORInterCodeContext(parent, name, this, kind);
+    auto builder = std::make_unique<tZORCodeBuilder>(parent, name, this, kind);
     if (!parent) {
-        context->AddRef();
-        TopLevel_ = context;
+        TopLevel_ = &builder->Context();
+        TopLevel_->AddRef();
     }
-    ContextStack_.push_back(context);
-    return context;
+    ContextStack_.push_back(std::move(builder));
 }
 
 void tZORScriptBlock::LeaveContext() {
@@ -20,10 +19,8 @@ void tZORScriptBlock::LeaveContext() {
         ReportError(tZORStringRef(u"syntax error"));
         return;
     }
-    tZORInterCodeContext* context = ContextStack_.back();
-    context->Commit();
+    ContextStack_.back()->Commit();
     ContextStack_.pop_back();
-    context->Release();
 }
 
 tZORVariant tZORScriptBlock::LeaveContextAsValue() {
@@ -31,7 +28,7 @@ tZORVariant tZORScriptBlock::LeaveContextAsValue() {
         ReportError(tZORStringRef(u"syntax error"));
         return tZORVariant();
     }
-    tZORVariant value(static_cast<iZORDispatch2*>(ContextStack_.back()));
+    tZORVariant value(static_cast<iZORDispatch2*>(&ContextStack_.back()->Context()));
     LeaveContext();
     return value;
 }

@@ -1,8 +1,8 @@
 // A code context as a script value: calling functions, reading and writing properties through
 // their accessors, creating class instances, instance tests, and member lookups that fall back
 // to a class's super classes.
-#include "compiler/inter_code_context.h"
 #include "compiler/script_block.h"
+#include "vm/code_context.h"
 #include "vm/executor.h"
 
 #include <zor2/exceptions.h>

@@ -1,7 +1,7 @@
 // The disassembler: decodes instruction words into their written forms.
 #include "vm/disassembler.h"
 
-#include "compiler/inter_code_context.h"
+#include "vm/code_context.h"
 #include "values/text_format.h"
 #include "vm/instruction_set.h"
 

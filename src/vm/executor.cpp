@@ -2,7 +2,7 @@
 // and the charging of steps.
 #include "vm/executor.h"
 
-#include "compiler/inter_code_context.h"
+#include "vm/code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
 #include "errors/memory_reserve.h"

@@ -1,5 +1,5 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
-#include "compiler/inter_code_context.h"
+#include "vm/code_context.h"
 #include "library/array.h"
 #include "library/string_methods.h"
 #include "objects/custom_object.h"

@@ -1,6 +1,6 @@
 // Value instructions of the executor that leave the loop: type names, characters, instance and
 // validity tests, evaluation, class support, the script throw and the debugger break.
-#include "compiler/inter_code_context.h"
+#include "vm/code_context.h"
 #include "compiler/script_block.h"
 #include "objects/member_value.h"
 #include "values/variant_operators.h"

@@ -46,7 +46,7 @@ TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
     Block_->SetName(u"test code");
     Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false,
                     false);
-    tZORInterCodeContext& f = const_cast<tZORInterCodeContext&>(Context(kindFunction, u"f"));
+    const tZORInterCodeContext& f = Context(kindFunction, u"f");
     EXPECT_EQ(std::u16string(f.DescribePosition(0).Text()), u"test code(2)[(function) f]");
     const tZORInterCodeContext& p = Context(kindProperty, u"p");
     ASSERT_NE(p.PropertyGetter(), nullptr);

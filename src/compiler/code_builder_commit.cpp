@@ -1,8 +1,7 @@
 // Finishing a code context: registration in its parent, hoisted code insertions, jump fix-up
-// and threading, the run-time data area, and the execution form made before the first run.
-#include "compiler/inter_code_context.h"
+// and threading, and the hand-over of the code to the context.
+#include "compiler/code_builder.h"
 
-#include "vm/execution_form.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/exceptions.h>
@@ -11,20 +10,18 @@
 #include <new>
 
 namespace {
-
-// Empties a container and gives its memory back.
-template <class V> void Discard(V& container) {
-    V().swap(container);
-}
-
 bool IsFunctionKind(int32_t kind) {
     return kind == kindFunction || kind == kindFunctionExpression;
 }
 } // namespace
 
-void tZORInterCodeContext::Commit() {
-    if (Kind_ == kindClass && SuperClassGetter_) SuperClassGetter_->Commit();
-    const bool runsCode = Kind_ != kindProperty && Kind_ != kindSuperClassGetter;
+void tZORCodeBuilder::Commit() {
+    if (SuperClassGetter_) {
+        SuperClassGetter_->Commit();
+        SuperClassGetter_.reset();
+    }
+    const int32_t kind = Kind();
+    const bool runsCode = kind != kindProperty && kind != kindSuperClassGetter;
     if (runsCode) {
         const int32_t position = CurrentPosition();
         EmitInstruction(position, {opSrv, R(0)});
@@ -35,68 +32,70 @@ void tZORInterCodeContext::Commit() {
     // A super-class getter's segments run like any other code, so its jumps are finished too.
     ThreadJumps();
 
-    DataArea_ = std::move(BuildConstants_);
-    DataArea_.shrink_to_fit();
-    Discard(BuildConstants_);
-    LocalNamespace_.RaiseMaxVariableCount(LocalNamespace_.TotalCount());
-    VariableReserveCount_ = Kind_ == kindSuperClassGetter ? 2 : LocalNamespace_.MaxVariableCount();
-    SuperClassExpr_ = nullptr;
-    Discard(NodePool_);
+    tZORCompiledCode compiled;
     try {
-        Code_.shrink_to_fit();
-        SourcePositions_.shrink_to_fit();
+        compiled.Code.assign(Code_.begin(), Code_.end());
+        compiled.DataArea.assign(std::make_move_iterator(BuildConstants_.begin()),
+                                 std::make_move_iterator(BuildConstants_.end()));
+        compiled.SourcePositions.assign(SourcePositions_.begin(), SourcePositions_.end());
+        compiled.SuperClassGetterPositions = std::move(SuperClassGetterPositions_);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory();
     }
-    LocalNamespace_.Clear();
-    Discard(LiteralStack_);
-    Discard(CallFrames_);
-    Discard(NestStack_);
-    Discard(JumpList_);
-    Discard(PendingRegistrations_);
+    std::stable_sort(compiled.SourcePositions.begin(), compiled.SourcePositions.end(),
+                     [](const tZORSourcePosition& a, const tZORSourcePosition& b) {
+                         return a.CodePosition < b.CodePosition;
+                     });
+    LocalNamespace_.RaiseMaxVariableCount(LocalNamespace_.TotalCount());
+    compiled.MaxRegisterCount = MaxRegisterCount_;
+    compiled.MaxVariableCount = LocalNamespace_.MaxVariableCount();
+    compiled.VariableReserveCount =
+        kind == kindSuperClassGetter ? 2 : LocalNamespace_.MaxVariableCount();
+    compiled.ParameterCount = ParameterCount_;
+    compiled.UnnamedRestCount = UnnamedRestCount_;
+    compiled.RestParameterIndex = RestParameterIndex_;
+    Context_->Install(std::move(compiled));
 }
 
 // Functions, properties and classes become members of their parent: hoisted registrations at
 // the top level, local variables of an enclosing function, and members of the parent object
 // (class members are later copied into instances). Accessors attach to their property.
-void tZORInterCodeContext::RegisterInParent() {
-    tZORInterCodeContext& parent = *Parent_;
-    if (Kind_ == kindPropertySetter || Kind_ == kindPropertyGetter) {
-        tZORInterCodeContext*& slot =
-            Kind_ == kindPropertySetter ? parent.PropertySetter_ : parent.PropertyGetter_;
-        AddRef();
-        if (slot) slot->Release();
-        slot = this;
+void tZORCodeBuilder::RegisterInParent() {
+    tZORCodeBuilder& parent = *Parent_;
+    const int32_t kind = Kind();
+    const int32_t parentKind = parent.Kind();
+    if (kind == kindPropertySetter || kind == kindPropertyGetter) {
+        parent.Context_->AttachAccessor(Context_.Get());
         return;
     }
-    if (Kind_ != kindFunction && Kind_ != kindProperty && Kind_ != kindClass) return;
+    if (kind != kindFunction && kind != kindProperty && kind != kindClass) return;
 
-    const tZORVariant self(static_cast<iZORDispatch2*>(this));
+    const tZORVariant self(static_cast<iZORDispatch2*>(Context_.Get()));
     const tZORVariant name{tZORStringRef(Name())};
-    if (parent.Kind_ == kindTopLevel) {
+    if (parentKind == kindTopLevel) {
         const int32_t valueIndex = parent.AddConstant(self);
         const int32_t nameIndex = parent.AddConstant(name);
         parent.PendingRegistrations_.push_back(
-            {valueIndex, nameIndex, Kind_ == kindFunction || Kind_ == kindProperty});
+            {valueIndex, nameIndex, kind == kindFunction || kind == kindProperty});
     }
-    if (Kind_ == kindFunction && IsFunctionKind(parent.Kind_)) {
+    if (kind == kindFunction && IsFunctionKind(parentKind)) {
         const int32_t t = parent.TempRegisterBase_;
         parent.EmitInstruction(CurrentPosition(), {opConst, R(t), K(parent.AddConstant(self))});
         parent.RaiseMaxRegisterCount(t + 1);
         parent.DefineVariable(name.ToString(), t);
     }
-    if (IsFunctionKind(parent.Kind_) || parent.Kind_ == kindClass) {
+    if (IsFunctionKind(parentKind) || parentKind == kindClass) {
+        tZORInterCodeContext& owner = parent.Context();
         ZORThrowFromResult(
-            parent.MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, Name(), nullptr, &self, &parent),
-            Name());
+            owner.MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, Name(), nullptr, &self, &owner), Name());
     }
 }
 
 // Hoisted code goes in at the end of the prologue: "regmember" for a class, the registrations
 // of the top level's functions, properties and classes.
-void tZORInterCodeContext::ApplyInsertions() {
+void tZORCodeBuilder::ApplyInsertions() {
     std::vector<int32_t> words;
-    if (Kind_ == kindClass) words.push_back(opRegmember);
+    if (Kind() == kindClass) words.push_back(opRegmember);
     for (const tRegistration& registration : PendingRegistrations_) {
         words.insert(words.end(), {opConst, R(1), K(registration.ValueIndex)});
         if (registration.BindThis) words.insert(words.end(), {opChgthis, R(1), R(-1)});
@@ -111,7 +110,7 @@ void tZORInterCodeContext::ApplyInsertions() {
 
 // Inserts words at a code position; every jump still reaches the instruction it pointed to
 // (a jump to the position reaches the moved instruction, not the inserted words).
-void tZORInterCodeContext::InsertCode(int32_t position, const std::vector<int32_t>& words) {
+void tZORCodeBuilder::InsertCode(int32_t position, const std::vector<int32_t>& words) {
     const int32_t k = static_cast<int32_t>(words.size());
     for (int32_t& jump : JumpList_) {
         const int32_t target = jump + Code_[jump + 1];
@@ -129,7 +128,7 @@ void tZORInterCodeContext::InsertCode(int32_t position, const std::vector<int32_
 // offsets in their run-time form. Jumps of the same opcode met on the way end where this one
 // does, so they are pointed there at once: a long chain (as "a && b && c ..." makes) is then
 // followed only once.
-void tZORInterCodeContext::ThreadJumps() {
+void tZORCodeBuilder::ThreadJumps() {
     const int32_t size = CodeSize();
     const size_t maxSteps = JumpList_.size(); // a longer chain runs in a circle
     std::vector<int32_t> sameOpcode;
@@ -163,9 +162,4 @@ void tZORInterCodeContext::ThreadJumps() {
     }
     for (int32_t jump : JumpList_)
         Code_[jump + 1] = ZOREncodeJump(Code_[jump + 1]);
-}
-
-void tZORInterCodeContext::PrepareExecution() {
-    ExecutionCode_ = ZORBuildExecutionForm(Code_.data(), CodeSize(), DataArea_.data(), DataCount());
-    MemberCaches_.assign(Code_.size(), tZORMemberCache{});
 }

@@ -1,13 +1,13 @@
 // Code generation of the nodes that can be assigned and operated on: members, property objects,
 // identifiers and "super".
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 
 #include "compiler/tokens.h"
 
 // ".name" (311) and "[ ]" (312): the "d" forms name the member by a constant, the "i" forms
 // take the key from a register.
-int32_t tZORInterCodeContext::GenerateMember(tZORCodeNode* node, bool wanted,
-                                             const tRequest& request, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateMember(tZORCodeNode* node, bool wanted, const tRequest& request,
+                                        int32_t& counter) {
     const int32_t at = node->Position();
     const bool byName = node->Kind() == tkDot;
     tZORCodeNode* objectNode = node->Operand(0);
@@ -88,7 +88,7 @@ bool IsMember(int32_t kind) {
 
 // "o.a.b[i].c": the reads of a chain of members below the outermost one are generated in a
 // loop, innermost first, with the registers recursion would use.
-int32_t tZORInterCodeContext::GenerateMemberObject(tZORCodeNode* objectNode, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateMemberObject(tZORCodeNode* objectNode, int32_t& counter) {
     const std::vector<tZORCodeNode*> spine = ZORLeftSpine(objectNode, IsMember);
     tZORCodeNode* leftmost = spine.empty() ? objectNode : spine.back()->Operand(0);
     int32_t o = GenerateExpression(leftmost, true, false, Read(), counter);
@@ -102,14 +102,14 @@ int32_t tZORInterCodeContext::GenerateMemberObject(tZORCodeNode* objectNode, int
     return o;
 }
 
-int32_t tZORInterCodeContext::GenerateMemberKey(tZORCodeNode* node, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateMemberKey(tZORCodeNode* node, int32_t& counter) {
     if (node->Kind() == tkDot) return K(AddConstant(node->Operand(1)->Value()));
     return R(GenerateExpression(node->Operand(1), true, false, Read(), counter));
 }
 
 // Unary "*": the operand holds a property object; reads and writes go through it.
-int32_t tZORInterCodeContext::GenerateThroughProperty(tZORCodeNode* node, bool wanted,
-                                                      const tRequest& request, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateThroughProperty(tZORCodeNode* node, bool wanted,
+                                                 const tRequest& request, int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t p = GenerateExpression(node->Operand(0), true, false, Read(), counter);
     auto resultRegister = [&]() { return wanted ? counter++ : 0; };
@@ -147,8 +147,8 @@ int32_t tZORInterCodeContext::GenerateThroughProperty(tZORCodeNode* node, bool w
     }
 }
 
-int32_t tZORInterCodeContext::GenerateIdentifier(tZORCodeNode* node, bool wanted,
-                                                 const tRequest& request, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateIdentifier(tZORCodeNode* node, bool wanted,
+                                            const tRequest& request, int32_t& counter) {
     const int32_t at = node->Position();
     const tZORStringRef name = node->Value().ToString();
     const int32_t variable = SuperMode_ ? -1 : LocalNamespace_.FindName(name);
@@ -195,12 +195,12 @@ int32_t tZORInterCodeContext::GenerateIdentifier(tZORCodeNode* node, bool wanted
 
 // "super" generates the sole super-class expression of the enclosing class, with unqualified
 // names resolved against the global object.
-int32_t tZORInterCodeContext::GenerateSuper(bool wanted, bool booleanContext,
-                                            const tRequest& request, int32_t& counter) {
-    const tZORInterCodeContext* owner = Parent_;
-    if (owner && owner->Kind_ == kindProperty) owner = owner->Parent_;
+int32_t tZORCodeBuilder::GenerateSuper(bool wanted, bool booleanContext, const tRequest& request,
+                                       int32_t& counter) {
+    const tZORCodeBuilder* owner = Parent_;
+    if (owner && owner->Kind() == kindProperty) owner = owner->Parent_;
     tZORCodeNode* expression =
-        owner && owner->Kind_ == kindClass ? owner->SuperClassExpr_ : nullptr;
+        owner && owner->Kind() == kindClass ? owner->SuperClassExpr_ : nullptr;
     if (!expression) {
         ReportError(ZORCannotGetSuper);
         return 0;

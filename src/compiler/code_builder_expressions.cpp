@@ -1,5 +1,5 @@
 // Code generation of expression trees: the node kinds, operators, conditions and flags.
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
@@ -63,34 +63,33 @@ int32_t UnaryOpcode(int32_t kind) {
 
 // ---- helpers ----
 
-int32_t tZORInterCodeContext::ToTemporary(int32_t r, int32_t& counter, int32_t position) {
+int32_t tZORCodeBuilder::ToTemporary(int32_t r, int32_t& counter, int32_t position) {
     if (r >= 1) return r;
     const int32_t t = counter++;
     EmitInstruction(position, {opCp, R(t), R(r)});
     return t;
 }
 
-int32_t tZORInterCodeContext::ToFlag(int32_t r, int32_t position) {
+int32_t tZORCodeBuilder::ToFlag(int32_t r, int32_t position) {
     if (IsFlagCode(r)) return r;
     EmitInstruction(position, {opTt, R(r)});
     return ResultFlag;
 }
 
-int32_t tZORInterCodeContext::EmitConditionJump(int32_t r, bool whenTrue, int32_t position) {
+int32_t tZORCodeBuilder::EmitConditionJump(int32_t r, bool whenTrue, int32_t position) {
     r = ToFlag(r, position);
     const bool onFlag = (r == ResultFlag) == whenTrue;
     return EmitJump(onFlag ? opJf : opJnf, position);
 }
 
-int32_t tZORInterCodeContext::WithRegister() const {
+int32_t tZORCodeBuilder::WithRegister() const {
     for (auto nest = NestStack_.rbegin(); nest != NestStack_.rend(); ++nest)
         if (nest->Kind == nestWith) return nest->Register;
     return 0;
 }
 
-int32_t tZORInterCodeContext::GenerateExpression(tZORCodeNode* node, bool wanted,
-                                                 bool booleanContext, const tRequest& request,
-                                                 int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateExpression(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                            const tRequest& request, int32_t& counter) {
     if (++ExpressionDepth_ > MaxExpressionDepth) {
         --ExpressionDepth_;
         Block_->ReportError(tZORStringRef(u"memory exhausted"));
@@ -103,8 +102,8 @@ int32_t tZORInterCodeContext::GenerateExpression(tZORCodeNode* node, bool wanted
 
 // ---- the node kinds ----
 
-int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
-                                           const tRequest& request, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateNode(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                      const tRequest& request, int32_t& counter) {
     const int32_t kind = node->Kind();
     const int32_t at = node->Position();
     tZORCodeNode* a = node->Operand(0);
@@ -282,7 +281,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
         EmitInstruction(at, {opGlobal, R(t)});
         return t;
     }
-    case nkThisProxy: return -VariableRegisterOffset_;
+    case nkThisProxy: return -Context_->VariableRegisterOffset();
     case tkConstant: {
         if (!isRead) return cannotModify();
         if (!wanted) return 0;
@@ -303,7 +302,7 @@ int32_t tZORInterCodeContext::GenerateNode(tZORCodeNode* node, bool wanted, bool
 
 // "a op b op c ...": the operands of a left-deep chain are generated in a loop into the
 // temporary of the leftmost one, with the registers a recursive generation would use.
-int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateBinaryChain(tZORCodeNode* node, int32_t& counter) {
     const std::vector<tZORCodeNode*> spine =
         ZORLeftSpine(node, [](int32_t k) { return BinaryOpcode(k) >= 0; });
     const int32_t r =
@@ -318,8 +317,8 @@ int32_t tZORInterCodeContext::GenerateBinaryChain(tZORCodeNode* node, int32_t& c
 }
 
 // ".name" inside "with": a member of the innermost with statement's object.
-int32_t tZORInterCodeContext::GenerateWithMember(tZORCodeNode* node, bool wanted,
-                                                 const tRequest& request, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateWithMember(tZORCodeNode* node, bool wanted,
+                                            const tRequest& request, int32_t& counter) {
     tZORCodeNode member(tkDot, node->Position());
     tZORCodeNode object(nkWithObject, node->Position());
     member.AddOperand(&object);
@@ -327,8 +326,8 @@ int32_t tZORInterCodeContext::GenerateWithMember(tZORCodeNode* node, bool wanted
     return GenerateExpression(&member, wanted, false, request, counter);
 }
 
-int32_t tZORInterCodeContext::GenerateConditional(tZORCodeNode* node, bool wanted,
-                                                  bool booleanContext, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
+                                             int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t f = GenerateExpression(node->Operand(0), true, true, Read(), counter);
     const int32_t toElse = EmitConditionJump(f, false, at);
@@ -365,9 +364,9 @@ int32_t tZORInterCodeContext::GenerateConditional(tZORCodeNode* node, bool wante
 // A left-deep chain of one family of operators, generated in a loop, innermost first: each
 // operator is the left operand of the next, which generates it with innerBooleanContext; the
 // outermost has the caller's booleanContext.
-int32_t tZORInterCodeContext::GenerateLeftChain(tZORCodeNode* node, bool (*inChain)(int32_t),
-                                                bool innerBooleanContext, bool booleanContext,
-                                                tChainStep step, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateLeftChain(tZORCodeNode* node, bool (*inChain)(int32_t),
+                                           bool innerBooleanContext, bool booleanContext,
+                                           tChainStep step, int32_t& counter) {
     const std::vector<tZORCodeNode*> spine = ZORLeftSpine(node, inChain);
     int32_t r =
         GenerateExpression(spine.back()->Operand(0), true, innerBooleanContext, Read(), counter);
@@ -378,15 +377,15 @@ int32_t tZORInterCodeContext::GenerateLeftChain(tZORCodeNode* node, bool (*inCha
 }
 
 // "a || b && c ...": each operator wants the value of the one before as the flag.
-int32_t tZORInterCodeContext::GenerateLogical(tZORCodeNode* node, bool booleanContext,
-                                              int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateLogical(tZORCodeNode* node, bool booleanContext,
+                                         int32_t& counter) {
     return GenerateLeftChain(node, IsLogical, true, booleanContext,
-                             &tZORInterCodeContext::GenerateLogicalStep, counter);
+                             &tZORCodeBuilder::GenerateLogicalStep, counter);
 }
 
 // One logical operator whose left operand gave f.
-int32_t tZORInterCodeContext::GenerateLogicalStep(tZORCodeNode* node, int32_t f,
-                                                  bool booleanContext, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateLogicalStep(tZORCodeNode* node, int32_t f, bool booleanContext,
+                                             int32_t& counter) {
     const int32_t at = node->Position();
     const bool isOr = node->Kind() == tkLogicalOr;
     const int32_t fRegister = IsFlagCode(f) ? 0 : f;
@@ -407,15 +406,15 @@ int32_t tZORInterCodeContext::GenerateLogicalStep(tZORCodeNode* node, int32_t f,
 }
 
 // "a == b < c ...": each comparison wants the value of the one before in a register.
-int32_t tZORInterCodeContext::GenerateComparison(tZORCodeNode* node, bool booleanContext,
-                                                 int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateComparison(tZORCodeNode* node, bool booleanContext,
+                                            int32_t& counter) {
     return GenerateLeftChain(node, ZORIsComparisonKind, false, booleanContext,
-                             &tZORInterCodeContext::GenerateComparisonStep, counter);
+                             &tZORCodeBuilder::GenerateComparisonStep, counter);
 }
 
 // One comparison whose left operand gave r.
-int32_t tZORInterCodeContext::GenerateComparisonStep(tZORCodeNode* node, int32_t r,
-                                                     bool booleanContext, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateComparisonStep(tZORCodeNode* node, int32_t r, bool booleanContext,
+                                                int32_t& counter) {
     const int32_t at = node->Position();
     int32_t compare = opCeq;
     bool negated = false;

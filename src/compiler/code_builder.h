@@ -1,13 +1,14 @@
-// A code context: one compiled body (script, function, property, accessor, class) and its builder.
+// The builder of a code context: while a body's text is read, the parser's actions build its
+// expression trees, statements and definitions here; commit hands the finished code to the
+// context and the builder is then freed whole.
 #pragma once
 
 #include "compiler/code_node.h"
 #include "compiler/local_scopes.h"
-#include "objects/custom_object.h"
-#include "values/string_block.h"
+#include "vm/code_context.h"
 #include "vm/instruction_set.h"
 
-#include <zor2/exceptions.h>
+#include <zor2/dispatch.h>
 #include <zor2/messages.h>
 #include <zor2/variant.h>
 
@@ -15,82 +16,22 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
-#include <list>
-#include <string>
+#include <memory>
 #include <vector>
 
 class tZORScriptBlock;
 
-enum tZORContextKind : int32_t {
-    kindTopLevel = 0,
-    kindFunction = 1,
-    kindFunctionExpression = 2,
-    kindProperty = 3,
-    kindPropertySetter = 4,
-    kindPropertyGetter = 5,
-    kindClass = 6,
-    kindSuperClassGetter = 7,
-};
-
-class tZORInterCodeContext;
-// The contexts of a script block; a context keeps its own entry for constant-time removal.
-using tZORContextList = std::list<tZORInterCodeContext*>;
-
-// One entry of the code-to-source table.
-struct tZORSourcePosition {
-    int32_t CodePosition;
-    int32_t SourcePosition;
-};
-
-// A compiled body. While its text is read the parser's actions build it through the operations
-// below (expression trees, statements, definitions); LeaveContext of the script block commits
-// it, after which only the run-time part (code, data area, frame sizes, positions, links) is used.
-class tZORInterCodeContext final : public tZORCustomObject {
+class tZORCodeBuilder {
 public:
-    // Appends itself to the block's contexts; a class emits its prologue at once. Every kind
-    // other than the top level holds a use count of the block.
-    tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name, tZORScriptBlock* block,
-                         int32_t kind);
-    tZORInterCodeContext(const tZORInterCodeContext&) = delete;
-    tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
+    // Makes the context it builds inside the parent builder's (none: the top level); a class
+    // emits its prologue at once.
+    tZORCodeBuilder(tZORCodeBuilder* parent, const char16_t* name, tZORScriptBlock* block,
+                    int32_t kind);
+    tZORCodeBuilder(const tZORCodeBuilder&) = delete;
+    tZORCodeBuilder& operator=(const tZORCodeBuilder&) = delete;
 
-    // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
-    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                        tZORVariant* result, int32_t numparams, tZORVariant** param,
-                        iZORDispatch2* objthis) override;
-    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                         tZORVariant* result, iZORDispatch2* objthis) override;
-    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                         const tZORVariant* param, iZORDispatch2* objthis) override;
-    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
-                                iZORDispatch2* objthis) override;
-    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                            iZORDispatch2* objthis) override;
-    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                                iZORDispatch2* objthis) override;
-    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                             iZORDispatch2* objthis) override;
-    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
-                              iZORDispatch2* objthis) override;
-    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                              const char16_t* classname, iZORDispatch2* objthis) override;
-    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                             tZORVariant* result, const tZORVariant* param,
-                             iZORDispatch2* objthis) override;
-    void Finalize() override;
-    // The context when calling the object runs a function body and nothing else: a live
-    // function or function expression. A call site may then run the body itself
-    // (ZORExecuteBody from position 0) instead of calling FuncCall.
-    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
-        if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
-        auto* context = static_cast<tZORInterCodeContext*>(object);
-        const bool function =
-            context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
-        return function && !context->IsInvalidated() ? context : nullptr;
-    }
-    // Copies the class body's non-static members into target, bound to it.
-    void RegisterObjectMember(iZORDispatch2* target);
+    // The context being built; the builder holds a reference to it.
+    tZORInterCodeContext& Context() const { return *Context_.Get(); }
 
     // ---- expression trees (nodes live until commit) ----
     // Folds to a constant node when every operand is a constant and the kind folds.
@@ -153,60 +94,9 @@ public:
     void AddSuperClass(tZORCodeNode* expression, bool sole);
 
     // Finishes the context: registration in the parent, code insertions, jump fix-up and
-    // threading, data area; empties every build-time structure. Called by LeaveContext.
+    // threading, data area; hands the code to the context. Called by LeaveContext, after which
+    // the builder goes.
     void Commit();
-
-    // Keeps invalidation from calling the finalize method: the code of a failed compilation
-    // must never run (after a syntax error it may hold unfinished jumps).
-    void DisableFinalizeCall() { SetCallFinalize(false); }
-
-    // Releases the accessors, the super-class getter, the code, data area and position table,
-    // leaves the block's list of contexts and gives back the block's count. Runs once; the
-    // destructor and invalidation call it.
-    void ReleaseRunTimeParts();
-
-    // ---- run-time view ----
-    int32_t Kind() const { return Kind_; }
-    const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
-    tZORInterCodeContext* Parent() const { return Parent_; }
-    tZORScriptBlock* Block() const { return Block_; }
-    const int32_t* Code() const { return Code_.data(); }
-    int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
-    const tZORVariant* DataArea() const { return DataArea_.data(); }
-    // The code as the executor runs it (see execution_form.h) and, from then on, the member
-    // caches; made on first use, when the code no longer changes (code runs only once committed).
-    const int32_t* ExecutionCode() {
-        if (__builtin_expect(ExecutionCode_.empty(), 0)) PrepareExecution();
-        return ExecutionCode_.data();
-    }
-    // A member-lookup cache per code word, used by the member instruction at that position;
-    // there once ExecutionCode has been asked for.
-    tZORMemberCache* MemberCaches() { return MemberCaches_.data(); }
-    int32_t DataCount() const { return static_cast<int32_t>(DataArea_.size()); }
-    int32_t MaxRegisterCount() const { return MaxRegisterCount_; }
-    int32_t MaxVariableCount() const { return LocalNamespace_.MaxVariableCount(); }
-    int32_t VariableReserveCount() const { return VariableReserveCount_; }
-    int32_t VariableRegisterOffset() const { return VariableRegisterOffset_; }
-    int32_t ParameterCount() const { return ParameterCount_; }
-    int32_t UnnamedRestCount() const { return UnnamedRestCount_; }
-    int32_t RestParameterIndex() const { return RestParameterIndex_; }
-    const std::vector<int32_t>& SuperClassGetterPositions() const {
-        return SuperClassGetterPositions_;
-    }
-    tZORInterCodeContext* PropertySetter() const { return PropertySetter_; }
-    tZORInterCodeContext* PropertyGetter() const { return PropertyGetter_; }
-    tZORInterCodeContext* SuperClassGetter() const { return SuperClassGetter_; }
-
-    // The display name of the kind: "function", "class", ...
-    const char16_t* GetDisplayName() const;
-    // Source position of a code position; -1 when the table is empty.
-    int32_t CodeToSourcePosition(int32_t codePosition);
-    // "(function) name"; accessors show their property's name.
-    tZORStringRef DescribeBriefly() const;
-    // "test code(3)[(function) f]"
-    tZORStringRef DescribePosition(int32_t codePosition);
-    // The error frame of a code position: this context's name, the block's name and the line.
-    tZORErrorFrame DescribeFrame(int32_t codePosition);
 
 private:
     // What GenerateExpression is asked to do with an lvalue-capable node.
@@ -278,12 +168,6 @@ private:
         bool BindThis;
     };
 
-    // Runs operation(superClassObject, thisContext) over the super classes, last declared
-    // first, until one answers something other than ZOR_ERR_NO_MEMBER.
-    template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
-
-    ~tZORInterCodeContext() override;
-
     // Operand words of register and constant numbers.
     static constexpr int32_t R(int32_t number) { return ZOREncodeRegister(number); }
     static constexpr int32_t K(int32_t index) { return ZOREncodeConstant(index); }
@@ -301,8 +185,8 @@ private:
     int32_t GenerateConditional(tZORCodeNode* node, bool wanted, bool booleanContext,
                                 int32_t& counter);
     // One operator of a chain, given what its left operand generated.
-    using tChainStep = int32_t (tZORInterCodeContext::*)(tZORCodeNode* node, int32_t left,
-                                                         bool booleanContext, int32_t& counter);
+    using tChainStep = int32_t (tZORCodeBuilder::*)(tZORCodeNode* node, int32_t left,
+                                                    bool booleanContext, int32_t& counter);
     int32_t GenerateLeftChain(tZORCodeNode* node, bool (*inChain)(int32_t),
                               bool innerBooleanContext, bool booleanContext, tChainStep step,
                               int32_t& counter);
@@ -362,7 +246,7 @@ private:
     // reported as a syntax error and answers null.
     tNest* ForRecord();
     int32_t VariableRegister(int32_t variable) const {
-        return -(variable + VariableRegisterOffset_ + 1);
+        return -(variable + Context_->VariableRegisterOffset() + 1);
     }
 
     // Code emission; position -1 adds no source-position entry.
@@ -383,16 +267,20 @@ private:
     void ApplyInsertions();
     void InsertCode(int32_t position, const std::vector<int32_t>& words);
     void ThreadJumps();
-    // Makes the execution form and the member caches.
-    void PrepareExecution();
 
-    // build-time
+    int32_t Kind() const { return Context_->Kind(); }
+    const char16_t* Name() const { return Context_->Name(); }
+    int32_t CodeSize() const { return static_cast<int32_t>(Code_.size()); }
+
+    tZORObjectRef<tZORInterCodeContext> Context_;
+    tZORCodeBuilder* Parent_;
+    tZORScriptBlock* Block_;
+    // Of a class with super classes: the builder of its super-class getter, committed with it.
+    std::unique_ptr<tZORCodeBuilder> SuperClassGetter_;
+
     int32_t TempRegisterBase_ = 1;
     std::vector<int32_t> Code_;
     std::vector<tZORVariant> BuildConstants_;
-    std::vector<tZORVariant> DataArea_;
-    std::vector<int32_t> ExecutionCode_;
-    std::vector<tZORMemberCache> MemberCaches_;
     tZORLocalScopes LocalNamespace_;
     std::deque<tZORCodeNode> NodePool_; // stable addresses, few allocations
     std::vector<tZORCodeNode*> LiteralStack_;
@@ -403,27 +291,13 @@ private:
     std::vector<tRegistration> PendingRegistrations_;
     int32_t PrologueEnd_ = 0;
     int32_t LastSourcePosition_ = -1;
-    bool SourcePositionsSorted_ = true;
     std::vector<tZORSourcePosition> SourcePositions_;
     tZORCodeNode* SuperClassExpr_ = nullptr;
-    int32_t VariableRegisterOffset_;
     bool SuperMode_ = false;
     int32_t ExpressionDepth_ = 0;
     int32_t MaxRegisterCount_ = 0;
-    int32_t VariableReserveCount_ = 0;
     int32_t ParameterCount_ = 0;
     int32_t UnnamedRestCount_ = 0;
     int32_t RestParameterIndex_ = -1;
     std::vector<int32_t> SuperClassGetterPositions_;
-
-    // identity and links
-    std::u16string Name_;
-    uint32_t NameHint_ = 0; // the hint of Name_, for finding the constructor of a class
-    tZORInterCodeContext* Parent_;
-    tZORScriptBlock* Block_;
-    tZORContextList::iterator BlockEntry_;
-    int32_t Kind_;
-    tZORInterCodeContext* PropertySetter_ = nullptr;
-    tZORInterCodeContext* PropertyGetter_ = nullptr;
-    tZORInterCodeContext* SuperClassGetter_ = nullptr;
 };

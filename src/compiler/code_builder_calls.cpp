@@ -1,11 +1,11 @@
 // Code generation of calls, "new", array and dictionary literals and regular expressions.
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 
 #include "compiler/tokens.h"
 
 // Calls (310) and "new" (300). The result register is reserved before the arguments, so the
 // arguments and the callee never overwrite it.
-int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateCall(tZORCodeNode* node, bool wanted, int32_t& counter) {
     const int32_t at = node->Position();
     tZORCodeNode* callee = node->Operand(0);
     const int32_t calleeKind = callee->Kind();
@@ -32,11 +32,11 @@ int32_t tZORInterCodeContext::GenerateCall(tZORCodeNode* node, bool wanted, int3
 
 // Records the arguments in the innermost call frame, in source order. An argument list node
 // holds the newest argument first and the older list second.
-void tZORInterCodeContext::GenerateArguments(tZORCodeNode* arguments, int32_t& counter) {
+void tZORCodeBuilder::GenerateArguments(tZORCodeNode* arguments, int32_t& counter) {
     tCallFrame& frame = CallFrames_.back();
     if (!arguments) return;
     if (arguments->Kind() == tkOmit) {
-        if (Kind_ != kindFunction && Kind_ != kindFunctionExpression) ReportError(ZORCannotOmit);
+        if (Kind() != kindFunction && Kind() != kindFunctionExpression) ReportError(ZORCannotOmit);
         frame.Omit = true;
         return;
     }
@@ -64,7 +64,7 @@ void tZORInterCodeContext::GenerateArguments(tZORCodeNode* arguments, int32_t& c
     }
 }
 
-void tZORInterCodeContext::EmitArgumentList(int32_t position) {
+void tZORCodeBuilder::EmitArgumentList(int32_t position) {
     const tCallFrame& frame = CallFrames_.back();
     const int32_t count = static_cast<int32_t>(frame.Arguments.size());
     if (frame.Omit) {
@@ -83,8 +83,7 @@ void tZORInterCodeContext::EmitArgumentList(int32_t position) {
     }
 }
 
-void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t t,
-                                              int32_t position) {
+void tZORCodeBuilder::EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position) {
     const int32_t classIndex = AddConstant(tZORVariant(className));
     EmitInstruction(position, {opGlobal, R(t)});
     EmitInstruction(position, {opGPD, R(t + 1), R(t), K(classIndex)});
@@ -92,8 +91,7 @@ void tZORInterCodeContext::EmitNewGlobalClass(const char16_t* className, int32_t
 }
 
 // "[ ... ]": a new Array filled element by element through an index register.
-int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool wanted,
-                                                   int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t t = counter;
     EmitNewGlobalClass(u"Array", t, at);
@@ -114,8 +112,8 @@ int32_t tZORInterCodeContext::GenerateArrayLiteral(tZORCodeNode* node, bool want
 }
 
 // "%[ ... ]": a new Dictionary with one member per element.
-int32_t tZORInterCodeContext::GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted,
-                                                        int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted,
+                                                   int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t t = counter;
     EmitNewGlobalClass(u"Dictionary", t, at);
@@ -133,7 +131,7 @@ int32_t tZORInterCodeContext::GenerateDictionaryLiteral(tZORCodeNode* node, bool
 }
 
 // A regular-expression literal constructs a global RegExp and compiles the pattern into it.
-int32_t tZORInterCodeContext::GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter) {
+int32_t tZORCodeBuilder::GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter) {
     if (!wanted) return 0;
     const int32_t at = node->Position();
     const int32_t t = counter;

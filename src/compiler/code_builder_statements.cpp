@@ -1,61 +1,62 @@
 // Code generation of statements and declarations: scopes, control structures, jumps out of
 // them, variables, parameters and super classes.
-#include "compiler/inter_code_context.h"
+#include "compiler/code_builder.h"
 
 #include "compiler/script_block.h"
 #include "vm/instruction_set.h"
 
 #include <algorithm>
+#include <memory>
 
 // ---- expressions as statements ----
 
-int32_t tZORInterCodeContext::GenerateStatementExpression(tZORCodeNode* node, bool wanted,
-                                                          bool booleanContext) {
+int32_t tZORCodeBuilder::GenerateStatementExpression(tZORCodeNode* node, bool wanted,
+                                                     bool booleanContext) {
     int32_t counter = TempRegisterBase_;
     const int32_t r = GenerateExpression(node, wanted, booleanContext, tRequest{}, counter);
     RaiseMaxRegisterCount(counter);
     return r;
 }
 
-void tZORInterCodeContext::GenerateForEffect(tZORCodeNode* node) {
+void tZORCodeBuilder::GenerateForEffect(tZORCodeNode* node) {
     GenerateStatementExpression(node, false, false);
 }
 
-int32_t tZORInterCodeContext::GenerateValue(tZORCodeNode* node) {
+int32_t tZORCodeBuilder::GenerateValue(tZORCodeNode* node) {
     return GenerateStatementExpression(node, true, false);
 }
 
-int32_t tZORInterCodeContext::GenerateConditionJump(tZORCodeNode* condition, bool whenTrue) {
+int32_t tZORCodeBuilder::GenerateConditionJump(tZORCodeNode* condition, bool whenTrue) {
     const int32_t r = GenerateStatementExpression(condition, true, true);
     return EmitConditionJump(r, whenTrue, condition->Position());
 }
 
-bool tZORInterCodeContext::CheckTop(tNestKind kind) {
+bool tZORCodeBuilder::CheckTop(tNestKind kind) {
     if (!NestStack_.empty() && NestStack_.back().Kind == kind) return true;
     Block_->ReportError(tZORStringRef(u"syntax error"));
     return false;
 }
 
-void tZORInterCodeContext::PushNest(tNestKind kind) {
+void tZORCodeBuilder::PushNest(tNestKind kind) {
     NestStack_.emplace_back();
     NestStack_.back().Kind = kind;
 }
 
-void tZORInterCodeContext::FixJumps(const std::vector<int32_t>& jumps, int32_t target) {
+void tZORCodeBuilder::FixJumps(const std::vector<int32_t>& jumps, int32_t target) {
     for (int32_t jump : jumps)
         FixJump(jump, target);
 }
 
 // ---- scopes ----
 
-void tZORInterCodeContext::EnterBlock() {
+void tZORCodeBuilder::EnterBlock() {
     const int32_t variables = LocalNamespace_.TotalCount();
     LocalNamespace_.OpenScope();
     PushNest(nestScope);
     NestStack_.back().VariableCount = variables;
 }
 
-void tZORInterCodeContext::ExitBlock() {
+void tZORCodeBuilder::ExitBlock() {
     if (!CheckTop(nestScope)) return;
     LocalNamespace_.CloseScope();
     NestStack_.pop_back();
@@ -63,12 +64,12 @@ void tZORInterCodeContext::ExitBlock() {
 
 // ---- loops ----
 
-void tZORInterCodeContext::BeginLoop(bool isDoWhile) {
+void tZORCodeBuilder::BeginLoop(bool isDoWhile) {
     PushNest(isDoWhile ? nestDoWhile : nestWhile);
     NestStack_.back().Start = CodeSize();
 }
 
-void tZORInterCodeContext::LoopCondition(tZORCodeNode* condition, bool isDoWhile) {
+void tZORCodeBuilder::LoopCondition(tZORCodeNode* condition, bool isDoWhile) {
     if (!CheckTop(isDoWhile ? nestDoWhile : nestWhile)) return;
     if (!isDoWhile) {
         const int32_t exit = GenerateConditionJump(condition, false);
@@ -80,7 +81,7 @@ void tZORInterCodeContext::LoopCondition(tZORCodeNode* condition, bool isDoWhile
     FixJump(back, NestStack_.back().Start);
 }
 
-void tZORInterCodeContext::EndWhile() {
+void tZORCodeBuilder::EndWhile() {
     if (!CheckTop(nestWhile)) return;
     tNest& loop = NestStack_.back();
     FixJump(EmitJump(opJmp, CurrentPosition()), loop.Start);
@@ -88,7 +89,7 @@ void tZORInterCodeContext::EndWhile() {
     NestStack_.pop_back();
 }
 
-void tZORInterCodeContext::EndDoWhile() {
+void tZORCodeBuilder::EndDoWhile() {
     if (!CheckTop(nestDoWhile)) return;
     FixJumps(NestStack_.back().ExitJumps, CodeSize());
     NestStack_.pop_back();
@@ -96,17 +97,17 @@ void tZORInterCodeContext::EndDoWhile() {
 
 // ---- if / else ----
 
-void tZORInterCodeContext::BeginIf() {
+void tZORCodeBuilder::BeginIf() {
     PushNest(nestIf);
 }
 
-void tZORInterCodeContext::IfCondition(tZORCodeNode* condition) {
+void tZORCodeBuilder::IfCondition(tZORCodeNode* condition) {
     if (!CheckTop(nestIf)) return;
     const int32_t jump = GenerateConditionJump(condition, false);
     NestStack_.back().JumpPosition = jump;
 }
 
-void tZORInterCodeContext::EndIf() {
+void tZORCodeBuilder::EndIf() {
     if (!CheckTop(nestIf)) return;
     const int32_t jump = NestStack_.back().JumpPosition;
     if (jump >= 0) FixJump(jump, CodeSize());
@@ -114,13 +115,13 @@ void tZORInterCodeContext::EndIf() {
     NestStack_.pop_back();
 }
 
-void tZORInterCodeContext::BeginElse() {
+void tZORCodeBuilder::BeginElse() {
     PushNest(nestElse);
     NestStack_.back().JumpPosition = EmitJump(opJmp, CurrentPosition());
     if (LastIfJump_ >= 0) FixJump(LastIfJump_, CodeSize());
 }
 
-void tZORInterCodeContext::EndElse() {
+void tZORCodeBuilder::EndElse() {
     if (!CheckTop(nestElse)) return;
     FixJump(NestStack_.back().JumpPosition, CodeSize());
     NestStack_.pop_back();
@@ -128,7 +129,7 @@ void tZORInterCodeContext::EndElse() {
 
 // ---- for ----
 
-tZORInterCodeContext::tNest* tZORInterCodeContext::ForRecord() {
+tZORCodeBuilder::tNest* tZORCodeBuilder::ForRecord() {
     size_t depth = NestStack_.size();
     if (depth >= 2 && NestStack_[depth - 1].Kind == nestScope &&
         NestStack_[depth - 2].Kind == nestFor && NestStack_[depth - 2].Flag)
@@ -140,13 +141,13 @@ tZORInterCodeContext::tNest* tZORInterCodeContext::ForRecord() {
     return &NestStack_[depth - 1];
 }
 
-void tZORInterCodeContext::BeginFor(bool withScope) {
+void tZORCodeBuilder::BeginFor(bool withScope) {
     PushNest(nestFor);
     NestStack_.back().Flag = withScope;
     if (withScope) EnterBlock();
 }
 
-void tZORInterCodeContext::ForTest(tZORCodeNode* condition) {
+void tZORCodeBuilder::ForTest(tZORCodeNode* condition) {
     if (!ForRecord()) return;
     ForRecord()->Start = CodeSize();
     if (condition) {
@@ -155,11 +156,11 @@ void tZORInterCodeContext::ForTest(tZORCodeNode* condition) {
     }
 }
 
-void tZORInterCodeContext::ForStep(tZORCodeNode* step) {
+void tZORCodeBuilder::ForStep(tZORCodeNode* step) {
     if (tNest* loop = ForRecord()) loop->Step = step;
 }
 
-void tZORInterCodeContext::EndFor() {
+void tZORCodeBuilder::EndFor() {
     tNest* loop = ForRecord();
     if (!loop) return;
     FixJumps(loop->ContinueJumps, CodeSize());
@@ -172,7 +173,7 @@ void tZORInterCodeContext::EndFor() {
 
 // ---- switch ----
 
-void tZORInterCodeContext::BeginSwitch(tZORCodeNode* value) {
+void tZORCodeBuilder::BeginSwitch(tZORCodeNode* value) {
     PushNest(nestSwitch);
     NestStack_.back().Flag = true;
     const int32_t n = GenerateValue(value);
@@ -184,7 +185,7 @@ void tZORInterCodeContext::BeginSwitch(tZORCodeNode* value) {
     EnterBlock();
 }
 
-void tZORInterCodeContext::CaseLabel(tZORCodeNode* value) {
+void tZORCodeBuilder::CaseLabel(tZORCodeNode* value) {
     const size_t depth = NestStack_.size();
     if (depth < 3 || NestStack_[depth - 1].Kind != nestScope ||
         NestStack_[depth - 2].Kind != nestScope || NestStack_[depth - 3].Kind != nestSwitch) {
@@ -209,7 +210,7 @@ void tZORInterCodeContext::CaseLabel(tZORCodeNode* value) {
     EnterBlock();
 }
 
-void tZORInterCodeContext::EndSwitch() {
+void tZORCodeBuilder::EndSwitch() {
     ExitBlock();
     if (!CheckTop(nestSwitch)) return;
     const int32_t position = CurrentPosition();
@@ -225,7 +226,7 @@ void tZORInterCodeContext::EndSwitch() {
 
 // ---- with ----
 
-void tZORInterCodeContext::BeginWith(tZORCodeNode* object) {
+void tZORCodeBuilder::BeginWith(tZORCodeNode* object) {
     const int32_t n = GenerateValue(object);
     const int32_t b = TempRegisterBase_;
     if (n != b) EmitInstruction(CurrentPosition(), {opCp, R(b), R(n)});
@@ -236,7 +237,7 @@ void tZORInterCodeContext::BeginWith(tZORCodeNode* object) {
     EnterBlock();
 }
 
-void tZORInterCodeContext::EndWith() {
+void tZORCodeBuilder::EndWith() {
     ExitBlock();
     if (!CheckTop(nestWith)) return;
     --TempRegisterBase_;
@@ -245,7 +246,7 @@ void tZORInterCodeContext::EndWith() {
 
 // ---- try / catch ----
 
-void tZORInterCodeContext::BeginTry() {
+void tZORCodeBuilder::BeginTry() {
     PushNest(nestTry);
     const int32_t b = TempRegisterBase_;
     const int32_t at = CodeSize();
@@ -256,7 +257,7 @@ void tZORInterCodeContext::BeginTry() {
     MaxRegisterCount_ = std::max(MaxRegisterCount_, b);
 }
 
-void tZORInterCodeContext::BeginCatch(const tZORStringRef* name) {
+void tZORCodeBuilder::BeginCatch(const tZORStringRef* name) {
     if (!CheckTop(nestTry)) return;
     const int32_t position = CurrentPosition();
     EmitInstruction(position, {opExtry});
@@ -272,7 +273,7 @@ void tZORInterCodeContext::BeginCatch(const tZORStringRef* name) {
     }
 }
 
-void tZORInterCodeContext::EndCatch() {
+void tZORCodeBuilder::EndCatch() {
     const size_t depth = NestStack_.size();
     if (depth >= 2 && NestStack_[depth - 1].Kind == nestScope &&
         NestStack_[depth - 2].Kind == nestCatch && NestStack_[depth - 2].Flag)
@@ -284,7 +285,7 @@ void tZORInterCodeContext::EndCatch() {
 
 // ---- jumps out of statements ----
 
-void tZORInterCodeContext::Break() {
+void tZORCodeBuilder::Break() {
     const int32_t position = CurrentPosition();
     for (auto nest = NestStack_.rbegin(); nest != NestStack_.rend(); ++nest) {
         switch (nest->Kind) {
@@ -299,7 +300,7 @@ void tZORInterCodeContext::Break() {
     ReportError(ZORMisplacedBreakContinue);
 }
 
-void tZORInterCodeContext::Continue() {
+void tZORCodeBuilder::Continue() {
     const int32_t position = CurrentPosition();
     for (auto nest = NestStack_.rbegin(); nest != NestStack_.rend(); ++nest) {
         switch (nest->Kind) {
@@ -313,7 +314,7 @@ void tZORInterCodeContext::Continue() {
     ReportError(ZORMisplacedBreakContinue);
 }
 
-void tZORInterCodeContext::Return(tZORCodeNode* value) {
+void tZORCodeBuilder::Return(tZORCodeNode* value) {
     const int32_t r = value ? GenerateValue(value) : 0;
     const int32_t position = CurrentPosition();
     EmitInstruction(position, {opSrv, R(r)});
@@ -322,20 +323,20 @@ void tZORInterCodeContext::Return(tZORCodeNode* value) {
     EmitInstruction(position, {opRet});
 }
 
-void tZORInterCodeContext::Throw(tZORCodeNode* value) {
+void tZORCodeBuilder::Throw(tZORCodeNode* value) {
     const int32_t r = GenerateValue(value);
     EmitInstruction(CurrentPosition(), {opThrow, R(r)});
 }
 
-void tZORInterCodeContext::Debugger() {
+void tZORCodeBuilder::Debugger() {
     EmitInstruction(CurrentPosition(), {opDebugger});
 }
 
 // ---- declarations ----
 
-void tZORInterCodeContext::DefineVariable(const tZORStringRef& name, int32_t valueRegister) {
+void tZORCodeBuilder::DefineVariable(const tZORStringRef& name, int32_t valueRegister) {
     const int32_t position = CurrentPosition();
-    const int32_t memberScopes = Kind_ == kindClass ? 2 : 1;
+    const int32_t memberScopes = Kind() == kindClass ? 2 : 1;
     if (LocalNamespace_.ScopeCount() < memberScopes) {
         const int32_t n = AddConstant(tZORVariant(name));
         EmitInstruction(position, {opSPDS, R(-1), K(n), R(valueRegister)});
@@ -349,7 +350,7 @@ void tZORInterCodeContext::DefineVariable(const tZORStringRef& name, int32_t val
         EmitInstruction(position, {opCp, R(v), R(valueRegister)});
 }
 
-void tZORInterCodeContext::AddParameter(const tZORStringRef& name, tZORCodeNode* defaultValue) {
+void tZORCodeBuilder::AddParameter(const tZORStringRef& name, tZORCodeNode* defaultValue) {
     LocalNamespace_.AddName(name);
     if (defaultValue) {
         const int32_t position = defaultValue->Position();
@@ -363,18 +364,18 @@ void tZORInterCodeContext::AddParameter(const tZORStringRef& name, tZORCodeNode*
     ++ParameterCount_;
 }
 
-void tZORInterCodeContext::SetUnnamedRest() {
+void tZORCodeBuilder::SetUnnamedRest() {
     UnnamedRestCount_ = ParameterCount_;
 }
 
-void tZORInterCodeContext::SetNamedRest(const tZORStringRef& name) {
+void tZORCodeBuilder::SetNamedRest(const tZORStringRef& name) {
     RestParameterIndex_ = ParameterCount_;
     LocalNamespace_.AddName(name);
 }
 
 // Each super class's body runs on the new instance from the class prologue; a separate getter
 // context computes the super class objects again for member lookups on the class.
-void tZORInterCodeContext::AddSuperClass(tZORCodeNode* expression, bool sole) {
+void tZORCodeBuilder::AddSuperClass(tZORCodeNode* expression, bool sole) {
     const int32_t position = expression->Position();
     int32_t counter = TempRegisterBase_;
     const int32_t b = ToTemporary(GenerateExpression(expression, true, false, tRequest{}, counter),
@@ -385,9 +386,12 @@ void tZORInterCodeContext::AddSuperClass(tZORCodeNode* expression, bool sole) {
     if (sole) SuperClassExpr_ = expression;
     PrologueEnd_ = CodeSize();
 
-    if (!SuperClassGetter_)
-        SuperClassGetter_ = new tZORInterCodeContext(this, Name(), Block_, kindSuperClassGetter);
-    tZORInterCodeContext& getter = *SuperClassGetter_;
+    if (!SuperClassGetter_) {
+        SuperClassGetter_ =
+            std::make_unique<tZORCodeBuilder>(this, Name(), Block_, kindSuperClassGetter);
+        Context_->AttachSuperClassGetter(&SuperClassGetter_->Context());
+    }
+    tZORCodeBuilder& getter = *SuperClassGetter_;
     getter.SuperClassGetterPositions_.push_back(getter.CodeSize());
     const int32_t a = getter.GenerateValue(expression);
     getter.EmitInstruction(position, {opSrv, R(a)});

@@ -1,0 +1,125 @@
+// Code contexts: construction, links to accessors and getters, release, and position queries.
+#include "vm/code_context.h"
+
+#include "compiler/script_block.h"
+#include "vm/execution_form.h"
+
+#include <algorithm>
+
+namespace {
+// Member-table size by kind: functions and properties hold few members, classes many.
+int HashBitsOf(int32_t kind) {
+    if (kind == kindFunction || kind == kindFunctionExpression || kind == kindProperty) return 1;
+    if (kind == kindClass || kind > kindSuperClassGetter) return 3;
+    return 0;
+}
+
+// Holds a counted reference in a slot, in place of the one it held.
+void HoldIn(tZORInterCodeContext*& slot, tZORInterCodeContext* context) {
+    context->AddRef();
+    if (slot) slot->Release();
+    slot = context;
+}
+} // namespace
+
+tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name,
+                                           tZORScriptBlock* block, int32_t kind)
+    : tZORCustomObject(HashBitsOf(kind)), Parent_(parent), Block_(block), Kind_(kind) {
+    if (name) Name_ = name;
+    BlockEntry_ = Block_->AddContext(this);
+    // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
+    if (Block_->ErrorCount() != 0) DisableFinalizeCall();
+    if (Kind_ != kindTopLevel) Block_->AddRef();
+}
+
+tZORInterCodeContext::~tZORInterCodeContext() {
+    ReleaseRunTimeParts();
+}
+
+void tZORInterCodeContext::AttachAccessor(tZORInterCodeContext* accessor) {
+    HoldIn(accessor->Kind() == kindPropertySetter ? PropertySetter_ : PropertyGetter_, accessor);
+}
+
+void tZORInterCodeContext::AttachSuperClassGetter(tZORInterCodeContext* getter) {
+    HoldIn(SuperClassGetter_, getter);
+}
+
+// Held contexts and constants go first and the block's count last: a context released here
+// may be the last holder of the block.
+void tZORInterCodeContext::ReleaseRunTimeParts() {
+    if (!Block_) return;
+    for (tZORInterCodeContext** held : {&PropertySetter_, &PropertyGetter_, &SuperClassGetter_}) {
+        if (tZORInterCodeContext* context = *held) {
+            *held = nullptr;
+            context->Release();
+        }
+    }
+    Compiled_ = tZORCompiledCode();
+    std::vector<int32_t>().swap(ExecutionCode_);
+    std::vector<tZORMemberCache>().swap(MemberCaches_);
+    tZORScriptBlock* block = Block_;
+    Block_ = nullptr;
+    block->RemoveContext(BlockEntry_);
+    if (Kind_ != kindTopLevel) block->Release();
+}
+
+void tZORInterCodeContext::PrepareExecution() {
+    ExecutionCode_ = ZORBuildExecutionForm(Code(), CodeSize(), DataArea(), DataCount());
+    MemberCaches_.assign(Compiled_.Code.size(), tZORMemberCache{});
+}
+
+// ---- queries ----
+
+const char16_t* tZORInterCodeContext::GetDisplayName() const {
+    switch (Kind_) {
+    case kindTopLevel: return u"top level script";
+    case kindFunction: return u"function";
+    case kindFunctionExpression: return u"function expression";
+    case kindProperty: return u"property";
+    case kindPropertySetter: return u"property setter";
+    case kindPropertyGetter: return u"property getter";
+    case kindClass: return u"class";
+    case kindSuperClassGetter: return u"super class getter proxy";
+    default: return u"unknown";
+    }
+}
+
+int32_t tZORInterCodeContext::CodeToSourcePosition(int32_t codePosition) const {
+    const std::vector<tZORSourcePosition>& positions = Compiled_.SourcePositions;
+    if (positions.empty()) return -1;
+    auto after = std::upper_bound(
+        positions.begin(), positions.end(), codePosition,
+        [](int32_t code, const tZORSourcePosition& entry) { return code < entry.CodePosition; });
+    if (after == positions.begin()) return positions.front().SourcePosition;
+    return (after - 1)->SourcePosition;
+}
+
+tZORStringRef tZORInterCodeContext::DescribeBriefly() const {
+    tZORStringRef text(u"(");
+    text.Append(GetDisplayName());
+    text.Append(u")");
+    const char16_t* name = Name();
+    if (Kind_ == kindPropertySetter || Kind_ == kindPropertyGetter)
+        name = Parent_ ? Parent_->Name() : nullptr;
+    if (name) {
+        text.Append(u" ");
+        text.Append(name);
+    }
+    return text;
+}
+
+tZORErrorFrame tZORInterCodeContext::DescribeFrame(int32_t codePosition) const {
+    const char16_t* name = Name();
+    if (Kind_ == kindPropertySetter || Kind_ == kindPropertyGetter)
+        name = Parent_ ? Parent_->Name() : nullptr;
+    return {name ? name : u"", Block_->SourceName(),
+            Block_->GetLineNumber(CodeToSourcePosition(codePosition)) + 1};
+}
+
+tZORStringRef tZORInterCodeContext::DescribePosition(int32_t codePosition) const {
+    tZORStringRef text = Block_->DescribeLine(CodeToSourcePosition(codePosition));
+    text.Append(u"[");
+    text.Append(DescribeBriefly().Text());
+    text.Append(u"]");
+    return text;
+}

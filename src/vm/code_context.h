@@ -1,0 +1,192 @@
+// A code context: one compiled body (script, function, property, accessor, class) as the
+// executor runs it and as scripts see it.
+#pragma once
+
+#include "objects/custom_object.h"
+#include "values/string_block.h"
+#include "vm/instruction_set.h"
+
+#include <zor2/exceptions.h>
+#include <zor2/variant.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+class tZORScriptBlock;
+
+enum tZORContextKind : int32_t {
+    kindTopLevel = 0,
+    kindFunction = 1,
+    kindFunctionExpression = 2,
+    kindProperty = 3,
+    kindPropertySetter = 4,
+    kindPropertyGetter = 5,
+    kindClass = 6,
+    kindSuperClassGetter = 7,
+};
+
+class tZORInterCodeContext;
+// The contexts of a script block; a context keeps its own entry for constant-time removal.
+using tZORContextList = std::list<tZORInterCodeContext*>;
+
+// One entry of the code-to-source table.
+struct tZORSourcePosition {
+    int32_t CodePosition;
+    int32_t SourcePosition;
+};
+
+// What the builder hands over at commit: the finished code and everything a run needs of it.
+struct tZORCompiledCode {
+    std::vector<int32_t> Code;
+    std::vector<tZORVariant> DataArea;
+    std::vector<tZORSourcePosition> SourcePositions; // sorted by code position
+    // In a super-class getter: where the code of each super-class expression starts.
+    std::vector<int32_t> SuperClassGetterPositions;
+    int32_t MaxRegisterCount = 0;
+    int32_t MaxVariableCount = 0;
+    int32_t VariableReserveCount = 0;
+    int32_t ParameterCount = 0;
+    int32_t UnnamedRestCount = 0;
+    int32_t RestParameterIndex = -1;
+};
+
+// A compiled body. The builder (compiler/code_builder.h) makes it when its text begins and
+// hands it the code at commit (Install); from then on it is code, data area, frame sizes,
+// positions and links, and answers as a script value through the dispatch operations.
+class tZORInterCodeContext final : public tZORCustomObject {
+public:
+    // Appends itself to the block's contexts. Every kind other than the top level holds a use
+    // count of the block.
+    tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name, tZORScriptBlock* block,
+                         int32_t kind);
+    tZORInterCodeContext(const tZORInterCodeContext&) = delete;
+    tZORInterCodeContext& operator=(const tZORInterCodeContext&) = delete;
+
+    // ---- dispatch: how the compiled body answers as a script value (code_object.cpp) ----
+    tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                        tZORVariant* result, int32_t numparams, tZORVariant** param,
+                        iZORDispatch2* objthis) override;
+    tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         tZORVariant* result, iZORDispatch2* objthis) override;
+    tZORResult MemberSet(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                         const tZORVariant* param, iZORDispatch2* objthis) override;
+    tZORResult MemberSetByBlock(uint32_t flags, tZORStringBlock* name, const tZORVariant* param,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberDelete(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                            iZORDispatch2* objthis) override;
+    tZORResult MemberInvalidate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                                iZORDispatch2* objthis) override;
+    tZORResult MemberIsValid(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             iZORDispatch2* objthis) override;
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
+    tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              const char16_t* classname, iZORDispatch2* objthis) override;
+    tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                             tZORVariant* result, const tZORVariant* param,
+                             iZORDispatch2* objthis) override;
+    void Finalize() override;
+    // The context when calling the object runs a function body and nothing else: a live
+    // function or function expression. A call site may then run the body itself
+    // (ZORExecuteBody from position 0) instead of calling FuncCall.
+    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
+        if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
+        auto* context = static_cast<tZORInterCodeContext*>(object);
+        const bool function =
+            context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
+        return function && !context->IsInvalidated() ? context : nullptr;
+    }
+    // Copies the class body's non-static members into target, bound to it.
+    void RegisterObjectMember(iZORDispatch2* target);
+
+    // ---- links the builder makes ----
+    // Takes the finished code (commit).
+    void Install(tZORCompiledCode&& compiled) { Compiled_ = std::move(compiled); }
+    // Holds a counted reference to a setter or getter of this property (by the accessor's
+    // kind), in place of an earlier one.
+    void AttachAccessor(tZORInterCodeContext* accessor);
+    // Holds a counted reference to the super-class getter of this class.
+    void AttachSuperClassGetter(tZORInterCodeContext* getter);
+
+    // Keeps invalidation from calling the finalize method: the code of a failed compilation
+    // must never run (after a syntax error it may hold unfinished jumps).
+    void DisableFinalizeCall() { SetCallFinalize(false); }
+
+    // Releases the accessors, the super-class getter, the code, data area and position table,
+    // leaves the block's list of contexts and gives back the block's count. Runs once; the
+    // destructor and invalidation call it.
+    void ReleaseRunTimeParts();
+
+    // ---- run-time view ----
+    int32_t Kind() const { return Kind_; }
+    const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
+    tZORInterCodeContext* Parent() const { return Parent_; }
+    tZORScriptBlock* Block() const { return Block_; }
+    const int32_t* Code() const { return Compiled_.Code.data(); }
+    int32_t CodeSize() const { return static_cast<int32_t>(Compiled_.Code.size()); }
+    const tZORVariant* DataArea() const { return Compiled_.DataArea.data(); }
+    // The code as the executor runs it (see execution_form.h) and, from then on, the member
+    // caches; made on first use, when the code no longer changes (code runs only once committed).
+    const int32_t* ExecutionCode() {
+        if (__builtin_expect(ExecutionCode_.empty(), 0)) PrepareExecution();
+        return ExecutionCode_.data();
+    }
+    // A member-lookup cache per code word, used by the member instruction at that position;
+    // there once ExecutionCode has been asked for.
+    tZORMemberCache* MemberCaches() { return MemberCaches_.data(); }
+    int32_t DataCount() const { return static_cast<int32_t>(Compiled_.DataArea.size()); }
+    int32_t MaxRegisterCount() const { return Compiled_.MaxRegisterCount; }
+    int32_t MaxVariableCount() const { return Compiled_.MaxVariableCount; }
+    int32_t VariableReserveCount() const { return Compiled_.VariableReserveCount; }
+    // Local variable number i lives in register -(i + offset + 1): 2 (this and the this-proxy
+    // come first), 0 in a property.
+    int32_t VariableRegisterOffset() const { return Kind_ == kindProperty ? 0 : 2; }
+    int32_t ParameterCount() const { return Compiled_.ParameterCount; }
+    int32_t UnnamedRestCount() const { return Compiled_.UnnamedRestCount; }
+    int32_t RestParameterIndex() const { return Compiled_.RestParameterIndex; }
+    const std::vector<int32_t>& SuperClassGetterPositions() const {
+        return Compiled_.SuperClassGetterPositions;
+    }
+    tZORInterCodeContext* PropertySetter() const { return PropertySetter_; }
+    tZORInterCodeContext* PropertyGetter() const { return PropertyGetter_; }
+    tZORInterCodeContext* SuperClassGetter() const { return SuperClassGetter_; }
+
+    // The display name of the kind: "function", "class", ...
+    const char16_t* GetDisplayName() const;
+    // Source position of a code position; -1 when the table is empty.
+    int32_t CodeToSourcePosition(int32_t codePosition) const;
+    // "(function) name"; accessors show their property's name.
+    tZORStringRef DescribeBriefly() const;
+    // "test code(3)[(function) f]"
+    tZORStringRef DescribePosition(int32_t codePosition) const;
+    // The error frame of a code position: this context's name, the block's name and the line.
+    tZORErrorFrame DescribeFrame(int32_t codePosition) const;
+
+private:
+    ~tZORInterCodeContext() override;
+
+    // Runs operation(superClassObject, thisContext) over the super classes, last declared
+    // first, until one answers something other than ZOR_ERR_NO_MEMBER.
+    template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
+    // Makes the execution form and the member caches.
+    void PrepareExecution();
+
+    tZORCompiledCode Compiled_;
+    std::vector<int32_t> ExecutionCode_;
+    std::vector<tZORMemberCache> MemberCaches_;
+
+    // identity and links
+    std::u16string Name_;
+    uint32_t NameHint_ = 0; // the hint of Name_, for finding the constructor of a class
+    tZORInterCodeContext* Parent_;
+    tZORScriptBlock* Block_;
+    tZORContextList::iterator BlockEntry_;
+    int32_t Kind_;
+    tZORInterCodeContext* PropertySetter_ = nullptr;
+    tZORInterCodeContext* PropertyGetter_ = nullptr;
+    tZORInterCodeContext* SuperClassGetter_ = nullptr;
+};
