@@ -1,8 +1,8 @@
 // The disassembler: decodes instruction words into their written forms.
 #include "vm/disassembler.h"
 
-#include "vm/code_context.h"
 #include "values/text_format.h"
+#include "vm/code_context.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/disassembler.h>

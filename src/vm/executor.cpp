@@ -2,7 +2,6 @@
 // and the charging of steps.
 #include "vm/executor.h"
 
-#include "vm/code_context.h"
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
 #include "errors/memory_reserve.h"
@@ -16,6 +15,7 @@
 #include "objects/object_proxy.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
+#include "vm/code_context.h"
 #include "vm/execution_form.h"
 #include "vm/native_stack.h"
 #include "vm/register_pool.h"

@@ -1,9 +1,9 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
-#include "vm/code_context.h"
 #include "library/array.h"
 #include "library/string_methods.h"
 #include "objects/custom_object.h"
 #include "vm/activation.h"
+#include "vm/code_context.h"
 #include "vm/member_operand.h"
 
 #include <zor2/exceptions.h>

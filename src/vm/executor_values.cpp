@@ -1,10 +1,10 @@
 // Value instructions of the executor that leave the loop: type names, characters, instance and
 // validity tests, evaluation, class support, the script throw and the debugger break.
-#include "vm/code_context.h"
 #include "compiler/script_block.h"
 #include "objects/member_value.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
+#include "vm/code_context.h"
 #include "vm/member_operand.h"
 
 #include <zor2/engine.h>
