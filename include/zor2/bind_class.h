@@ -47,10 +47,11 @@ template <class C, class R> struct tFieldType<R C::*> { using Type = R; };
 //   counter.Constructor<int64_t>().Method(u"add", &tCounter::Add).Property(u"value",
 //       &tCounter::Value, &tCounter::SetValue);
 //   counter.Define(engine);
-// Without a constructor an instance holds a default-made T. Members used on an object that
-// holds no T of this class (another class's instance, a script subclass whose constructor did
-// not call the native one, an invalidated instance) answer ZOR_ERR_WRONG_CONTEXT; arguments
-// are counted and converted as ZORTypedFunction does. Script classes may extend the class.
+// Without a constructor an instance holds a default-made T (none when T cannot be made so). Members
+// used on an object that holds no T of this class (another class's instance, a script subclass
+// whose constructor did not call the native one, an invalidated instance) answer
+// ZOR_ERR_WRONG_CONTEXT; arguments are counted and converted as ZORTypedFunction does. Script
+// classes may extend the class.
 template <class T> class tZORClassBuilder {
 public:
     explicit tZORClassBuilder(const char16_t* classname)

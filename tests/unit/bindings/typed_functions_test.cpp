@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,4 +83,11 @@ TEST_F(TypedFunctions, CallablesCarryTheirState) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "1", "2"}));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(Evaluate(u"typeof r"), "void"); // a void callable gives void
+}
+
+TEST_F(TypedFunctions, ACallablesStandardExceptionBecomesAScriptError) {
+    ZORDefineFunction(*Engine, u"fail", [] { throw std::runtime_error("disk full"); });
+    EXPECT_EQ(Evaluate(u"(function { try { fail(); } catch (e) { return e.message; } })()"),
+              "disk full");
+    EXPECT_EQ(ScriptErrorOf(u"fail();"), "disk full");
 }
