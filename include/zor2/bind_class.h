@@ -8,7 +8,7 @@
 
 #include <concepts>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -58,7 +58,7 @@ public:
         : ClassName_(classname), Definition_(classname) {
         Definition_.InstanceData([]() -> iZORNativeInstance* {
             auto* data = new tData;
-            if constexpr (std::is_default_constructible_v<T>) data->Object.emplace();
+            if constexpr (std::is_default_constructible_v<T>) data->Object = std::make_shared<T>();
             return data;
         });
     }
@@ -72,7 +72,7 @@ public:
             tData* data = DataOf(objthis, id);
             if (!data) return ZOR_ERR_WRONG_CONTEXT;
             auto make = [data](const ZORBindDetail::tStored<A>&... arguments) {
-                data->Object.emplace(arguments...);
+                data->Object = std::make_shared<T>(arguments...);
             };
             return ZORBindDetail::Invoke(tZORSignature<void, A...>{}, make, result, numparams,
                                          param);
@@ -86,7 +86,7 @@ public:
         Definition_.Method(name, [id = ClassID(), method = std::move(method)](
                                      tZORVariant* result, int32_t numparams, tZORVariant** param,
                                      iZORDispatch2* objthis) mutable {
-            T* self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = InstanceIn(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, method, *self, result, numparams, param);
         });
@@ -128,7 +128,7 @@ public:
 
     int32_t ClassID() const { return Definition_.ClassID(); }
     // The T a value's object holds for this class, or null.
-    T* InstanceOf(const tZORVariant& value) const {
+    std::shared_ptr<T> InstanceOf(const tZORVariant& value) const {
         return value.IsObject() ? InstanceIn(value.AsObjectClosure().Object, ClassID()) : nullptr;
     }
 
@@ -141,26 +141,27 @@ public:
     }
 
 private:
-    // An instance's native data: its T once made, until the instance is invalidated.
+    // An instance's native data: its T once made, until the instance is invalidated. A member
+    // running holds the T too, so the script it calls may end or remake the instance's T.
     class tData : public tZORNativeInstance {
     public:
         void Invalidate() override { Object.reset(); }
-        std::optional<T> Object;
+        std::shared_ptr<T> Object;
     };
 
     static tData* DataOf(iZORDispatch2* object, int32_t id) {
         return dynamic_cast<tData*>(ZORGetNativeInstance<iZORNativeInstance>(object, id));
     }
-    static T* InstanceIn(iZORDispatch2* object, int32_t id) {
+    static std::shared_ptr<T> InstanceIn(iZORDispatch2* object, int32_t id) {
         tData* data = DataOf(object, id);
-        return data && data->Object ? &*data->Object : nullptr;
+        return data ? data->Object : nullptr;
     }
 
     template <class G> tZORNativeGetter Getter(G getter) const {
         using tSignature = typename ZORBindDetail::tSelfSignature<G>::Type;
         return [id = ClassID(), getter = std::move(getter)](tZORVariant* result,
                                                             iZORDispatch2* objthis) mutable {
-            T* self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = InstanceIn(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, getter, *self, result, 0, nullptr);
         };
@@ -169,7 +170,7 @@ private:
         using tSignature = typename ZORBindDetail::tSelfSignature<S>::Type;
         return [id = ClassID(), setter = std::move(setter)](const tZORVariant* value,
                                                             iZORDispatch2* objthis) mutable {
-            T* self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = InstanceIn(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, setter, *self, nullptr, 1, &value);
         };

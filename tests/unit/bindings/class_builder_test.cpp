@@ -3,9 +3,11 @@
 // wrong contexts, and the lifetime of the C++ objects.
 #include "bindings/bindings_test_support.h"
 
+#include <zor2/bind_call.h>
 #include <zor2/bind_class.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -52,6 +54,11 @@ protected:
             .Property(u"balance", &tAccount::Balance, &tAccount::SetBalance)
             .Property(u"owner", &tAccount::Owner)
             .Property(u"transfers", &tAccount::Transfers)
+            .Method(u"notify",
+                    [](tAccount& a, const tZORVariant& callback) {
+                        (void)ZORCallValue(callback); // may end the account's object
+                        return a.Deposit(1);
+                    })
             .Function(u"fee", [](double amount) { return amount / 100; });
         Accounts.Define(*Engine);
         tZORClassBuilder<tPoint> point(u"Point");
@@ -74,7 +81,7 @@ TEST_F(ClassBuilder, ConstructorMethodsAndPropertiesReachTheCppObject) {
 
     tZORVariant account;
     Engine->EvaluateExpression(u"a", &account);
-    tAccount* held = Accounts.InstanceOf(account);
+    const std::shared_ptr<tAccount> held = Accounts.InstanceOf(account);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->Balance(), 16);
     EXPECT_EQ(Accounts.InstanceOf(tZORVariant(int64_t{1})), nullptr);
@@ -123,4 +130,13 @@ TEST_F(ClassBuilder, EachCppObjectLivesAsLongAsItsInstance) {
     ZORTestShutDown(Engine);
     Engine = new tZOR();
     EXPECT_EQ(LiveAccounts, 0);
+}
+
+TEST_F(ClassBuilder, AnObjectEndedWhileItsMethodRunsLivesUntilTheMethodReturns) {
+    Run(u"var a = new Account('a', 1); function end() { invalidate a; } "
+        u"function again() { a.Account('b', 10); }");
+    EXPECT_EQ(Evaluate(u"a.notify(again)"), "2"); // ran on the object it started with
+    EXPECT_EQ(Evaluate(u"a.balance"), "10");
+    EXPECT_EQ(Evaluate(u"a.notify(end)"), "11");
+    EXPECT_EQ(ScriptErrorOf(u"a.balance;"), Message(ZORInvalidObject));
 }
