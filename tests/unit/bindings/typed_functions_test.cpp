@@ -2,10 +2,12 @@
 // unconvertible arguments, optional parameters, and state carried by the callable.
 #include "bindings/bindings_test_support.h"
 
+#include <zor2/bind_call.h>
 #include <zor2/bind_function.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,7 +39,9 @@ TEST_F(TypedFunctions, ArgumentsAndResultsAreConvertedByType) {
     ZORDefineFunction(*Engine, u"pair", [](const std::u16string& key, int64_t value) {
         return std::map<std::u16string, int64_t>{{key, value}};
     });
+    ZORDefineFunction(*Engine, u"name", [] { return u"zor"; });
     EXPECT_EQ(Evaluate(u"twice('21')"), "42"); // converted as built-in functions convert
+    EXPECT_EQ(Evaluate(u"name() + typeof name()"), "zorString");
     EXPECT_EQ(Evaluate(u"scale(1.5, 3)"), "4.5");
     EXPECT_EQ(Evaluate(u"shout('\u65e5\u672c')"), "\xe6\x97\xa5\xe6\x9c\xac!");
     EXPECT_EQ(Evaluate(u"both(1, 'x') + ',' + both(2, 3)"), "0,1");
@@ -90,4 +94,18 @@ TEST_F(TypedFunctions, ACallablesStandardExceptionBecomesAScriptError) {
     EXPECT_EQ(Evaluate(u"(function { try { fail(); } catch (e) { return e.message; } })()"),
               "disk full");
     EXPECT_EQ(ScriptErrorOf(u"fail();"), "disk full");
+}
+
+TEST_F(TypedFunctions, AFunctionRemovedWhileItRunsFinishesItsCall) {
+    const auto define = [this] {
+        ZORDefineFunction(*Engine, u"selfRemoving",
+                          [this, state = std::make_shared<std::string>("kept")] {
+                              Run(u"selfRemoving = void;"); // the last reference in the engine
+                              return *state;
+                          });
+    };
+    define();
+    EXPECT_EQ(ZORConvert<std::string>(ZORCall(*Engine, u"selfRemoving")), "kept");
+    define();
+    EXPECT_EQ(Evaluate(u"selfRemoving()"), "kept");
 }
