@@ -2,10 +2,6 @@
 // deep recursion, a sort with a script comparator and a long saveStruct. One thread owns the
 // engine and runs each case; the main thread interrupts it after a while and the time until
 // RunScript has returned is printed.
-#include "engine/engine_access.h"
-#include "objects/custom_object.h"
-#include "vm/register_pool.h"
-
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/text_streams.h>
@@ -13,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -54,11 +51,11 @@ std::atomic<bool> Interrupted{false};
 tClock::time_point Ended;
 
 void RunCases() {
-    tZOR* engine = new tZOR();
+    auto engine = std::make_unique<tZOR>();
     engine->RunScript(u"var big = [], tree = [];"
                       u"for (var i = 0; i < 1000000; i++) {"
                       u"  big[i] = (i * 7919) % 1000003; tree[i] = [i, 'text', [i, i]]; }");
-    Engine = engine;
+    Engine = engine.get();
     for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
         Started = i;
         try {
@@ -73,11 +70,6 @@ void RunCases() {
             std::this_thread::yield();
     }
     Engine = nullptr;
-    CompactPool();
-    tZOREngineAccess::Global(*engine)->ClearMembers();
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, through the whole compiler.
 #include "compiler/script_block.h"
+#include "engine/engine_access.h"
 
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
@@ -26,15 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool expression = (data[0] & 1) != 0;
     const bool wantResult = (data[0] & 2) != 0;
     // A fresh engine per input keeps runs independent ("@set" variables live in the engine).
-    tZOR* engine = new tZOR();
-    engine->SetExecutionBudget(StepsPerInput);
-    tZORScriptBlock* block = new tZORScriptBlock(engine);
+    tZOR engine;
+    engine.SetExecutionBudget(StepsPerInput);
+    tZORScriptBlock* block = new tZORScriptBlock(&tZOREngineAccess::Core(engine));
     try {
         block->Compile(text.c_str(), expression, wantResult);
     } catch (const eZOR&) {
     }
     block->ReleaseContexts();
     block->Release();
-    engine->Release();
     return 0;
 }

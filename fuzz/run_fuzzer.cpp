@@ -1,9 +1,5 @@
 // libFuzzer harness: arbitrary bytes, decoded leniently as UTF-8, compiled and run as a script
 // on a fresh engine with an execution budget, so every input ends.
-#include "engine/engine_access.h"
-#include "objects/custom_object.h"
-#include "vm/register_pool.h"
-
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/text.h>
@@ -23,25 +19,15 @@ constexpr int64_t kStepsPerInput = 200000;
 } // namespace
 
 // Errors of the script are expected; crashes, hangs, leaks and sanitizer reports are not.
-// The host's tear-down is repeated: stale registers, the global object's members (breaking
-// cycles), the global object, the cache, the engine, and the cycles left.
+// The engine's tear-down frees what the run left, cycles included.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text =
         ZORDecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data), size));
-    tZOR* engine = new tZOR();
-    engine->SetExecutionBudget(kStepsPerInput);
+    tZOR engine;
+    engine.SetExecutionBudget(kStepsPerInput);
     try {
-        engine->RunScript(text.c_str());
+        engine.RunScript(text.c_str());
     } catch (const eZOR&) {
     }
-    CompactPool();
-    try {
-        tZOREngineAccess::Global(*engine)->ClearMembers();
-    } catch (const eZOR&) {
-    }
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
-    tZORCustomObject::InvalidateRemainingObjects();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Compile speed: lexing and whole compilation of generated scripts, which must grow linearly.
 #include "compiler/compile_variables.h"
 #include "compiler/lexer.h"
-#include "compiler/script_block.h"
+#include "compiler/lexer_host.h"
 
 #include <zor2/engine.h>
 
@@ -66,14 +66,9 @@ BENCHMARK(BM_LexScript)
 
 void BM_CompileScript(benchmark::State& state) {
     const std::u16string text = GeneratedScript(state.range(0));
-    tZOR* engine = new tZOR();
-    for (auto _ : state) {
-        tZORScriptBlock* block = new tZORScriptBlock(engine);
-        block->Compile(text.c_str(), false, false);
-        block->ReleaseContexts();
-        block->Release();
-    }
-    engine->Release();
+    tZOR engine;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.Compile(text.c_str(), u"generated"));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_CompileScript)

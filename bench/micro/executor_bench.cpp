@@ -1,8 +1,4 @@
 // The interpreter loop on compiled scripts: recursive calls, an integer loop, method calls.
-#include "compiler/script_block.h"
-#include "engine/engine_access.h"
-#include "objects/custom_object.h"
-
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 
@@ -16,32 +12,18 @@ namespace {
 // engine of its own.
 class tCompiledScript {
 public:
-    explicit tCompiledScript(const char16_t* text) : Block_(new tZORScriptBlock(Engine_)) {
-        Block_->Compile(text, false, false);
-    }
-    // The host's tear-down order.
-    ~tCompiledScript() {
-        Block_->ReleaseContexts();
-        Block_->Release();
-        tZOREngineAccess::Global(*Engine_)->ClearMembers();
-        Engine_->ReleaseGlobal();
-        Engine_->DestroyScriptCache();
-        Engine_->Release();
-    }
-    void Run() {
-        ZORThrowFromResult(
-            Block_->TopLevel()->FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
-    }
+    explicit tCompiledScript(const char16_t* text) : Script_(Engine_.Compile(text, u"bench")) {}
+    void Run() { Script_.Run(); }
     int64_t Result() {
         tZORVariant value;
-        if (Engine_->GetGlobal()->MemberGet(0, u"result", nullptr, &value, nullptr).Failed())
+        if (Engine_.GetGlobal()->MemberGet(0, u"result", nullptr, &value, nullptr).Failed())
             throw std::runtime_error("no result");
         return value.ToInteger();
     }
 
 private:
-    tZOR* Engine_ = new tZOR();
-    tZORScriptBlock* Block_;
+    tZOR Engine_;
+    tZORCompiledScript Script_; // goes before its engine
 };
 
 void RunScript(benchmark::State& state, const char16_t* text, int64_t expected) {

@@ -1,8 +1,10 @@
 // A small embedding host: a native class "Counter" offered to scripts, a script that uses it,
-// an expression evaluated from C++, and a script error caught by the host.
+// an expression evaluated from C++, a script compiled once and run many times, and a script
+// error caught by the host with its place.
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/native.h>
+#include <zor2/text.h>
 #include <zor2/variant.h>
 
 #include <cstdio>
@@ -45,8 +47,8 @@ tZORObjectRef<> MakeCounterClass() {
 } // namespace
 
 int main() {
-    tZOR* engine = new tZOR();
-    iZORDispatch2* global = engine->GetGlobal();
+    tZOR engine; // its destructor tears everything down
+    iZORDispatch2* global = engine.GetGlobal();
     {
         tZORObjectRef<> counterClass = MakeCounterClass();
         tZORVariant value(counterClass.Get());
@@ -54,18 +56,20 @@ int main() {
     }
     int status = 1;
     try {
-        engine->RunScript(u"var c = new Counter(40); var total = c.add(2);");
+        engine.RunScript(u"var c = new Counter(40); var total = c.add(2);");
         tZORVariant total;
-        engine->EvaluateExpression(u"total * 10 + c.add(0)", &total);
+        engine.EvaluateExpression(u"total * 10 + c.add(0)", &total);
         std::printf("total: %lld\n", static_cast<long long>(total.ToInteger()));
-        engine->RunScript(u"c.add();");
-    } catch (const eZORError& e) {
+        // Compiled once, run three times; the error of the third run names the script.
+        tZORCompiledScript step =
+            engine.Compile(u"c.add(1);\nif (c.add(0) > 44) c.add();", u"step");
+        for (int run = 0; run < 3; ++run)
+            step.Run();
+    } catch (const eZORScriptError& e) {
         // The message is the engine's own text (the wrong-argument-count message here).
-        std::printf("script error: caught, %d characters\n", e.GetMessageText().Length());
+        std::printf("script error: %s:%d, %d characters\n", ZOREncodeUtf8(e.SourceName()).c_str(),
+                    e.Line(), e.GetMessageText().Length());
         status = 0;
     }
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return status;
 }

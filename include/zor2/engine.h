@@ -1,36 +1,71 @@
-// The engine object: owns the global object, the script cache and the conditional-compilation
-// variables, registers the built-in classes, and runs scripts and expressions.
+// The engine: a handle that owns one script engine (its global object with the built-in
+// classes, its script cache and conditional-compilation variables) and its whole tear-down;
+// and compiled scripts, which run many times.
 #pragma once
 
 #include <zor2/dispatch.h>
 #include <zor2/variant.h>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class tZORCustomObject;
-class tZORScriptBlock;
-class tZORScriptCache;
-class tZORCompileVariables;
-class tZORRunLimits;
+class tZOREngineCore;  // the engine's state, shared with the code compiled by it
+class tZORScriptBlock; // a compiled script text; counted
 
+// A script compiled once by Compile, run any number of times. Movable, not copyable; a
+// default-made or moved-from one holds nothing. It keeps the code alive, not the engine's
+// global object: once its engine has ended, Run raises ZOREngineEnded.
+class tZORCompiledScript {
+public:
+    tZORCompiledScript() = default;
+    tZORCompiledScript(tZORCompiledScript&& other) noexcept;
+    tZORCompiledScript& operator=(tZORCompiledScript&& other) noexcept;
+    tZORCompiledScript(const tZORCompiledScript&) = delete;
+    tZORCompiledScript& operator=(const tZORCompiledScript&) = delete;
+    ~tZORCompiledScript();
+
+    // Runs the script in its engine's global context, from its first statement each time.
+    // Throws what running throws; ZOREngineEnded when its engine has ended or it holds nothing.
+    void Run(tZORVariant* result = nullptr) const;
+
+private:
+    friend class tZOR;
+    explicit tZORCompiledScript(tZORScriptBlock* block) : Block_(block) {}
+
+    tZORScriptBlock* Block_ = nullptr; // counted, with its compiled contexts
+};
+
+// Engines on one thread share values: an object made by one may be stored in another. An
+// engine is made, used and destroyed on one thread (only Interrupt may come from another).
+// Movable, not copyable: a moved-from engine holds nothing, and every operation on it but
+// destruction raises ZOREngineEnded.
 class tZOR {
 public:
-    // A ready engine with its global object; the creator holds the only reference.
+    // A ready engine with its global object and the built-in classes registered.
     tZOR();
+    tZOR(tZOR&& other) noexcept;
+    tZOR& operator=(tZOR&& other) noexcept;
     tZOR(const tZOR&) = delete;
     tZOR& operator=(const tZOR&) = delete;
+    // The whole tear-down: stale registers, the global object's members (breaking cycles
+    // through it), the global object, the script cache, the engine's state. When this is the
+    // last engine of the thread, the objects left over (cycles nothing outside refers to) are
+    // then invalidated, without running their finalize methods, and freed; objects an embedder
+    // still holds stay allocated but invalidated. Errors of finalizers go to the ignored-error
+    // handler (zor2/ignored_errors.h).
+    ~tZOR();
 
-    void AddRef() { ++RefCount_; }
-    // Destroys the engine when the count is 1, else decrements it.
-    void Release();
-
-    // Compiles and runs a script text in the global context. The context, name and line
-    // offset are accepted for embedders but not used: every script runs as "test code".
+    // Compiles and runs a script text in the global context, as a script named "test code".
+    // The context, name and line offset are accepted but not used.
     void RunScript(const char16_t* script, tZORVariant* result = nullptr,
                    iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
                    int32_t lineoffset = 0);
+    // Reads a script file (UTF-8; a byte-order mark is skipped, a NUL ends the text, invalid
+    // bytes become U+FFFD) and runs it in the global context under its path: errors, positions
+    // and traces name the path. ZORCannotOpenFile or ZORFileReadError when it cannot be read.
+    void RunFile(const char* path, tZORVariant* result = nullptr);
+    // Compiles a script text under `name` (null: errors name it "eval") without running it.
+    // Throws eZORCompileError naming `name` when the text does not compile.
+    [[nodiscard]] tZORCompiledScript Compile(const char16_t* text, const char16_t* name);
     // Compiles (cached) and evaluates an expression text with `context` as this.
     void EvaluateExpression(const char16_t* expression, tZORVariant* result,
                             iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
@@ -45,34 +80,21 @@ public:
     int64_t ExecutionBudgetLeft() const;
     // Asks the script this engine runs to stop: it ends at its next call or loop iteration with
     // ZORScriptInterrupted, which no `try` catches; the next run goes on normally. The one
-    // operation any thread may call at any time; a request while nothing runs stops nothing.
+    // operation any thread may call at any time (not while the handle is moved); a request
+    // while nothing runs stops nothing.
     void Interrupt();
     // True when the last run ended because of an interrupt (until the next run starts).
     bool WasInterrupted() const;
 
-    // The global object; null after the host released it.
+    // The global object, where a host sets its own classes and functions.
     iZORDispatch2* GetGlobal() const;
-    // Host tear-down steps: release the global object, destroy the script cache.
-    void ReleaseGlobal();
-    void DestroyScriptCache();
-
-protected:
-    virtual ~tZOR();
 
 private:
-    friend class tZOREngineAccess; // the engine's own code reaches the parts below through it
+    friend class tZOREngineAccess; // the engine's own code and tests reach the state through it
 
-    void AddScriptBlock(tZORScriptBlock* block) { ScriptBlocks_.push_back(block); }
-    void RemoveScriptBlock(tZORScriptBlock* block);
-    void Shutdown();
-    void RegisterBuiltInClasses();
+    // The state; ZOREngineEnded for a moved-from engine.
+    tZOREngineCore& Core() const;
+    void End();
 
-    int32_t RefCount_ = 1;
-    std::unique_ptr<tZORRunLimits> Limits_;
-    bool HoldsPoolShare_ = false;
-    bool HoldsStringMap_ = false;
-    std::unique_ptr<tZORCompileVariables> CompileVariables_;
-    std::vector<tZORScriptBlock*> ScriptBlocks_;
-    tZORCustomObject* Global_ = nullptr; // counted
-    std::unique_ptr<tZORScriptCache> Cache_;
+    tZOREngineCore* Core_; // counted
 };

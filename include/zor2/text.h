@@ -15,3 +15,6 @@ std::string ZOREncodeUtf8(std::u16string_view wide);
 
 // The bytes after a UTF-8 byte-order mark at their very start, or all of them when there is none.
 std::string_view ZORSkipByteOrderMark(std::string_view narrow);
+// The text of a script file's bytes: a byte-order mark is skipped, a NUL ends the text, and
+// invalid UTF-8 becomes U+FFFD.
+std::u16string ZORDecodeScriptText(std::string_view bytes);

@@ -8,8 +8,6 @@
 #include "values/text_format.h"
 #include "vm/native_stack.h"
 
-#include <zor2/engine.h>
-
 #include <algorithm>
 
 namespace {
@@ -27,19 +25,19 @@ void ZORReleaseScriptBlock(tZORScriptBlock* block) {
     block->Release();
 }
 
-tZORScriptBlock::tZORScriptBlock(tZOR* engine) : Engine_(engine) {
+tZORScriptBlock::tZORScriptBlock(tZOREngineCore* engine) : Engine_(engine) {
     Engine_->AddRef();
-    tZOREngineAccess::AddScriptBlock(*Engine_, this);
+    Engine_->AddScriptBlock(this);
 }
 
 tZORScriptBlock::~tZORScriptBlock() {
     ReleaseContexts();
-    tZOREngineAccess::RemoveScriptBlock(*Engine_, this);
+    Engine_->RemoveScriptBlock(this);
     Engine_->Release();
 }
 
 tZORCompileVariables& tZORScriptBlock::CompileVariables() {
-    return tZOREngineAccess::CompileVariables(*Engine_);
+    return Engine_->CompileVariables();
 }
 
 void tZORScriptBlock::Release() {

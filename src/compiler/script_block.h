@@ -4,11 +4,10 @@
 
 #include "compiler/code_builder.h"
 #include "compiler/lexer_host.h"
-#include "engine/engine_access.h"
+#include "engine/engine_core.h"
 #include "objects/custom_object.h"
 #include "values/string_block.h"
 
-#include <zor2/engine.h>
 #include <zor2/messages.h>
 #include <zor2/variant.h>
 
@@ -27,7 +26,7 @@ class tZORLexer;
 class tZORScriptBlock : public iZORLexerHost {
 public:
     // Holds a reference to the engine and is listed in it while it lives.
-    explicit tZORScriptBlock(tZOR* engine);
+    explicit tZORScriptBlock(tZOREngineCore* engine);
     tZORScriptBlock(const tZORScriptBlock&) = delete;
     tZORScriptBlock& operator=(const tZORScriptBlock&) = delete;
 
@@ -98,9 +97,9 @@ public:
     const char16_t* FirstErrorIdentifier() const { return FirstErrorIdentifier_; }
     int32_t FirstErrorPosition() const { return FirstErrorPosition_; }
     tZORCompileVariables& CompileVariables() override;
-    tZOR* Engine() const { return Engine_; }
+    tZOREngineCore* Engine() const { return Engine_; }
     // The engine's global object, which code from this block runs against.
-    iZORDispatch2* GlobalObject() const { return tZOREngineAccess::Global(*Engine_); }
+    iZORDispatch2* GlobalObject() const { return Engine_->Global(); }
     void MarkConditionalCompilation() override { UsesConditionalCompilation_ = true; }
     bool UsesConditionalCompilation() const { return UsesConditionalCompilation_; }
 
@@ -115,7 +114,7 @@ private:
     // A failed compilation's contexts are released without running any of their code.
     void DisableFinalizeCalls();
 
-    tZOR* Engine_; // counted
+    tZOREngineCore* Engine_; // counted
     int32_t UseCount_ = 1;
     std::u16string Text_;
     std::u16string Name_;

@@ -3,7 +3,7 @@
 
 #include "compiler/script_block.h"
 
-#include <zor2/engine.h>
+#include "engine/engine_core.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct tBlockHolder {
 
 } // namespace
 
-tZORScriptCache::tZORScriptCache(tZOR* engine, int32_t capacity)
+tZORScriptCache::tZORScriptCache(tZOREngineCore* engine, int32_t capacity)
     : Engine_(engine), Capacity_(capacity), Buckets_(BucketCount, nullptr) {}
 
 tZORScriptCache::~tZORScriptCache() {

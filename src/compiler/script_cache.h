@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <vector>
 
-class tZOR;
+class tZOREngineCore;
 class tZORScriptBlock;
 
 class tZORScriptCache {
 public:
-    tZORScriptCache(tZOR* engine, int32_t capacity);
+    tZORScriptCache(tZOREngineCore* engine, int32_t capacity);
     tZORScriptCache(const tZORScriptCache&) = delete;
     tZORScriptCache& operator=(const tZORScriptCache&) = delete;
     ~tZORScriptCache();
@@ -50,7 +50,7 @@ private:
     void LinkNewest(tEntry* entry);
     void Evict(tEntry* entry);
 
-    tZOR* Engine_;
+    tZOREngineCore* Engine_;
     int32_t Capacity_;
     int32_t Count_ = 0;
     std::vector<tEntry*> Buckets_;

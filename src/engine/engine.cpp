@@ -1,145 +1,119 @@
-// The engine object: construction in a fixed order, running texts, and shutdown.
+// The engine handle: creation, moves, the whole tear-down, and the operations it forwards to
+// the engine's state.
 #include <zor2/engine.h>
 
-#include "compiler/compile_variables.h"
-#include "compiler/script_cache.h"
-#include "errors/exception_class.h"
-#include "errors/memory_reserve.h"
-#include "library/array_class.h"
-#include "library/date_class.h"
-#include "library/dictionary_class.h"
-#include "library/math_class.h"
-#include "library/random_generator_class.h"
+#include "compiler/script_block.h"
+#include "engine/engine_core.h"
 #include "objects/custom_object.h"
-#include "values/floating_point.h"
-#include "values/string_map.h"
-#include "vm/register_pool.h"
 #include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/ignored_errors.h>
+#include <zor2/text.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
-constexpr int ZOR_GLOBAL_HASH_BITS = 7; // 128 buckets
-constexpr int32_t ZOR_EXPRESSION_CACHE_SIZE = 64;
+// Engines alive on this thread; the objects of the thread are swept when the last one ends.
+constinit thread_local int32_t EnginesOnThread = 0;
+
+// The bytes of a file; ZORCannotOpenFile or ZORFileReadError naming it.
+std::string ReadFileBytes(const char* path, const tZORStringRef& name) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) ZORThrowError(ZORCannotOpenFile, {name});
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) ZORThrowError(ZORFileReadError, {name});
+    return bytes;
+}
 
 } // namespace
 
-tZOR::tZOR() : Limits_(std::make_unique<tZORRunLimits>()) {
-    AcquirePool();
-    HoldsPoolShare_ = true;
-    ZORStringMapAddRef();
-    HoldsStringMap_ = true;
-    try {
-        Cache_ = std::make_unique<tZORScriptCache>(this, ZOR_EXPRESSION_CACHE_SIZE);
-        CompileVariables_ = std::make_unique<tZORCompileVariables>();
-        Global_ = new tZORCustomObject(ZOR_GLOBAL_HASH_BITS);
-        RegisterBuiltInClasses();
-    } catch (...) {
-        Shutdown();
-        throw;
+tZOR::tZOR() : Core_(new tZOREngineCore()) {
+    ++EnginesOnThread;
+}
+
+tZOR::tZOR(tZOR&& other) noexcept : Core_(std::exchange(other.Core_, nullptr)) {}
+
+tZOR& tZOR::operator=(tZOR&& other) noexcept {
+    if (this != &other) {
+        End();
+        Core_ = std::exchange(other.Core_, nullptr);
     }
+    return *this;
 }
 
 tZOR::~tZOR() {
-    Shutdown();
+    End();
 }
 
-void tZOR::Release() {
-    if (RefCount_ == 1)
-        delete this;
-    else
-        --RefCount_;
-}
-
-// Every step tolerates an item that is already gone.
-void tZOR::Shutdown() {
-    if (HoldsPoolShare_) {
-        CompactPool();
-        HoldsPoolShare_ = false;
-        ReleasePool();
+void tZOR::End() {
+    tZOREngineCore* core = std::exchange(Core_, nullptr);
+    if (!core) return;
+    try {
+        core->TearDown();
+    } catch (...) {
+        ZORReportCurrentExceptionIgnored();
     }
-    ReleaseGlobal();
-    CompileVariables_.reset();
-    Cache_.reset();
-    if (HoldsStringMap_) {
-        HoldsStringMap_ = false;
-        ZORStringMapRelease();
+    core->Release(); // code compiled by the engine that is still held keeps the state
+    if (--EnginesOnThread != 0) return;
+    try {
+        tZORCustomObject::InvalidateRemainingObjects();
+    } catch (...) {
+        ZORReportCurrentExceptionIgnored();
     }
 }
 
-namespace {
-
-// Sets a new class object into its holder with ZOR_MF_CREATE; the holder keeps the only
-// reference.
-void RegisterClass(iZORDispatch2* holder, const char16_t* name, iZORDispatch2* classobject) {
-    tZORObjectRef<> owned = tZORObjectRef<>::Adopt(classobject);
-    tZORVariant value(owned.Get());
-    ZORThrowFromResult(holder->MemberSet(ZOR_MF_CREATE, name, nullptr, &value, holder), name);
-}
-
-} // namespace
-
-void tZOR::RegisterBuiltInClasses() {
-    RegisterClass(Global_, u"Array", new tZORArrayClass());
-    RegisterClass(Global_, u"Dictionary", new tZORDictionaryClass());
-    RegisterClass(Global_, u"Date", new tZORNC_Date());
-    auto* math = new tZORNC_Math();
-    RegisterClass(Global_, u"Math", math);
-    RegisterClass(math, u"RandomGenerator", new tZORNC_RandomGenerator());
-    RegisterClass(Global_, u"Exception", new tZORNC_Exception());
-}
-
-void tZOR::ReleaseGlobal() {
-    if (tZORCustomObject* global = Global_) {
-        Global_ = nullptr;
-        global->Release();
-    }
-}
-
-iZORDispatch2* tZOR::GetGlobal() const {
-    return Global_;
-}
-
-void tZOR::DestroyScriptCache() {
-    Cache_.reset();
-}
-
-void tZOR::RemoveScriptBlock(tZORScriptBlock* block) {
-    auto found = std::find(ScriptBlocks_.begin(), ScriptBlocks_.end(), block);
-    if (found != ScriptBlocks_.end()) ScriptBlocks_.erase(found);
+tZOREngineCore& tZOR::Core() const {
+    if (!Core_) ZORThrowError(ZOREngineEnded);
+    return *Core_;
 }
 
 void tZOR::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                      const char16_t* name, int32_t lineoffset) {
-    ZORMaskFloatingPoint();
-    ZORKeepMemoryReserve();
-    const tZORRunLimits::tRunScope run(*Limits_);
-    Cache_->RunScriptText(script, result, context, name, lineoffset);
+    Core().RunScript(script, result, context, name, lineoffset);
+}
+
+void tZOR::RunFile(const char* path, tZORVariant* result) {
+    const std::u16string name = ZORDecodeUtf8Lenient(path);
+    const std::string bytes = ReadFileBytes(path, tZORStringRef(name.c_str()));
+    Compile(ZORDecodeScriptText(bytes).c_str(), name.c_str()).Run(result);
+}
+
+tZORCompiledScript tZOR::Compile(const char16_t* text, const char16_t* name) {
+    return tZORCompiledScript(Core().Compile(text, name));
 }
 
 void tZOR::EvaluateExpression(const char16_t* expression, tZORVariant* result,
                               iZORDispatch2* context, const char16_t* name, int32_t lineoffset) {
-    ZORMaskFloatingPoint();
-    ZORKeepMemoryReserve();
-    const tZORRunLimits::tRunScope run(*Limits_);
-    Cache_->EvaluateText(expression, result, context, name, lineoffset);
+    Core().EvaluateExpression(expression, result, context, name, lineoffset);
 }
 
 void tZOR::SetExecutionBudget(int64_t steps) {
-    Limits_->SetExecutionBudget(steps);
+    Core().RunLimits().SetExecutionBudget(steps);
 }
 
 int64_t tZOR::ExecutionBudgetLeft() const {
-    return Limits_->ExecutionBudgetLeft();
+    return Core().RunLimits().ExecutionBudgetLeft();
 }
 
 void tZOR::Interrupt() {
-    Limits_->Interrupt();
+    if (Core_) Core_->RunLimits().Interrupt();
 }
 
 bool tZOR::WasInterrupted() const {
-    return Limits_->WasInterrupted();
+    return Core_ && Core_->RunLimits().WasInterrupted();
+}
+
+iZORDispatch2* tZOR::GetGlobal() const {
+    return Core().Global();
 }

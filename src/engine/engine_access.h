@@ -1,25 +1,12 @@
-// The engine's own code reaches the engine object's private parts through this class.
+// The engine's own code and its tests reach the state behind a tZOR handle through this class.
 #pragma once
+
+#include "engine/engine_core.h"
 
 #include <zor2/engine.h>
 
-#include <vector>
-
 class tZOREngineAccess {
 public:
-    static tZORCustomObject* Global(const tZOR& engine) { return engine.Global_; }
-    static tZORRunLimits& RunLimits(tZOR& engine) { return *engine.Limits_; }
-    static tZORCompileVariables& CompileVariables(tZOR& engine) {
-        return *engine.CompileVariables_;
-    }
-    // Script blocks register themselves while they live.
-    static void AddScriptBlock(tZOR& engine, tZORScriptBlock* block) {
-        engine.AddScriptBlock(block);
-    }
-    static void RemoveScriptBlock(tZOR& engine, tZORScriptBlock* block) {
-        engine.RemoveScriptBlock(block);
-    }
-    static const std::vector<tZORScriptBlock*>& ScriptBlocks(const tZOR& engine) {
-        return engine.ScriptBlocks_;
-    }
+    // ZOREngineEnded for a moved-from handle.
+    static tZOREngineCore& Core(const tZOR& engine) { return engine.Core(); }
 };

@@ -6,7 +6,6 @@
 // when Ctrl-C (SIGINT) interrupted it, the status System.exit gave. Standard output carries only
 // what the script prints and the error line; where the error happened goes to standard error.
 #include "compiler/compile_variables.h"
-#include "engine/engine_access.h"
 #include "host/console_output.h"
 #include "host/error_report.h"
 #include "host/file_text_stream.h"
@@ -14,8 +13,6 @@
 #include "host/options.h"
 #include "host/prompt.h"
 #include "host/system_class.h"
-#include "objects/custom_object.h"
-#include "vm/register_pool.h"
 
 #include <zor2/debug.h>
 #include <zor2/engine.h>
@@ -95,22 +92,6 @@ void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<> classObject) {
     (void)global->MemberSet(ZOR_MF_CREATE | ZOR_MF_DIRECT, name, nullptr, &value, global);
 }
 
-// Tear-down: stale registers, then the global object's members (breaking cycles), the global
-// object itself, the script cache, and the engine.
-void TearDown(tZOR* engine) {
-    try {
-        if (PoolExists()) CompactPool();
-        if (tZORCustomObject* global = tZOREngineAccess::Global(*engine)) global->ClearMembers();
-        engine->ReleaseGlobal();
-        engine->DestroyScriptCache();
-    } catch (const eZORError& e) {
-        ZORWriteMessageToStderr(ZORHostShutdownError, {e.GetMessageText()});
-    }
-    engine->Release();
-    // Objects that only refer to each other in a cycle are freed without running script code.
-    tZORCustomObject::InvalidateRemainingObjects();
-}
-
 // The Debug and System classes, in the global object.
 void SetHostClasses(tZOR& engine, const tZORHostOptions& options) {
     SetClass(engine, u"Debug", ZORMakeDebugClass());
@@ -171,20 +152,19 @@ int main(int argc, char** argv) {
     std::string sourceName;
     if (hasScript && !ReadScript(options, bytes, sourceName)) return 1;
     ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
-    tZOR* engine = new tZOR();
     tRunOutcome outcome{0, false};
+    tZOR engine;
     try {
-        SetHostClasses(*engine, options);
-        if (hasScript) outcome = Run(*engine, bytes, sourceName);
+        SetHostClasses(engine, options);
+        if (hasScript) outcome = Run(engine, bytes, sourceName);
         if (prompt && !outcome.Exited)
-            outcome.Status = ZORRunPrompt(*engine);
+            outcome.Status = ZORRunPrompt(engine);
         else if (!hasScript)
             ZORWriteMessageToStderr(ZORHostUsage);
     } catch (...) {
         ZORReportUnknownError();
         outcome.Status = 1;
     }
-    std::fflush(stdout);
-    TearDown(engine);
+    std::fflush(stdout); // what the script printed comes before what its tear-down reports
     return outcome.Status;
 }

@@ -68,7 +68,8 @@ bool tZORArrayClass::ShareMembers(iZORDispatch2* instance,
 }
 
 tZORObjectRef<> NewArrayObject() {
-    thread_local const tZORObjectRef<> arrayClass = tZORObjectRef<>::Adopt(new tZORArrayClass);
+    thread_local const tZORObjectRef<> arrayClass =
+        tZORObjectRef<>::Adopt((new tZORArrayClass)->KeepForThread());
     iZORDispatch2* array = nullptr;
     ZORThrowFromResult(
         arrayClass->CreateInstance(0, nullptr, nullptr, &array, 0, nullptr, arrayClass.Get()));

@@ -134,7 +134,7 @@ tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
 tZORObjectRef<> NewDictionaryObject() {
     // Made on first use on each thread and kept until the thread ends.
     thread_local const tZORObjectRef<> dictionaryclass =
-        tZORObjectRef<>::Adopt(new tZORDictionaryClass);
+        tZORObjectRef<>::Adopt((new tZORDictionaryClass)->KeepForThread());
     iZORDispatch2* created = nullptr;
     ZORThrowFromResult(dictionaryclass->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr,
                                                        dictionaryclass.Get()));

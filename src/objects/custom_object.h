@@ -102,10 +102,16 @@ public:
 
     bool IsInvalidated() const { return Invalidated_; }
 
-    // Invalidates every custom object still alive without calling any finalize method, so
-    // that cycles no reference from outside can reach are freed (a host calls it after its
-    // tear-down). No script code runs.
+    // Invalidates every custom object of this thread still alive, except those kept for the
+    // thread, without calling any finalize method, so that cycles no reference from outside can
+    // reach are freed (the thread's last engine calls it when it ends). No script code runs.
     static void InvalidateRemainingObjects();
+    // For an object that lives as long as its thread and serves every engine on it (the classes
+    // behind NewArrayObject and NewDictionaryObject): InvalidateRemainingObjects spares it.
+    tZORCustomObject* KeepForThread() {
+        KeptForThread_ = true;
+        return this;
+    }
     // The number of custom objects alive in the process.
     static int32_t LiveObjectCount();
 
@@ -163,6 +169,7 @@ private:
     bool Invalidating_ = false;
     bool CallFinalize_ = true;
     bool CallMissing_ = false;
+    bool KeptForThread_ = false;
     bool InsideMissing_ = false;
     uint32_t ClassNameCount_ = 0;
     iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};

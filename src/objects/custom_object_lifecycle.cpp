@@ -85,6 +85,7 @@ int32_t tZORCustomObject::LiveObjectCount() {
 void tZORCustomObject::InvalidateRemainingObjects() {
     std::vector<tZORObjectRef<tZORCustomObject>> remaining;
     for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_) {
+        if (o->KeptForThread_) continue;
         o->CallFinalize_ = false;
         remaining.push_back(tZORObjectRef<tZORCustomObject>::Share(o));
     }

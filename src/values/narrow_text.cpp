@@ -111,3 +111,8 @@ std::string ZOREncodeUtf8(std::u16string_view wide) {
 std::string_view ZORSkipByteOrderMark(std::string_view narrow) {
     return narrow.starts_with("\xEF\xBB\xBF") ? narrow.substr(3) : narrow;
 }
+
+std::u16string ZORDecodeScriptText(std::string_view bytes) {
+    const std::string_view text = ZORSkipByteOrderMark(bytes);
+    return ZORDecodeUtf8Lenient(text.substr(0, text.find('\0')));
+}

@@ -78,7 +78,7 @@ private:
 
 // The limits of the engine whose code a context is.
 tZORRunLimits& LimitsOf(const tZORInterCodeContext& context) {
-    return tZOREngineAccess::RunLimits(*context.Block()->Engine());
+    return context.Block()->Engine()->RunLimits();
 }
 
 // Text of a standard-library exception or a narrow text thrown as such.

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -30,8 +31,8 @@ protected:
     void SetUp() override { ZORSetTextStreamHooks(nullptr, OpenDiscardedOutput); }
     void TearDown() override {
         ZORSetTextStreamHooks(nullptr, nullptr);
-        ZORTestShutDown(Engine_);
-        ZORTestShutDown(Other_);
+        Engine_.reset();
+        Other_.reset();
     }
 
     // The message of the error a run ends with, or "no error".
@@ -61,8 +62,8 @@ protected:
         return ZOREncodeUtf8(ZORMessageText(message));
     }
 
-    tZOR* Engine_ = new tZOR();
-    tZOR* Other_ = new tZOR();
+    std::unique_ptr<tZOR> Engine_ = std::make_unique<tZOR>();
+    std::unique_ptr<tZOR> Other_ = std::make_unique<tZOR>();
 };
 
 TEST_F(tRunLimitsTest, AnInterruptStopsEveryKindOfLongRunUncaught) {

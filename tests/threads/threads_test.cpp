@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,8 +57,8 @@ struct tThreadReport {
 // Runs the workload in one engine until the time is up; after each run a second engine of the
 // same thread is handed the first one's result string and sorted array and reads them.
 void RunWorkload(tThreadReport& report, std::chrono::steady_clock::time_point until) {
-    tZOR* engine = new tZOR();
-    tZOR* other = new tZOR();
+    auto engine = std::make_unique<tZOR>();
+    auto other = std::make_unique<tZOR>();
     try {
         while (std::chrono::steady_clock::now() < until && report.Fault.empty()) {
             engine->RunScript(kWorkload);
@@ -82,8 +83,8 @@ void RunWorkload(tThreadReport& report, std::chrono::steady_clock::time_point un
     } catch (const eZOR& e) {
         report.Fault = "error " + ZOREncodeUtf8(e.GetMessageText().Text());
     }
-    ZORTestShutDown(other);
-    ZORTestShutDown(engine);
+    other.reset();
+    engine.reset();
 }
 
 TEST(tThreads, EightEnginesOnEightThreadsAndAnInterruptedOne) {
@@ -95,7 +96,7 @@ TEST(tThreads, EightEnginesOnEightThreadsAndAnInterruptedOne) {
         threads.emplace_back(RunWorkload, std::ref(report), until);
 
     // A ninth engine loops for ever until a watchdog thread interrupts it, then works on.
-    tZOR* looping = new tZOR();
+    auto looping = std::make_unique<tZOR>();
     std::atomic<bool> stopped{false};
     std::thread watchdog([&] {
         while (!stopped.load()) {
@@ -114,7 +115,6 @@ TEST(tThreads, EightEnginesOnEightThreadsAndAnInterruptedOne) {
     EXPECT_EQ(message, ZOREncodeUtf8(ZORMessageText(ZORScriptInterrupted)));
     looping->RunScript(kWorkload);
     EXPECT_EQ(ZORTestEvaluate(*looping, u"result"), kExpected);
-    ZORTestShutDown(looping);
 
     for (std::thread& thread : threads)
         thread.join();

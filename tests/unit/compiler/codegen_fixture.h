@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/script_block.h"
+#include "engine/engine_access.h"
 #include "vm/disassembler.h"
 
 #include <zor2/engine.h>
@@ -10,15 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class tCodegenTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Discard();
-        Engine_->Release();
-    }
+    void TearDown() override { Discard(); }
 
     // Compiles a script; answers the written forms of its top-level code.
     std::vector<std::string> Compile(const char16_t* text) {
@@ -28,7 +27,7 @@ protected:
 
     void CompileBlock(const char16_t* text) {
         Discard();
-        Block_ = new tZORScriptBlock(Engine_);
+        Block_ = new tZORScriptBlock(&tZOREngineAccess::Core(*Engine_));
         Block_->Compile(text, false, false);
     }
 
@@ -56,7 +55,7 @@ protected:
         return *Block_->TopLevel();
     }
 
-    tZOR* Engine_ = new tZOR();
+    std::unique_ptr<tZOR> Engine_ = std::make_unique<tZOR>();
     tZORScriptBlock* Block_ = nullptr;
 
 private:

@@ -42,7 +42,7 @@ TEST_F(tCodegenTest, CompileErrorsKeepTheFirstMessageAndPosition) {
 }
 
 TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
-    Block_ = new tZORScriptBlock(Engine_);
+    Block_ = new tZORScriptBlock(&tZOREngineAccess::Core(*Engine_));
     Block_->SetName(u"test code");
     Block_->Compile(u"function f() {\n  g();\n}\nproperty p { getter { return 1; } }", false,
                     false);
@@ -96,7 +96,7 @@ TEST_F(tCodegenTest, NoFinalizerRunsOnceACompilationHasAnError) {
 TEST_F(tCodegenTest, CodeOfAFailedCompilationNeverRuns) {
     // Releasing the contexts of a failed compilation must not call a class's finalize method:
     // after a syntax error its code may hold unfinished jumps.
-    tZORCustomObject& global = *tZOREngineAccess::Global(*Engine_);
+    tZORCustomObject& global = *tZOREngineAccess::Core(*Engine_).Global();
     const tZORVariant zero(int64_t{0});
     ASSERT_TRUE(global.MemberSet(ZOR_MF_CREATE, u"ran", nullptr, &zero, &global).Succeeded());
     EXPECT_EQ(CompileError(u"class A { function finalize() { global.ran = 1; } } x = ;"),

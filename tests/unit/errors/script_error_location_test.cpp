@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
 
 class ScriptErrorLocation : public ::testing::Test {
 protected:
-    void TearDown() override { ZORTestShutDown(Engine); }
-
     // The script error the call raises; fails the test when there is none.
     template <class tError = eZORScriptError> tError ErrorOf(const std::function<void()>& run) {
         try {
@@ -27,7 +26,7 @@ protected:
         return tError(tZORStringRef(), nullptr, 0);
     }
 
-    tZOR* Engine = new tZOR();
+    std::unique_ptr<tZOR> Engine = std::make_unique<tZOR>();
 };
 
 std::u16string Frames(const eZORScriptError& e) {

@@ -100,16 +100,15 @@ TEST_F(DebugClass, InstancesGetFinalizeButNotTheStaticMessage) {
 
 TEST(DebugClassHook, AnEngineHostRedirectsMessagesThroughItsHook) {
     std::u16string written;
-    tZOR* engine = new tZOR();
+    tZOR engine;
     {
         tZORVariant debug(
             ZORMakeDebugClass([&](std::u16string_view text) { written += text; }).Get());
-        iZORDispatch2* global = engine->GetGlobal();
+        iZORDispatch2* global = engine.GetGlobal();
         ASSERT_EQ(global->MemberSet(ZOR_MF_CREATE, u"Debug", nullptr, &debug, global), ZOR_OK);
     }
     testing::internal::CaptureStdout();
-    engine->RunScript(u"Debug.message('one', 1); Debug.message('日本');");
+    engine.RunScript(u"Debug.message('one', 1); Debug.message('日本');");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(written, u"one, 1\n日本\n");
-    ZORTestShutDown(engine);
 }

@@ -1,5 +1,4 @@
 // Dictionaries used from scripts: the class set into a real engine's global object.
-#include "engine/engine_access.h"
 #include "library/array_class.h"
 #include "library/structured_data.h"
 
@@ -7,6 +6,8 @@
 #include <zor2/text.h>
 
 #include "dictionary_test_support.h"
+
+#include <memory>
 
 namespace {
 
@@ -21,12 +22,6 @@ protected:
         ZORThrowFromResult(
             Engine->GetGlobal()->MemberSet(ZOR_MF_CREATE, name, nullptr, &value, nullptr));
     }
-    void TearDown() override {
-        tZOREngineAccess::Global(*Engine)->ClearMembers();
-        Engine->ReleaseGlobal();
-        Engine->DestroyScriptCache();
-        Engine->Release();
-    }
     tZORVariant Run(const char16_t* script) {
         tZORVariant result;
         Engine->RunScript(script, &result);
@@ -34,7 +29,7 @@ protected:
     }
 
     tZORObjectRef<> Class = tZORObjectRef<>::Adopt(new tZORDictionaryClass);
-    tZOR* Engine = new tZOR();
+    std::unique_ptr<tZOR> Engine = std::make_unique<tZOR>();
 };
 
 TEST_F(DictionaryScriptTest, ScriptsSeeTheDictionaryRules) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -20,7 +21,7 @@ public:
 class NativeClassDefinition : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine = new tZOR();
+        Engine = std::make_unique<tZOR>();
         tZORNativeClassDefinition box(u"Box");
         const int32_t id = box.ClassID();
         box.InstanceData([] { return new tBoxData; });
@@ -61,7 +62,6 @@ protected:
                               return ZOR_OK;
                           }));
     }
-    void TearDown() override { ZORTestShutDown(Engine); }
 
     void Set(const char16_t* name, tZORObjectRef<> object) {
         tZORVariant value(object.Get());
@@ -81,7 +81,7 @@ protected:
         return "no error";
     }
 
-    tZOR* Engine = nullptr;
+    std::unique_ptr<tZOR> Engine;
     int Bumps = 0;
 };
 

@@ -11,23 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 class tExecutorTest : public ::testing::Test {
 protected:
-    // The host's tear-down order; the script cache holds evaluated blocks, which hold the engine.
-    void TearDown() override {
-        Discard();
-        tZOREngineAccess::Global(*Engine_)->ClearMembers();
-        Engine_->ReleaseGlobal();
-        Engine_->DestroyScriptCache();
-        Engine_->Release();
-    }
+    // The block goes before the engine, which its functions would otherwise outlive.
+    void TearDown() override { Discard(); }
 
     // Compiles the text as the top-level script "test code" and runs it on the global object.
     void Run(const char16_t* text) {
         Discard();
-        Block_ = new tZORScriptBlock(Engine_);
+        Block_ = new tZORScriptBlock(&tZOREngineAccess::Core(*Engine_));
         Block_->SetName(u"test code");
         Block_->Compile(text, false, false);
         ZORThrowFromResult(
@@ -37,7 +32,7 @@ protected:
     // The value of a global variable.
     tZORVariant Global(const char16_t* name) {
         tZORVariant value;
-        tZORCustomObject* global = tZOREngineAccess::Global(*Engine_);
+        tZORCustomObject* global = tZOREngineAccess::Core(*Engine_).Global();
         EXPECT_TRUE(global->MemberGet(0, name, nullptr, &value, global).Succeeded()) << "no global";
         return value;
     }
@@ -68,7 +63,7 @@ protected:
         return ZOREncodeUtf8(ZORFormatMessage(message, arguments).Text());
     }
 
-    tZOR* Engine_ = new tZOR();
+    std::unique_ptr<tZOR> Engine_ = std::make_unique<tZOR>();
     tZORScriptBlock* Block_ = nullptr;
 
 private:

@@ -1,0 +1,77 @@
+// The engine's state behind a tZOR handle: the global object, the script cache, the
+// conditional-compilation variables, the live script blocks and the run limits. Script blocks
+// hold counted references to it, so it outlives its handle while code compiled by it lives.
+#pragma once
+
+#include <zor2/dispatch.h>
+#include <zor2/variant.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class tZORCustomObject;
+class tZORScriptBlock;
+class tZORScriptCache;
+class tZORCompileVariables;
+class tZORRunLimits;
+
+class tZOREngineCore {
+public:
+    // A ready engine with its global object and built-in classes; the creator holds the only
+    // reference.
+    tZOREngineCore();
+    tZOREngineCore(const tZOREngineCore&) = delete;
+    tZOREngineCore& operator=(const tZOREngineCore&) = delete;
+
+    void AddRef() { ++RefCount_; }
+    // Destroys the engine when the count is 1, else decrements it.
+    void Release();
+
+    // See tZOR::RunScript and tZOR::EvaluateExpression. Both raise ZOREngineEnded once the
+    // engine's tear-down has run.
+    void RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
+                   const char16_t* name, int32_t lineoffset);
+    void EvaluateExpression(const char16_t* expression, tZORVariant* result,
+                            iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
+                            int32_t lineoffset = 0);
+    // A new block holding the compiled text under `name`, not yet run; the caller owns it.
+    [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name);
+    // Runs a block compiled by this engine in the global context.
+    void Run(tZORScriptBlock& block, tZORVariant* result);
+
+    // The host's tear-down: stale registers compacted, the global object's members cleared
+    // (breaking cycles through it), the global object released, the script cache destroyed.
+    // Afterwards the engine runs nothing.
+    void TearDown();
+    bool HasEnded() const { return Global_ == nullptr; }
+
+    // The global object; null once the engine has ended.
+    tZORCustomObject* Global() const { return Global_; }
+    tZORRunLimits& RunLimits() { return *Limits_; }
+    tZORCompileVariables& CompileVariables() { return *CompileVariables_; }
+
+    // Script blocks register themselves while they live.
+    void AddScriptBlock(tZORScriptBlock* block) { ScriptBlocks_.push_back(block); }
+    void RemoveScriptBlock(tZORScriptBlock* block);
+    const std::vector<tZORScriptBlock*>& ScriptBlocks() const { return ScriptBlocks_; }
+
+private:
+    ~tZOREngineCore();
+    void Shutdown();
+    void RegisterBuiltInClasses();
+    void ReleaseGlobal();
+    // What every run, evaluation and compilation does first: ZOREngineEnded after the
+    // tear-down, else the floating-point state masked and the memory reserve kept; answers the
+    // limits the run is charged to.
+    tZORRunLimits& EnterRun();
+
+    int32_t RefCount_ = 1;
+    std::unique_ptr<tZORRunLimits> Limits_;
+    bool HoldsPoolShare_ = false;
+    bool HoldsStringMap_ = false;
+    std::unique_ptr<tZORCompileVariables> CompileVariables_;
+    std::vector<tZORScriptBlock*> ScriptBlocks_;
+    tZORCustomObject* Global_ = nullptr; // counted
+    std::unique_ptr<tZORScriptCache> Cache_;
+};
