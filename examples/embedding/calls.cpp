@@ -9,8 +9,8 @@
 #include <cstdio>
 
 int main() {
-    tZOR* engine = new tZOR();
-    iZORDispatch2* global = engine->GetGlobal();
+    tZOR engine; // its destructor ends everything the scripts left
+    iZORDispatch2* global = engine.GetGlobal();
 
     // A global function "record(value)" that adds to a total kept in C++.
     int64_t total = 0;
@@ -24,12 +24,11 @@ int main() {
                            }).Get());
         ZORThrowFromResult(global->MemberSet(ZOR_MF_CREATE, u"record", nullptr, &record, global));
     }
-    engine->RunScript(
-        u"function stats(low, high) {\n"
-        u"    var sum = 0;\n"
-        u"    for (var i = low; i <= high; i++) sum = record(i);\n"
-        u"    return %[ count: high - low + 1, sum: sum, label: low + '..' + high ];\n"
-        u"}\n");
+    engine.RunScript(u"function stats(low, high) {\n"
+                     u"    var sum = 0;\n"
+                     u"    for (var i = low; i <= high; i++) sum = record(i);\n"
+                     u"    return %[ count: high - low + 1, sum: sum, label: low + '..' + high ];\n"
+                     u"}\n");
 
     // stats(1, 10) called from C++: the function is a member of the global object.
     tZORVariant stats;
@@ -48,8 +47,5 @@ int main() {
     }
     std::printf("total in C++: %lld\n", static_cast<long long>(total));
 
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return 0;
 }

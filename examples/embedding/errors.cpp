@@ -22,23 +22,26 @@ void Report(const eZORScriptError& error) {
 
 int main() {
     ZORSetMessageLanguage(tZORMessageLanguage::English);
-    tZOR* engine = new tZOR();
+    tZOR engine; // its destructor ends everything the scripts left
     try {
-        engine->RunScript(u"function average(list) {\n"
-                          u"    return list.sum() / list.count;\n"
-                          u"}\n"
-                          u"var mean = average([1, 2, 3]);\n");
+        // Compiled under a name, which errors, positions and traces then give.
+        tZORCompiledScript script = engine.Compile(u"function average(list) {\n"
+                                                   u"    return list.sum() / list.count;\n"
+                                                   u"}\n"
+                                                   u"var mean = average([1, 2, 3]);\n",
+                                                   u"average.zor");
+        script.Run();
     } catch (const eZORScriptError& error) {
         Report(error);
     }
     try {
-        engine->RunScript(u"var broken = (1 + ;\n");
+        (void)engine.Compile(u"var broken = (1 + ;\n", u"broken.zor");
     } catch (const eZORCompileError& error) {
         std::printf("compile error: ");
         Report(error);
     }
     try {
-        engine->RunScript(u"throw %[ code: 404, reason: 'not found' ];");
+        engine.RunScript(u"throw %[ code: 404, reason: 'not found' ];");
     } catch (const eZORScriptException& thrown) {
         // The thrown value itself, here a dictionary.
         tZORVariant code;
@@ -46,8 +49,5 @@ int main() {
             thrown.Value.AsObjectClosure().PropGet(0, u"code", nullptr, &code, nullptr));
         std::printf("thrown: code %lld\n", static_cast<long long>(code.ToInteger()));
     }
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return 0;
 }

@@ -8,20 +8,17 @@
 #include <cstdio>
 
 int main() {
-    tZOR* engine = new tZOR();
-    iZORDispatch2* global = engine->GetGlobal();
+    tZOR engine; // its destructor ends everything the scripts left
+    iZORDispatch2* global = engine.GetGlobal();
     {
         // Debug.message prints a line on standard output.
         tZORVariant debug(ZORMakeDebugClass().Get());
         ZORThrowFromResult(global->MemberSet(ZOR_MF_CREATE, u"Debug", nullptr, &debug, global));
     }
-    engine->RunScript(u"var names = ['world', 'host'];\n"
-                      u"Debug.message('Hello, ' + names.join(' and ') + '!');");
+    engine.RunScript(u"var names = ['world', 'host'];\n"
+                     u"Debug.message('Hello, ' + names.join(' and ') + '!');");
     tZORVariant count;
-    engine->EvaluateExpression(u"names.count * 21", &count);
+    engine.EvaluateExpression(u"names.count * 21", &count);
     std::printf("host: %lld\n", static_cast<long long>(count.ToInteger()));
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return 0;
 }

@@ -12,38 +12,35 @@
 
 int main() {
     ZORSetMessageLanguage(tZORMessageLanguage::English);
-    tZOR* engine = new tZOR();
+    tZOR engine; // its destructor ends everything the scripts left
 
     // Every call and every loop iteration costs one step.
-    engine->SetExecutionBudget(10000);
+    engine.SetExecutionBudget(10000);
     try {
-        engine->RunScript(u"var n = 0; while (true) n++;");
+        engine.RunScript(u"var n = 0; while (true) n++;");
     } catch (const eZORError& error) {
         std::printf("budget: %s\n", ZOREncodeUtf8(error.GetMessageText().Text()).c_str());
     }
-    engine->SetExecutionBudget(0); // no budget
+    engine.SetExecutionBudget(0); // no budget
 
     // Interrupt is the one call another thread may make; the script stops at its next step. A
     // request while no script runs stops nothing, so the watchdog repeats it until the run ends.
     std::atomic<bool> finished = false;
-    std::thread watchdog([engine, &finished] {
+    std::thread watchdog([&engine, &finished] {
         while (!finished) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            engine->Interrupt();
+            engine.Interrupt();
         }
     });
     try {
-        engine->RunScript(u"for (;;) {}");
+        engine.RunScript(u"for (;;) {}");
     } catch (const eZORError& error) {
         std::printf("interrupt: %s (interrupted: %s)\n",
                     ZOREncodeUtf8(error.GetMessageText().Text()).c_str(),
-                    engine->WasInterrupted() ? "yes" : "no");
+                    engine.WasInterrupted() ? "yes" : "no");
     }
     finished = true;
     watchdog.join();
 
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return 0;
 }

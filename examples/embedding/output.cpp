@@ -12,8 +12,8 @@
 
 int main() {
     std::vector<std::string> lines;
-    tZOR* engine = new tZOR();
-    iZORDispatch2* global = engine->GetGlobal();
+    tZOR engine; // its destructor ends everything the scripts left
+    iZORDispatch2* global = engine.GetGlobal();
     {
         // The hook gets each line with its line break.
         tZORVariant debug(ZORMakeDebugClass([&lines](std::u16string_view text) {
@@ -21,11 +21,8 @@ int main() {
                           }).Get());
         ZORThrowFromResult(global->MemberSet(ZOR_MF_CREATE, u"Debug", nullptr, &debug, global));
     }
-    engine->RunScript(u"for (var i = 1; i <= 3; i++) Debug.message('line', i);");
+    engine.RunScript(u"for (var i = 1; i <= 3; i++) Debug.message('line', i);");
     for (const std::string& line : lines)
         std::printf("[script] %s", line.c_str());
-    engine->ReleaseGlobal();
-    engine->DestroyScriptCache();
-    engine->Release();
     return 0;
 }
