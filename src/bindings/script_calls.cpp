@@ -2,19 +2,16 @@
 #include <zor2/bind_call.h>
 
 #include "engine/engine_access.h"
-#include "errors/memory_reserve.h"
-#include "values/floating_point.h"
+#include "objects/custom_object.h"
 #include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
 
 tZORVariant ZORCallGlobalWith(tZOR& engine, const char16_t* name, int32_t count,
                               tZORVariant** arguments) {
-    iZORDispatch2* global = engine.GetGlobal();
-    if (!global) ZORThrowError(ZORNullAccess);
-    ZORMaskFloatingPoint();
-    ZORKeepMemoryReserve();
-    const tZORRunLimits::tRunScope run(tZOREngineAccess::RunLimits(engine));
+    tZOREngineCore& core = tZOREngineAccess::Core(engine);
+    const tZORRunLimits::tRunScope run(core.EnterRun());
+    iZORDispatch2* global = core.Global();
     tZORVariant result;
     ZORThrowFromResult(global->FuncCall(0, name, nullptr, &result, count, arguments, global), name);
     return result;

@@ -39,6 +39,10 @@ public:
     [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name);
     // Runs a block compiled by this engine in the global context.
     void Run(tZORScriptBlock& block, tZORVariant* result);
+    // What every entry into the engine (a run, an evaluation, a compilation, a call from C++)
+    // does first: ZOREngineEnded after the tear-down, else the floating-point state masked and
+    // the memory reserve kept. Answers the limits a tZORRunLimits::tRunScope then charges.
+    [[nodiscard]] tZORRunLimits& EnterRun();
 
     // The host's tear-down: stale registers compacted, the global object's members cleared
     // (breaking cycles through it), the global object released, the script cache destroyed.
@@ -61,10 +65,6 @@ private:
     void Shutdown();
     void RegisterBuiltInClasses();
     void ReleaseGlobal();
-    // What every run, evaluation and compilation does first: ZOREngineEnded after the
-    // tear-down, else the floating-point state masked and the memory reserve kept; answers the
-    // limits the run is charged to.
-    tZORRunLimits& EnterRun();
 
     int32_t RefCount_ = 1;
     std::unique_ptr<tZORRunLimits> Limits_;

@@ -1,4 +1,4 @@
-// A fixture for binding tests: an engine torn down as the host does, scripts run and
+// A fixture for binding tests: an engine of its own, scripts run and
 // expressions evaluated to text, and the message of the error a piece of code raises.
 #pragma once
 
@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 class BindingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine = new tZOR(); }
-    void TearDown() override { ZORTestShutDown(Engine); }
-
     void Run(const char16_t* script) { Engine->RunScript(script); }
     std::string Evaluate(const char16_t* expression) {
         return ZORTestEvaluate(*Engine, expression);
@@ -41,5 +39,5 @@ protected:
         return ZOREncodeUtf8(std::u16string_view(text.Text(), text.Length()));
     }
 
-    tZOR* Engine = nullptr;
+    std::unique_ptr<tZOR> Engine = std::make_unique<tZOR>();
 };

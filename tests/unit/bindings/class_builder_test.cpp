@@ -2,6 +2,7 @@
 // member functions, fields and callables, class functions, script classes extending them,
 // wrong contexts, and the lifetime of the C++ objects.
 #include "bindings/bindings_test_support.h"
+#include "vm/register_pool.h"
 
 #include <zor2/bind_call.h>
 #include <zor2/bind_class.h>
@@ -127,8 +128,7 @@ TEST_F(ClassBuilder, EachCppObjectLivesAsLongAsItsInstance) {
     EXPECT_EQ(LiveAccounts, 0); // an invalidated instance lets its object go at once
     EXPECT_EQ(ScriptErrorOf(u"b.deposit(1);"), Message(ZORInvalidObject));
     Run(u"var c = new Account('c', 3);");
-    ZORTestShutDown(Engine);
-    Engine = new tZOR();
+    Engine = std::make_unique<tZOR>(); // the old engine ends
     EXPECT_EQ(LiveAccounts, 0);
 }
 
