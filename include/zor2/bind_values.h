@@ -44,8 +44,9 @@ struct tZORMember {
 [[nodiscard]] tZORObjectRef<> ZORNewDictionary();
 
 // The conversions of one C++ type: Read (in either mode), Make (the value of a C++ value) and,
-// for the scalar types, As (the caller knows the kind; checked only in debug builds). A type
-// without a specialization is not convertible and does not compile.
+// for the scalar types, As (the caller knows the kind; checked only in debug builds). An
+// embedder may write them for a type of its own; code converting a type without them does not
+// compile.
 template <class T> struct tZORValueTraits;
 
 template <> struct tZORValueTraits<tZORVariant> {
