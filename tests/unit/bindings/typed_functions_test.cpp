@@ -21,7 +21,23 @@ int64_t Twice(int64_t value) {
     return value * 2;
 }
 
+struct tRange {
+    int64_t Low, High;
+};
+
 } // namespace
+
+// An embedder's own type as a value: a range is a dictionary with "low" and "high".
+template <> struct tZORValueTraits<tRange> {
+    static tRange Read(const tZORVariant& value, tZORReadMode mode) {
+        auto fields = tZORValueTraits<std::map<std::string, int64_t>>::Read(value, mode);
+        return {fields["low"], fields["high"]};
+    }
+    static tZORVariant Make(const tRange& range) {
+        return ZORMakeValue(
+            std::map<std::string, int64_t>{{"low", range.Low}, {"high", range.High}});
+    }
+};
 
 TEST_F(TypedFunctions, ArgumentsAndResultsAreConvertedByType) {
     ZORDefineFunction(*Engine, u"twice", &Twice);
@@ -49,6 +65,15 @@ TEST_F(TypedFunctions, ArgumentsAndResultsAreConvertedByType) {
               "0,3,2,5");
     EXPECT_EQ(Evaluate(u"sum([1, 2.5, '3'])"), "6.5");
     EXPECT_EQ(Evaluate(u"pair('k', 7).k"), "7");
+}
+
+TEST_F(TypedFunctions, AnEmbeddersOwnTypeConvertsByTheTraitsItWrites) {
+    ZORDefineFunction(*Engine, u"widen", [](const tRange& r) {
+        return tRange{r.Low - 1, r.High + 1};
+    });
+    EXPECT_EQ(Evaluate(u"(function { var r = widen(%['low' => 1, 'high' => 2]); "
+                       u"return r.low + ',' + r.high; })()"),
+              "0,3");
 }
 
 TEST_F(TypedFunctions, WrongCallsRaiseTheEnginesErrors) {
