@@ -60,7 +60,8 @@ tZORResult tZORArrayObject::MemberGetByIndex(uint32_t flags, int32_t num, tZORVa
     tZORVariant element;
     tZORResult read = ReadElement(*this, flags, num, objthis, element);
     if (read.Failed()) return read;
-    if (!(flags & ZOR_MF_DIRECT) && ZORHoldsObject(element)) {
+    if (!(flags & ZOR_MF_DIRECT) && ZORHoldsObject(element) &&
+        MayActAsProperty(element.AsObjectClosure().Object)) {
         const tZORObjectClosure& closure = element.AsObjectClosure();
         tZORResult got =
             closure.Object->MemberGet(0, nullptr, nullptr, result, ZORMemberThis(closure, objthis));

@@ -13,13 +13,10 @@
 
 namespace {
 
-// Whether reads and writes of a member holding this value may go through its object. A plain
-// custom object or a class object is never a property: it answers its own value with "not a
-// property".
+// Whether reads and writes of a member holding this value may go through its object.
 bool MayBeProperty(const tZORVariant& value) {
-    if (!ZORHoldsObject(value)) return false;
-    iZORDispatch2* const object = value.AsObjectClosure().Object;
-    return !tZORCustomObject::AsPlainObject(object) && !tZORNativeClass::AsClassObject(object);
+    return ZORHoldsObject(value) &&
+           tZORCustomObject::MayActAsProperty(value.AsObjectClosure().Object);
 }
 
 // Holds an object value's two references for the length of a call, without the generic variant
@@ -42,6 +39,16 @@ private:
     const tZORObjectClosure Closure_;
 };
 } // namespace
+
+std::atomic<uintptr_t> tZORCustomObject::KnownTypes_[KnownTypeSlots];
+
+uintptr_t tZORCustomObject::LearnType(iZORDispatch2* object, uintptr_t type) {
+    const uintptr_t entry = type |
+                            (dynamic_cast<tZORCustomObject*>(object) ? TypeIsCustomObject : 0) |
+                            (dynamic_cast<tZORNativeClass*>(object) ? TypeIsClassObject : 0);
+    KnownTypes_[(type >> 4) % KnownTypeSlots].store(entry, std::memory_order_relaxed);
+    return entry;
+}
 
 const tZORVariant* tZORCustomObject::FindValue(const char16_t* membername, uint32_t* hint,
                                                tZORVariant& supplied, tZORMemberCache* cache) {

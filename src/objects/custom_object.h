@@ -8,6 +8,7 @@
 #include <zor2/dispatch_base.h>
 #include <zor2/variant.h>
 
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -85,6 +86,32 @@ public:
                    : nullptr;
     }
 
+    // What an object is among the engine's own types, remembered for the few types last
+    // asked: a dynamic_cast walks the class hierarchy comparing type names. Each slot holds a
+    // type descriptor's address with the facts in its low bits (descriptors are aligned). The
+    // answers are facts about types, so threads sharing the slots can only ever store the same
+    // answer for a type.
+    static constexpr uintptr_t TypeIsCustomObject = 1; // derives from this class
+    static constexpr uintptr_t TypeIsClassObject = 2;  // derives from tZORNativeClass
+    static uintptr_t TypeFacts(iZORDispatch2* object) {
+        if (!object) return 0;
+        const uintptr_t type = reinterpret_cast<uintptr_t>(&typeid(*object));
+        uintptr_t entry = KnownTypes_[(type >> 4) % KnownTypeSlots].load(std::memory_order_relaxed);
+        if ((entry & ~FactBits) != type) entry = LearnType(object, type);
+        return entry & FactBits;
+    }
+    // The object when its type derives from this class, else null.
+    static tZORCustomObject* AsCustomObject(iZORDispatch2* object) {
+        return TypeFacts(object) & TypeIsCustomObject ? static_cast<tZORCustomObject*>(object)
+                                                      : nullptr;
+    }
+    // Whether a member or an element holding `object` is read and written through it. An
+    // object of another type may be a property; a custom object only when it acts as one.
+    static bool MayActAsProperty(iZORDispatch2* object) {
+        const tZORCustomObject* custom = AsCustomObject(object);
+        return !custom || custom->ActsAsProperty_;
+    }
+
     // What enumerating this object's members into target with writes of ZOR_MF_CREATE,
     // ZOR_MF_DIRECT and each member's marks does, skipping static members and binding object
     // values to target, done directly: target must be a valid plain object without a missing
@@ -116,6 +143,10 @@ public:
     static int32_t LiveObjectCount();
 
 protected:
+    // For a derived object whose own value is read and written through it (MemberGet and
+    // MemberSet without a member name); the answers of every other custom object mean "not a
+    // property".
+    void SetActsAsProperty() { ActsAsProperty_ = true; }
     // Whether invalidation calls the finalize method (on by default).
     void SetCallFinalize(bool on) { CallFinalize_ = on; }
     // What ZOR_CI_ADD_CLASS_NAME does.
@@ -159,6 +190,12 @@ private:
         return index == 0 ? FirstClassName_ : (*LaterClassNames_)[index - 1];
     }
 
+    static constexpr uintptr_t FactBits = 3;
+    static constexpr size_t KnownTypeSlots = 32;
+    static_assert(alignof(std::type_info) > FactBits);
+    static uintptr_t LearnType(iZORDispatch2* object, uintptr_t type);
+    static std::atomic<uintptr_t> KnownTypes_[KnownTypeSlots];
+
     // Every live custom object is on one list, for InvalidateRemainingObjects.
     static thread_local tZORCustomObject* LiveObjects_; // of this thread
     tZORCustomObject* NextLive_ = nullptr;
@@ -171,6 +208,7 @@ private:
     bool CallMissing_ = false;
     bool KeptForThread_ = false;
     bool InsideMissing_ = false;
+    bool ActsAsProperty_ = false;
     uint32_t ClassNameCount_ = 0;
     iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};
     int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};

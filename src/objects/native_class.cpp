@@ -132,11 +132,3 @@ tZORResult tZORNativeClass::InstanceOfTest(uint32_t flags, const char16_t* membe
     }
     return tZORCustomObject::InstanceOfTest(flags, membername, hint, classname, objthis);
 }
-
-std::atomic<uintptr_t> tZORNativeClass::KnownTypes_[8];
-
-uintptr_t tZORNativeClass::LearnType(iZORDispatch2* object, uintptr_t type) {
-    const uintptr_t entry = type | (dynamic_cast<tZORNativeClass*>(object) ? 1 : 0);
-    KnownTypes_[(type >> 4) & 7].store(entry, std::memory_order_relaxed);
-    return entry;
-}

@@ -7,7 +7,6 @@
 
 #include <zor2/native.h>
 
-#include <atomic>
 #include <cstdint>
 #include <typeinfo>
 
@@ -55,16 +54,9 @@ public:
     virtual tZORObjectRef<> MakeInstanceObject();
 
     // The object when it is a class object (its type derives from this class), else null.
-    // A dynamic_cast walks the class hierarchy comparing type names, so the answer is
-    // remembered for the few types last asked: each slot holds a type descriptor's address
-    // with its lowest bit set for a class type (descriptors are aligned). The answers are facts
-    // about types, so threads sharing the slots can only ever store the same answer for a type.
     static tZORNativeClass* AsClassObject(iZORDispatch2* object) {
-        if (!object) return nullptr;
-        const uintptr_t type = reinterpret_cast<uintptr_t>(&typeid(*object));
-        uintptr_t entry = KnownTypes_[(type >> 4) & 7].load(std::memory_order_relaxed);
-        if ((entry & ~uintptr_t{1}) != type) entry = LearnType(object, type);
-        return entry & 1 ? static_cast<tZORNativeClass*>(object) : nullptr;
+        return TypeFacts(object) & TypeIsClassObject ? static_cast<tZORNativeClass*>(object)
+                                                     : nullptr;
     }
 
     int32_t ClassID() const { return ClassID_; }
@@ -87,9 +79,6 @@ protected:
     void RegisterFinalize();
 
 private:
-    static uintptr_t LearnType(iZORDispatch2* object, uintptr_t type);
-    static std::atomic<uintptr_t> KnownTypes_[8];
-
     void SetUpInstance(iZORDispatch2* instance);
 
     int32_t ClassID_;

@@ -26,6 +26,7 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
                                            tZORScriptBlock* block, int32_t kind)
     : tZORCustomObject(HashBitsOf(kind)), Parent_(parent), Block_(block), Kind_(kind) {
     if (name) Name_ = name;
+    if (kind == kindProperty) SetActsAsProperty();
     BlockEntry_ = Block_->AddContext(this);
     // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
     if (Block_->ErrorCount() != 0) DisableFinalizeCall();
