@@ -142,6 +142,20 @@ tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* na
     return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
 }
 
+tZORResult tZORCustomObject::CachedMemberSet(uint32_t flags, tZORStringBlock* name,
+                                             tZORMemberCache& cache, const tZORVariant* param,
+                                             iZORDispatch2* objthis) {
+    // A remembered member that is no property takes the value in place, as SetMember would.
+    tZORMemberEntry* const entry = Members_.Remembered(cache);
+    if (entry && !Invalidated_ && param &&
+        ((flags & ZOR_MF_DIRECT) || !MayBeProperty(entry->Value))) {
+        entry->SetMarks(flags);
+        AssignMember(entry->Value, *param);
+        return ZOR_OK;
+    }
+    return SetMember(flags, name->BlockText(), &name->Hint, name, param, objthis, &cache);
+}
+
 void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value) {
     bool newIsSelfBound = IsSelfBound(value);
     if (IsSelfBound(slot)) AddRef();
@@ -151,7 +165,7 @@ void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value)
 
 tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
                                        tZORStringBlock* block, const tZORVariant* param,
-                                       iZORDispatch2* objthis) {
+                                       iZORDispatch2* objthis, tZORMemberCache* cache) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_WRONG_KIND;
     if (CallMissing_ && !InsideMissing_ && !Members_.Find(membername, hint)) {
@@ -160,8 +174,8 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
     }
     auto locate = [&]() {
         tZORMemberEntry* entry = (flags & ZOR_MF_CREATE)
-                                     ? Members_.FindOrAdd(membername, hint, block)
-                                     : Members_.Find(membername, hint);
+                                     ? Members_.FindOrAdd(membername, hint, block, cache)
+                                     : Members_.Find(membername, hint, cache);
         if (entry) entry->SetMarks(flags);
         return entry;
     };

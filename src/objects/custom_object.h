@@ -74,6 +74,9 @@ public:
     }
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                tZORVariant* result, iZORDispatch2* objthis);
+    // MemberSetByBlock of a named member for one call site.
+    tZORResult CachedMemberSet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                               const tZORVariant* param, iZORDispatch2* objthis);
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                    tZORVariant* result, const tZORVariant* param,
                                    iZORDispatch2* objthis);
@@ -182,7 +185,8 @@ private:
     // written) of a missing member to the missing method; true when the method accepts.
     bool CallMissing(bool write, const char16_t* membername, tZORVariant& value);
     tZORResult SetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
-                         tZORStringBlock* block, const tZORVariant* param, iZORDispatch2* objthis);
+                         tZORStringBlock* block, const tZORVariant* param, iZORDispatch2* objthis,
+                         tZORMemberCache* cache = nullptr);
     tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;

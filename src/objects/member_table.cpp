@@ -195,9 +195,15 @@ tZORMemberEntry* tZORMemberTable::Lookup(const char16_t* name, uint32_t* hint, u
 }
 
 tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint,
-                                            tZORStringBlock* block) {
+                                            tZORStringBlock* block, tZORMemberCache* cache) {
+    if (cache) {
+        if (tZORMemberEntry* e = Remembered(*cache)) return e;
+    }
     uint32_t hash;
-    if (tZORMemberEntry* e = Lookup(name, hint, hash)) return e;
+    if (tZORMemberEntry* e = Lookup(name, hint, hash)) {
+        if (cache) Remember(*cache, e);
+        return e;
+    }
     if (!name || !*name) ZORThrowError(ZORIDExpected);
     return Add(name, hash, block);
 }

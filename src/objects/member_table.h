@@ -80,8 +80,10 @@ public:
     }
     // The entry named `name`, added with a void value when it did not exist. `block`, when
     // given, is the name's block and becomes the new entry's name. An empty name throws
-    // ZORIDExpected.
-    tZORMemberEntry* FindOrAdd(const char16_t* name, uint32_t* hint, tZORStringBlock* block);
+    // ZORIDExpected. A cache is used and then remembers an entry found, as with Find; an
+    // added entry is not remembered (a site adding members mostly adds them to new objects).
+    tZORMemberEntry* FindOrAdd(const char16_t* name, uint32_t* hint, tZORStringBlock* block,
+                               tZORMemberCache* cache = nullptr);
     // As FindOrAdd for a name block whose hash the caller knows (another table's entry for it).
     tZORMemberEntry* FindOrAddHashed(tZORStringBlock* name, uint32_t hash);
     // Removes the member; its value is moved out into `value`. False when there is none.

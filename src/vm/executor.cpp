@@ -641,8 +641,11 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                                            : *ip == opSPDE ? ZOR_MF_CREATE
                                                            : ZOR_MF_CREATE | ZOR_MF_DIRECT;
                     iZORDispatch2* const chosen = FAST_THIS(*target);
+                    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
                     tZORResult answer =
-                        target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
+                        plain ? plain->CachedMemberSet(flags, name, a.MemberCache(ip, 0), &R(3),
+                                                       chosen)
+                              : target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
                     if (answer == ZOR_ERR_UNSUPPORTED)
                         answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint,
                                                            &R(3), chosen);
