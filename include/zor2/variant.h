@@ -28,7 +28,8 @@ struct tZORObjectClosure {
     iZORDispatch2* Object;
     iZORDispatch2* ObjThis;
 
-    // The this-context an operation through this closure runs on.
+    // The this-context an operation through this closure runs on: the bound one, else the one
+    // the caller offers (null: none), else the object itself. Every caller chooses it here.
     iZORDispatch2* ChooseThis(iZORDispatch2* offered) const {
         return ObjThis ? ObjThis : (offered ? offered : Object);
     }

@@ -65,8 +65,7 @@ void ZORMakeExceptionObject(iZORDispatch2* global, tZORVariant* destination,
     tZORResult made =
         exceptionclass.Object
             ? exceptionclass.Object->CreateInstance(0, nullptr, nullptr, &created, 1, arguments,
-                                                    exceptionclass.ObjThis ? exceptionclass.ObjThis
-                                                                           : exceptionclass.Object)
+                                                    exceptionclass.ChooseThis(nullptr))
             : ZOR_ERR_FAIL;
     if (made.Failed()) ZORThrowError(ZORExceptionNotFound);
     tZORObjectRef<> instance = tZORObjectRef<>::Adopt(created);

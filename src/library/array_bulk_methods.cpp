@@ -1,5 +1,6 @@
 // Array methods on the whole element list: reverse, assign, clear and the count property.
 #include "library/array_methods.h"
+#include "library/structured_data.h"
 
 #include <zor2/dispatch_base.h>
 #include <zor2/exceptions.h>
@@ -29,13 +30,6 @@ private:
 };
 
 } // namespace
-
-iZORDispatch2* ZORAssignSource(const tZORVariant& value) {
-    const tZORObjectClosure& closure = value.ClosureValue();
-    iZORDispatch2* source = closure.ObjThis ? closure.ObjThis : closure.Object;
-    if (!source) ZORThrowError(ZORNullAccess);
-    return source;
-}
 
 namespace ZORArrayMethods {
 

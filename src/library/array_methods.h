@@ -28,10 +28,6 @@ struct tZORArrayCall {
     }
 };
 
-// The object an assign copies from: the value's this-context, else its object. A value that is
-// not an object raises the conversion-to-object error; a null one ZORNullAccess.
-iZORDispatch2* ZORAssignSource(const tZORVariant& value);
-
 using tZORArrayMethodBody = void (*)(const tZORArrayCall& call);
 
 // A native method: ZOR_ERR_WRONG_CONTEXT without array data, ZOR_ERR_ARG_COUNT with fewer than

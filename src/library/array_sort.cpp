@@ -40,7 +40,7 @@ public:
         tZORVariant a(x), b(y);
         tZORVariant* args[] = {&a, &b};
         tZORVariant answer;
-        iZORDispatch2* objthis = Function_.ObjThis ? Function_.ObjThis : Function_.Object;
+        iZORDispatch2* objthis = Function_.ChooseThis(nullptr);
         ZORThrowFromResult(
             Function_.Object->FuncCall(0, nullptr, nullptr, &answer, 2, args, objthis));
         return answer.ToBoolean();

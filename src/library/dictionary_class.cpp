@@ -20,14 +20,6 @@ tZORResult FindOwner(iZORDispatch2* objthis, tZORCustomObject*& owner) {
     return owner ? ZOR_OK : ZOR_ERR_DEAD_OBJECT;
 }
 
-// The object an assign reads from: the value's this-context, else its object.
-iZORDispatch2* SourceObject(const tZORVariant& value) {
-    const tZORObjectClosure& closure = value.ClosureValue();
-    iZORDispatch2* source = closure.ObjThis ? closure.ObjThis : closure.Object;
-    if (!source) ZORThrowError(ZORNullAccess);
-    return source;
-}
-
 void StoreKey(tZORCustomObject* owner, const tZORVariant& key, const tZORVariant& value,
               uint32_t flags) {
     (void)owner->MemberSetByBlock(flags | ZOR_MF_CREATE | ZOR_MF_DIRECT, ZORKeyNameBlock(key),
@@ -57,7 +49,7 @@ tZORResult Assign(tZORVariant*, int32_t numparams, tZORVariant** param, iZORDisp
     if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
     if (numparams < 1) return ZOR_ERR_ARG_COUNT;
     bool clearfirst = numparams < 2 || param[1]->IsVoid() || param[1]->ToInteger() != 0;
-    iZORDispatch2* source = SourceObject(*param[0]);
+    iZORDispatch2* source = ZORAssignSource(*param[0]);
     tZORObjectRef<> keep = tZORObjectRef<>::Share(source);
     if (clearfirst) owner->ClearMembers();
     if (tZORArrayNI* array = ZORGetArrayInstance(source)) {
@@ -80,7 +72,7 @@ tZORResult AssignStruct(tZORVariant*, int32_t numparams, tZORVariant** param,
     tZORCustomObject* owner;
     if (tZORResult found = FindOwner(objthis, owner); found.Failed()) return found;
     if (numparams < 1) return ZOR_ERR_ARG_COUNT;
-    iZORDispatch2* source = SourceObject(*param[0]);
+    iZORDispatch2* source = ZORAssignSource(*param[0]);
     tZORObjectRef<> keep = tZORObjectRef<>::Share(source);
     ZORAssignDictionaryStruct(owner, source);
     return ZOR_OK;

@@ -48,7 +48,7 @@ void Store(iZORDispatch2* target, const char16_t* name, const tZORVariant& value
 
 tZORVariant Fetch(const tZORObjectClosure& source, const char16_t* name) {
     tZORVariant value;
-    iZORDispatch2* objthis = source.ObjThis ? source.ObjThis : source.Object;
+    iZORDispatch2* objthis = source.ChooseThis(nullptr);
     ZORThrowFromResult(source.Object->MemberGet(ZOR_MF_MUST_EXIST, name, nullptr, &value, objthis));
     return value;
 }

@@ -110,7 +110,7 @@ private:
         Path_.Pop();
     }
     void WriteObject(const tZORObjectClosure& closure) {
-        iZORDispatch2* object = closure.ObjThis ? closure.ObjThis : closure.Object;
+        iZORDispatch2* object = closure.ChooseThis(nullptr);
         if (object && Path_.Contains(object)) {
             Put(u"null /* object recursion detected */");
         } else if (!object) {
@@ -238,4 +238,11 @@ void ZORAssignDictionaryStruct(tZORCustomObject* dictionary, iZORDispatch2* sour
     tZORObjectRef<> keep = tZORObjectRef<>::Share(source);
     dictionary->ClearMembers();
     tZORStructureCopier().CopyRoot(dictionary, source, true);
+}
+
+iZORDispatch2* ZORAssignSource(const tZORVariant& value) {
+    const tZORObjectClosure& closure = value.ClosureValue();
+    iZORDispatch2* source = closure.ChooseThis(nullptr);
+    if (!source) ZORThrowError(ZORNullAccess);
+    return source;
 }

@@ -33,3 +33,6 @@ void ZORSaveStructuredText(iZORDispatch2* root, const tZORStringRef& name,
 void ZORAssignArrayStruct(iZORDispatch2* array, iZORDispatch2* source);
 // The dictionary copy first removes every member of `dictionary`.
 void ZORAssignDictionaryStruct(tZORCustomObject* dictionary, iZORDispatch2* source);
+// The object an assign copies from: the value's this-context, else its object. A value that is
+// not an object raises the conversion-to-object error; a null one ZORNullAccess.
+iZORDispatch2* ZORAssignSource(const tZORVariant& value);

@@ -219,7 +219,7 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!callback) return ZOR_ERR_BAD_ARGUMENT;
     const bool withValue = !(flags & ZOR_MF_ENUM_NO_VALUE);
-    iZORDispatch2* callbackThis = callback->ObjThis ? callback->ObjThis : callback->Object;
+    iZORDispatch2* callbackThis = callback->ChooseThis(nullptr);
     Members_.Walk([&](tZORMemberEntry& entry) {
         tZORVariant name(entry.Name);
         tZORVariant memberFlags(int64_t{entry.MemberFlags()});

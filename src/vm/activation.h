@@ -56,7 +56,7 @@ struct tZORActivation {
 template <class F>
 tZORResult ZORForTarget(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
                         iZORDispatch2* self, F&& operation) {
-    iZORDispatch2* const chosen = target.ObjThis ? target.ObjThis : (self ? self : target.Object);
+    iZORDispatch2* const chosen = target.ChooseThis(self);
     if (target.Object != a.Lookup) return operation(target.Object, chosen, a.MemberCache(ip, 0));
     const tZORResult first = operation(self, chosen, a.MemberCache(ip, 0));
     if (first != ZOR_ERR_NO_MEMBER || a.Global == self || !a.Global) return first;

@@ -68,9 +68,7 @@ tZORResult tZORInterCodeContext::SearchSuperClasses(iZORDispatch2* objthis, F&& 
         ZORExecuteBody(*getter, nullptr, nullptr, 0, &superClass, *start);
         const tZORObjectClosure& closure = superClass.ClosureValue();
         if (!closure.Object) ZORThrowError(ZORNullAccess);
-        iZORDispatch2* self =
-            closure.ObjThis ? closure.ObjThis : (objthis ? objthis : closure.Object);
-        const tZORResult answer = operation(closure.Object, self);
+        const tZORResult answer = operation(closure.Object, closure.ChooseThis(objthis));
         if (answer != ZOR_ERR_NO_MEMBER) return answer;
     }
     return ZOR_ERR_NO_MEMBER;

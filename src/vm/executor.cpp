@@ -315,9 +315,7 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
                                       iZORDispatch2* self) {
     if (!target.IsObject() || !key.IsInteger()) return nullptr;
     const tZORObjectClosure& closure = target.AsObjectClosure();
-    iZORDispatch2* const chosen =
-        closure.ObjThis ? closure.ObjThis : (self ? self : closure.Object);
-    return tZORArrayObject::AsElementTarget(closure.Object, chosen);
+    return tZORArrayObject::AsElementTarget(closure.Object, closure.ChooseThis(self));
 }
 
 bool IsNumber(const tZORVariant& value) {
@@ -532,9 +530,6 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define IN_PLACE(Name, operation)                                                                  \
     CASE(Name) operation(R(1), R(2));                                                              \
     NEXT(3);
-// The object a fast member access reaches and the this-context it offers (see member_operand).
-#define FAST_THIS(closure)                                                                         \
-    ((closure).ObjThis ? (closure).ObjThis : (self ? self : (closure).Object))
 
 #define LEAVE_TRY_BLOCK()                                                                          \
     {                                                                                              \
@@ -640,7 +635,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     const uint32_t flags = *ip == opSPD    ? 0
                                            : *ip == opSPDE ? ZOR_MF_CREATE
                                                            : ZOR_MF_CREATE | ZOR_MF_DIRECT;
-                    iZORDispatch2* const chosen = FAST_THIS(*target);
+                    iZORDispatch2* const chosen = target->ChooseThis(self);
                     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
                     tZORResult answer =
                         plain ? plain->CachedMemberSet(flags, name, a.MemberCache(ip, 0), &R(3),
@@ -864,7 +859,6 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef NEXT
 #undef JUMP_IF
 #undef IN_PLACE
-#undef FAST_THIS
 #undef LEAVE_TRY_BLOCK
 }
 

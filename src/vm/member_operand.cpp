@@ -42,6 +42,5 @@ tZORMemberKey ZORRegisterKey(const tZORVariant& value, bool nameRequired) {
 tZORObjectTarget ZORObjectTarget(const tZORActivation& activation, const tZORVariant& target) {
     const tZORObjectClosure& closure = target.ClosureValue();
     if (!closure.Object) ZORThrowError(ZORNullAccess);
-    iZORDispatch2* self = closure.ObjThis ? closure.ObjThis : activation.Self;
-    return {closure.Object, self ? self : closure.Object};
+    return {closure.Object, closure.ChooseThis(activation.Self)};
 }
