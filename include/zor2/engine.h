@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// The value of the conditional-compilation variable "version" scripts read: 2 in bits 24 to 31,
+// 4 in bits 16 to 23, 28 in bits 0 to 15.
+inline constexpr int32_t ZOR_LANGUAGE_VERSION = 0x0204001C;
+
 class tZOREngineCore;  // the engine's state, shared with the code compiled by it
 class tZORScriptBlock; // a compiled script text; counted
 

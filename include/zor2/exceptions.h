@@ -61,6 +61,9 @@ public:
     std::u16string SourceName() const;
     int32_t Line() const;
     int32_t Column() const;
+    // The text of the line where the error happened, without its line end; empty when no
+    // script is known.
+    std::u16string SourceLine() const;
 
     tZORScriptBlock* Block; // counted; may be null
     int32_t Position;

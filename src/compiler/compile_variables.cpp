@@ -1,6 +1,8 @@
 // The engine's table of conditional-compilation variables.
 #include "compiler/compile_variables.h"
 
+#include <zor2/engine.h>
+
 namespace {
 
 uint32_t NameHash(std::u16string_view name) {
@@ -10,7 +12,7 @@ uint32_t NameHash(std::u16string_view name) {
 } // namespace
 
 tZORCompileVariables::tZORCompileVariables() {
-    Set(u"version", VersionValue);
+    Set(u"version", ZOR_LANGUAGE_VERSION);
 }
 
 tZORCompileVariables::tEntry* tZORCompileVariables::Find(std::u16string_view name,

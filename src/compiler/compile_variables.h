@@ -13,8 +13,6 @@
 // ordered by last assignment, newest first. A new table holds "version" = 33,816,604.
 class tZORCompileVariables {
 public:
-    static constexpr int32_t VersionValue = 0x0204001C;
-
     tZORCompileVariables();
     tZORCompileVariables(const tZORCompileVariables&) = delete;
     tZORCompileVariables& operator=(const tZORCompileVariables&) = delete;

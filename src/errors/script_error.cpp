@@ -31,6 +31,10 @@ int32_t eZORScriptError::Column() const {
     return Block ? Block->GetColumnNumber(Position) + 1 : 0;
 }
 
+std::u16string eZORScriptError::SourceLine() const {
+    return Block ? std::u16string(Block->LineText(Position)) : std::u16string();
+}
+
 bool eZORScriptError::AppendTrace(const tZORStringRef& description) {
     if (Trace.Length() > 1499) return false;
     if (!Trace.IsEmpty()) Trace.Append(u" <-- ");

@@ -1,5 +1,5 @@
 // Standard output and standard error in UTF-8: lone surrogates become U+FFFD.
-#include "host/console_output.h"
+#include "console_output.h"
 
 #include <zor2/exceptions.h>
 #include <zor2/text.h>

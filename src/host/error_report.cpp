@@ -1,8 +1,7 @@
 // The host's error line on standard output and the error's diagnostics on standard error.
-#include "host/error_report.h"
+#include "error_report.h"
 
-#include "compiler/script_block.h"
-#include "host/console_output.h"
+#include "console_output.h"
 
 #include <zor2/text.h>
 
@@ -26,13 +25,12 @@ std::u16string ShownSource(const std::u16string& source, const std::u16string& s
 }
 
 // The source line of the error, and a caret under its column (tabs kept, so it lines up).
-std::u16string SourceExcerpt(const tZORScriptBlock& block, int32_t position, int32_t column) {
-    const std::u16string_view line = block.LineText(position);
+std::u16string SourceExcerpt(const std::u16string& line, int32_t column) {
     if (line.empty()) return {};
     std::u16string caret;
     for (int32_t i = 0; i + 1 < column && i < static_cast<int32_t>(line.size()); ++i)
         caret += line[i] == u'\t' ? u'\t' : u' ';
-    return u"    " + std::u16string(line) + u"\n    " + caret + u"^\n";
+    return u"    " + line + u"\n    " + caret + u"^\n";
 }
 
 // The frames the error left, innermost first: "source:line in function".
@@ -56,15 +54,14 @@ void ZORReportError(const eZORError& error, std::string_view sourceName) {
     if (!scriptError) return;
     const std::u16string scriptName = ZORDecodeUtf8Lenient(sourceName);
     const std::u16string message = Text(error.GetMessageText());
-    const tZORScriptBlock* block = scriptError->Block;
-    if (!block) {
+    if (!scriptError->Block) {
         ZORWriteToStderr(scriptName + u": " + message + u"\n");
         return;
     }
     const int32_t column = scriptError->Column();
     ZORWriteToStderr(ShownSource(scriptError->SourceName(), scriptName) + u":" +
                      Number(scriptError->Line()) + u":" + Number(column) + u": " + message + u"\n" +
-                     SourceExcerpt(*block, scriptError->Position, column));
+                     SourceExcerpt(scriptError->SourceLine(), column));
     const std::u16string trace = FrameTrace(*scriptError, scriptName);
     if (!trace.empty()) ZORWriteMessageToStderr(ZORHostTrace, {tZORStringRef(trace.c_str())});
 }

@@ -1,10 +1,9 @@
 // Text-stream hooks of the console host, on standard C files.
-#include "host/file_text_stream.h"
-
-#include "library/array.h"
+#include "file_text_stream.h"
 
 #include <zor2/exceptions.h>
 #include <zor2/text.h>
+#include <zor2/text_streams.h>
 
 #include <cstdio>
 #include <string>

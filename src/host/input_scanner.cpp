@@ -1,5 +1,5 @@
 // The prompt's scan of typed text for what is still open.
-#include "host/input_scanner.h"
+#include "input_scanner.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SIGINT to tZOR::Interrupt, which only stores an atomic flag and so may run in a handler.
-#include "host/interrupt_signal.h"
+#include "interrupt_signal.h"
 
 #include <zor2/engine.h>
 

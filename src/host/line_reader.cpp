@@ -1,5 +1,5 @@
 // The prompt's line readers: libedit on a terminal, plain standard input otherwise.
-#include "host/line_reader.h"
+#include "line_reader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,14 +5,13 @@
 // error ended it or the script could not be read, 2 for a command line the host refuses, 130
 // when Ctrl-C (SIGINT) interrupted it, the status System.exit gave. Standard output carries only
 // what the script prints and the error line; where the error happened goes to standard error.
-#include "compiler/compile_variables.h"
-#include "host/console_output.h"
-#include "host/error_report.h"
-#include "host/file_text_stream.h"
-#include "host/interrupt_signal.h"
-#include "host/options.h"
-#include "host/prompt.h"
-#include "host/system_class.h"
+#include "console_output.h"
+#include "error_report.h"
+#include "file_text_stream.h"
+#include "interrupt_signal.h"
+#include "options.h"
+#include "prompt.h"
+#include "system_class.h"
 
 #include <zor2/debug.h>
 #include <zor2/engine.h>
@@ -80,7 +79,7 @@ bool ReadScript(const tZORHostOptions& options, std::string& bytes, std::string&
 }
 
 void PrintVersion() {
-    constexpr int32_t version = tZORCompileVariables::VersionValue;
+    constexpr int32_t version = ZOR_LANGUAGE_VERSION;
     std::printf("zor2 %s (ZOR2 %d.%d.%d)\n", ZOR2_VERSION, version >> 24, (version >> 16) & 0xFF,
                 version & 0xFFFF);
 }
@@ -95,7 +94,7 @@ void SetClass(tZOR& engine, const char16_t* name, tZORObjectRef<> classObject) {
 // The Debug and System classes, in the global object.
 void SetHostClasses(tZOR& engine, const tZORHostOptions& options) {
     SetClass(engine, u"Debug", ZORMakeDebugClass());
-    SetClass(engine, u"System", tZORObjectRef<>::Adopt(new tZORNC_System(options.ScriptArguments)));
+    SetClass(engine, u"System", ZORMakeSystemClass(options.ScriptArguments));
 }
 
 struct tRunOutcome {

@@ -1,5 +1,5 @@
 // The console host's option table and the parser that reads the command line by it.
-#include "host/options.h"
+#include "options.h"
 
 #include <algorithm>
 #include <array>

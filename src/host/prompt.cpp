@@ -1,13 +1,13 @@
 // The prompt's loop: collect an input, run it as an expression or as statements, report.
-#include "host/prompt.h"
+#include "prompt.h"
 
-#include "host/console_output.h"
-#include "host/error_report.h"
-#include "host/input_scanner.h"
-#include "host/line_reader.h"
-#include "host/system_class.h"
-#include "values/text_format.h"
+#include "console_output.h"
+#include "error_report.h"
+#include "input_scanner.h"
+#include "line_reader.h"
+#include "system_class.h"
 
+#include <zor2/debug.h>
 #include <zor2/text.h>
 
 #include <array>
@@ -49,7 +49,7 @@ bool IsStatement(std::string_view input, const tZORInputShape& shape) {
 
 void ShowValue(const tZORVariant& value) {
     if (value.IsVoid()) return;
-    const tZORStringRef text = value.IsOctet() ? ToDebugText(value) : value.ToString();
+    const tZORStringRef text = value.IsOctet() ? ZORDebugText(value) : value.ToString();
     ZORWriteToStdout(std::u16string(text.Text(), text.Length()) + u"\n");
 }
 

@@ -1,9 +1,10 @@
 // The System class's members, on the process's standard streams and environment.
-#include "host/system_class.h"
+#include "system_class.h"
 
-#include "host/console_output.h"
-#include "library/array.h"
+#include "console_output.h"
 
+#include <zor2/bind_values.h>
+#include <zor2/native.h>
 #include <zor2/text.h>
 
 #include <cstdio>
@@ -11,11 +12,6 @@
 #include <string_view>
 
 namespace {
-
-int32_t SystemClassID() {
-    static const int32_t id = RegisterNativeClassName(u"System");
-    return id;
-}
 
 tZORVariant StringValue(std::string_view narrow) {
     const std::u16string text = ZORDecodeUtf8Lenient(narrow);
@@ -78,22 +74,21 @@ tZORResult GetEnv(tZORVariant* result, int32_t numparams, tZORVariant** param, i
 
 } // namespace
 
-tZORNC_System::tZORNC_System(const std::vector<std::string>& arguments)
-    : tZORNativeClass(u"System", SystemClassID()) {
-    RegisterFinalize();
-    RegisterMethod(u"exit", Exit, ZOR_MF_STATIC);
-    RegisterMethod(u"readLine", ReadLine, ZOR_MF_STATIC);
-    RegisterMethod(u"readAll", ReadAll, ZOR_MF_STATIC);
-    RegisterMethod(u"write", Write, ZOR_MF_STATIC);
-    RegisterMethod(u"writeError", WriteError, ZOR_MF_STATIC);
-    RegisterMethod(u"getEnv", GetEnv, ZOR_MF_STATIC);
-    tZORObjectRef<> list = NewArrayObject();
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const tZORVariant argument = StringValue(arguments[i]);
-        ZORThrowFromResult(
-            list->MemberSetByIndex(ZOR_MF_CREATE, static_cast<int32_t>(i), &argument, list.Get()));
-    }
-    const tZORVariant value(list.Get(), list.Get()); // bound to itself, as an array value is
+tZORObjectRef<> ZORMakeSystemClass(const std::vector<std::string>& arguments) {
+    tZORNativeClassDefinition system(u"System");
+    system.Finalize();
+    system.Method(u"exit", Exit, ZOR_MF_STATIC);
+    system.Method(u"readLine", ReadLine, ZOR_MF_STATIC);
+    system.Method(u"readAll", ReadAll, ZOR_MF_STATIC);
+    system.Method(u"write", Write, ZOR_MF_STATIC);
+    system.Method(u"writeError", WriteError, ZOR_MF_STATIC);
+    system.Method(u"getEnv", GetEnv, ZOR_MF_STATIC);
+    tZORObjectRef<> made = system.Make();
+    std::vector<std::u16string> texts;
+    for (const std::string& argument : arguments)
+        texts.push_back(ZORDecodeUtf8Lenient(argument));
+    const tZORVariant list = ZORMakeValue(texts);
     ZORThrowFromResult(
-        MemberSet(ZOR_MF_CREATE | ZOR_MF_STATIC, u"arguments", nullptr, &value, this));
+        made->MemberSet(ZOR_MF_CREATE | ZOR_MF_STATIC, u"arguments", nullptr, &list, made.Get()));
+    return made;
 }

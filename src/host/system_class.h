@@ -2,14 +2,13 @@
 // output and error, and the environment.
 #pragma once
 
-#include "objects/native_class.h"
-
+#include <zor2/dispatch.h>
 #include <zor2/exceptions.h>
 
 #include <string>
 #include <vector>
 
-// Static members:
+// A new System class object; the caller owns its reference. Static members:
 //   arguments          an Array of the script's arguments, as strings
 //   exit(status = 0)   ends the script with the status (an integer), raising eZORHostExit
 //   readLine()         the next line of standard input without its line end; void at its end
@@ -19,10 +18,7 @@
 //   getEnv(name)       the environment variable's value, or void when it is not set
 // Text is UTF-8 outside (invalid input bytes become U+FFFD). An embedder that offers System
 // sets it into the global object and catches eZORHostExit around running scripts.
-class tZORNC_System : public tZORNativeClass {
-public:
-    explicit tZORNC_System(const std::vector<std::string>& arguments);
-};
+[[nodiscard]] tZORObjectRef<> ZORMakeSystemClass(const std::vector<std::string>& arguments);
 
 // System.exit: passes every script try and catch untouched up to the host.
 class eZORHostExit : public eZORSilent {

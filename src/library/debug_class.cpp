@@ -1,7 +1,8 @@
-// The Debug class and its message method.
+// The Debug class and its message method; the debug text of a value for hosts.
 #include "library/debug_class.h"
 
 #include "objects/native_members.h"
+#include "values/text_format.h"
 
 #include <zor2/text.h>
 
@@ -53,4 +54,8 @@ tZORNC_Debug::tZORNC_Debug(tZORDebugOutput output) : tZORNativeClass(u"Debug", D
 
 tZORObjectRef<> ZORMakeDebugClass(tZORDebugOutput output) {
     return tZORObjectRef<>::Adopt(new tZORNC_Debug(std::move(output)));
+}
+
+tZORStringRef ZORDebugText(const tZORVariant& value) {
+    return ToDebugText(value);
 }
