@@ -15,7 +15,7 @@ for doc in "$root"/docs/*.md; do
     diff -u "$doc" "$scratch/shown.md" | head -40
     failed=1
   fi
-  shown=$((shown + $(grep -c '^<!-- example: [^ ]* -->$' "$doc")))
+  shown=$((shown + $(grep -c '^<!-- \(example\|file\): [^ ]* -->$' "$doc")))
 done
 [ "$shown" -gt 0 ] || { echo "no examples found in $root/docs"; exit 1; }
 [ "$failed" = 0 ] && echo "docs: $shown examples shown as they are"

@@ -1,51 +1,37 @@
 // Calls both ways: a C++ function that scripts call, with state of its own, and a script
-// function that C++ calls with arguments, reading the dictionary it answers.
+// function that C++ calls by name, reading the dictionary it answers.
+#include <zor2/bind.h>
 #include <zor2/engine.h>
-#include <zor2/exceptions.h>
-#include <zor2/native.h>
-#include <zor2/text.h>
-#include <zor2/variant.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 int main() {
-    tZOR engine; // its destructor ends everything the scripts left
-    iZORDispatch2* global = engine.GetGlobal();
+    tZOR engine;
 
-    // A global function "record(value)" that adds to a total kept in C++.
+    // record(n) adds n to a total kept in C++ and answers the total.
     int64_t total = 0;
-    {
-        tZORVariant record(ZORMakeNativeFunction([&total](tZORVariant* result, int32_t count,
-                                                          tZORVariant** arguments, iZORDispatch2*) {
-                               if (count != 1) return ZOR_ERR_ARG_COUNT;
-                               total += arguments[0]->ToInteger();
-                               if (result) *result = total;
-                               return ZOR_OK;
-                           }).Get());
-        ZORThrowFromResult(global->MemberSet(ZOR_MF_CREATE, u"record", nullptr, &record, global));
-    }
+    ZORDefineFunction(engine, u"record", [&total](int64_t n) { return total += n; });
+    ZORSetGlobal(engine, u"weights", ZORMakeValue(std::vector<int64_t>{3, 1, 2}));
     engine.RunScript(u"function stats(low, high) {\n"
                      u"    var sum = 0;\n"
-                     u"    for (var i = low; i <= high; i++) sum = record(i);\n"
-                     u"    return %[ count: high - low + 1, sum: sum, label: low + '..' + high ];\n"
+                     u"    for (var i = low; i <= high; i++) sum += i * weights[i % 3];\n"
+                     u"    return %[ count: high - low + 1, sum: sum, recorded: record(sum) ];\n"
                      u"}\n");
 
-    // stats(1, 10) called from C++: the function is a member of the global object.
-    tZORVariant stats;
-    ZORThrowFromResult(global->MemberGet(0, u"stats", nullptr, &stats, global), u"stats");
-    tZORVariant low(1), high(10), answer;
-    tZORVariant* arguments[] = {&low, &high};
-    ZORThrowFromResult(
-        stats.AsObjectClosure().FuncCall(0, nullptr, nullptr, &answer, 2, arguments, global));
+    // Arguments of any type the bindings convert; the answer is a Dictionary.
+    tZORVariant first = ZORCall(engine, u"stats", 1, 10);
+    for (const auto& [name, value] : ZORMembers(first))
+        std::printf("%s = %s\n", ZOREncodeUtf8(name).c_str(),
+                    ZORConvert<std::string>(value).c_str());
 
-    // The answer is a Dictionary: its members are read by name.
-    for (const char16_t* key : {u"count", u"sum", u"label"}) {
-        tZORVariant value;
-        ZORThrowFromResult(answer.AsObjectClosure().PropGet(0, key, nullptr, &value, nullptr), key);
-        std::printf("%s: %s\n", ZOREncodeUtf8(key).c_str(),
-                    ZOREncodeUtf8(value.ToString().Text()).c_str());
-    }
-    std::printf("total in C++: %lld\n", static_cast<long long>(total));
-
+    // Or the whole dictionary as a std::map, each value checked to be an integer.
+    auto second = ZORConvert<std::map<std::string, tZORVariant>>(ZORCall(engine, u"stats", 2, 3));
+    std::printf("second: sum %lld, recorded %lld; total in C++: %lld\n",
+                static_cast<long long>(ZORChecked<int64_t>(second["sum"])),
+                static_cast<long long>(ZORChecked<int64_t>(second["recorded"])),
+                static_cast<long long>(total));
     return 0;
 }

@@ -1,5 +1,6 @@
 // Errors a host catches: a run-time error with its place and the calls that led to it, a
 // compile error, and a value a script throws; messages in English.
+#include <zor2/bind.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
 #include <zor2/messages.h>
@@ -7,6 +8,8 @@
 #include <zor2/variant.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -22,7 +25,7 @@ void Report(const eZORScriptError& error) {
 
 int main() {
     ZORSetMessageLanguage(tZORMessageLanguage::English);
-    tZOR engine; // its destructor ends everything the scripts left
+    tZOR engine;
     try {
         // Compiled under a name, which errors, positions and traces then give.
         tZORCompiledScript script = engine.Compile(u"function average(list) {\n"
@@ -44,10 +47,10 @@ int main() {
         engine.RunScript(u"throw %[ code: 404, reason: 'not found' ];");
     } catch (const eZORScriptException& thrown) {
         // The thrown value itself, here a dictionary.
-        tZORVariant code;
-        ZORThrowFromResult(
-            thrown.Value.AsObjectClosure().PropGet(0, u"code", nullptr, &code, nullptr));
-        std::printf("thrown: code %lld\n", static_cast<long long>(code.ToInteger()));
+        auto fields = ZORConvert<std::map<std::string, tZORVariant>>(thrown.Value);
+        std::printf("thrown: %lld %s\n",
+                    static_cast<long long>(ZORChecked<int64_t>(fields["code"])),
+                    ZORConvert<std::string>(fields["reason"]).c_str());
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 
 int main() {
     ZORSetMessageLanguage(tZORMessageLanguage::English);
-    tZOR engine; // its destructor ends everything the scripts left
+    tZOR engine;
 
     // Every call and every loop iteration costs one step.
     engine.SetExecutionBudget(10000);
