@@ -14,6 +14,13 @@ bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
     return answer == ZOR_ERR_NO_MEMBER && !(flags & ZOR_MF_MUST_EXIST);
 }
 
+// A missing key reads as void.
+tZORResult ReadKey(tZORResult answer, uint32_t flags, tZORVariant* result) {
+    if (!MissingKeyAllowed(answer, flags)) return answer;
+    if (result) result->Clear();
+    return ZOR_OK;
+}
+
 } // namespace
 
 tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**, iZORDispatch2* instance) {
@@ -29,10 +36,13 @@ tZORDictionaryObject::tZORDictionaryObject() : tZORCustomObject(3) {
 tZORResult tZORDictionaryObject::MemberGet(uint32_t flags, const char16_t* membername,
                                            uint32_t* hint, tZORVariant* result,
                                            iZORDispatch2* objthis) {
-    tZORResult answer = tZORCustomObject::MemberGet(flags, membername, hint, result, objthis);
-    if (!MissingKeyAllowed(answer, flags)) return answer;
-    if (result) result->Clear();
-    return ZOR_OK;
+    return ReadKey(tZORCustomObject::MemberGet(flags, membername, hint, result, objthis), flags,
+                   result);
+}
+
+tZORResult tZORDictionaryObject::CachedKeyGet(tZORStringBlock* name, tZORMemberCache& cache,
+                                              tZORVariant* result, iZORDispatch2* objthis) {
+    return ReadKey(CachedMemberGet(0, name, cache, result, objthis), 0, result);
 }
 
 tZORResult tZORDictionaryObject::CreateInstance(uint32_t flags, const char16_t* membername,

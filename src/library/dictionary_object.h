@@ -5,6 +5,7 @@
 
 #include <zor2/native_instance.h>
 
+#include <typeinfo>
 #include <utility>
 
 // The native data of a dictionary: its owner, the object the constructor ran on, until the
@@ -37,6 +38,18 @@ public:
     tZORResult MemberOperate(uint32_t flags, const char16_t* membername, uint32_t* hint,
                              tZORVariant* result, const tZORVariant* param,
                              iZORDispatch2* objthis) override;
+
+    // MemberGet of a key named by a constant, for one call site whose `cache` remembers the
+    // key's place.
+    tZORResult CachedKeyGet(tZORStringBlock* name, tZORMemberCache& cache, tZORVariant* result,
+                            iZORDispatch2* objthis);
+
+    // The object when it is a Dictionary object itself, not a derived class; else null.
+    static tZORDictionaryObject* AsDictionary(iZORDispatch2* object) {
+        return object && &typeid(*object) == &typeid(tZORDictionaryObject)
+                   ? static_cast<tZORDictionaryObject*>(object)
+                   : nullptr;
+    }
 };
 
 // The name block of a key given as a value: a string, or void for the null name. Any other

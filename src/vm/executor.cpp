@@ -8,6 +8,7 @@
 #include "errors/script_errors.h"
 #include "library/array.h"
 #include "library/array_object.h"
+#include "library/dictionary_object.h"
 #include "objects/custom_object.h"
 #include "objects/member_value.h"
 #include "objects/native_class.h"
@@ -619,6 +620,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                                      tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
                                 return plain->CachedMemberGet(0, name, cache, into, chosen);
+                            if (tZORDictionaryObject* d =
+                                    tZORDictionaryObject::AsDictionary(object))
+                                return d->CachedKeyGet(name, cache, into, chosen);
                             return object->MemberGet(0, name->BlockText(), &name->Hint, into,
                                                      chosen);
                         });
