@@ -20,13 +20,13 @@ struct tZORActivation {
     const tZORVariant* Data; // the context's data area
     tZORVariant** Args;      // the caller's arguments
     int32_t Argc;
-    tZORVariant* Result;          // the caller's result place, or null
-    const tZORActivation* Caller; // the activation this one runs inside, or null
-    iZORDispatch2* Lookup;        // the frame's name-lookup proxy (in %-2), or null
-    iZORDispatch2* Global;        // the global object
-    const int32_t* Code;          // the context's execution form, positioned as its code
-    tZORMemberCache* Caches;      // the context's member caches, one per code word
-    iZORDispatch2* Self;          // the object in `this` (%-1), possibly null
+    tZORVariant* Result;     // the caller's result place, or null
+    tZORActivation* Caller;  // the activation this one runs inside, or null
+    iZORDispatch2* Lookup;   // the frame's name-lookup proxy (in %-2), or null
+    iZORDispatch2* Global;   // the global object
+    const int32_t* Code;     // the context's execution form, positioned as its code
+    tZORMemberCache* Caches; // the context's member caches, one per code word
+    iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const {

@@ -16,6 +16,7 @@
 #include "objects/object_proxy.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
+#include "vm/call_records.h"
 #include "vm/code_context.h"
 #include "vm/execution_form.h"
 #include "vm/native_stack.h"
@@ -36,45 +37,6 @@
 
 namespace {
 
-// ---- the nesting bound ----
-
-constinit thread_local int32_t ExecutionDepth = 0; // of this thread, over all its engines
-
-// Counts one activation for its lifetime; nesting deeper than the bound raises
-// ZORStackOverflow before anything is set up.
-class tDepthGuard {
-public:
-    tDepthGuard() {
-        if (ExecutionDepth >= ZORMaxExecutionDepth) ZORThrowError(ZORStackOverflow);
-        ++ExecutionDepth;
-    }
-    ~tDepthGuard() { --ExecutionDepth; }
-    tDepthGuard(const tDepthGuard&) = delete;
-    tDepthGuard& operator=(const tDepthGuard&) = delete;
-};
-
-// The innermost running activation; each links to the one it runs inside.
-constinit thread_local const tZORActivation* CurrentActivation = nullptr;
-
-// Makes an activation the innermost for its lifetime. A context invalidated while it ran frees
-// its code only when its last activation has ended.
-class tRunningScope {
-public:
-    explicit tRunningScope(const tZORActivation& activation) : Activation_(activation) {
-        CurrentActivation = &activation;
-    }
-    ~tRunningScope() {
-        CurrentActivation = Activation_.Caller;
-        tZORInterCodeContext& context = *Activation_.Context;
-        if (context.IsInvalidated() && !ZORIsRunning(context)) context.ReleaseRunTimeParts();
-    }
-    tRunningScope(const tRunningScope&) = delete;
-    tRunningScope& operator=(const tRunningScope&) = delete;
-
-private:
-    const tZORActivation& Activation_;
-};
-
 // ---- the execution budget and the interrupt ----
 
 // The limits of the engine whose code a context is.
@@ -85,87 +47,6 @@ tZORRunLimits& LimitsOf(const tZORInterCodeContext& context) {
 // Text of a standard-library exception or a narrow text thrown as such.
 tZORStringRef NarrowText(const char* text) {
     return tZORStringRef(ZORDecodeUtf8Lenient(text).c_str());
-}
-
-// ---- frames ----
-
-// Replaces a register's stale content by building the new value in place; a plain assignment
-// would go through a temporary and a swap, which costs a store-forwarding stall per register.
-template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
-    r.Clear();
-    new (&r) tZORVariant(std::forward<A>(value)...);
-}
-
-// Makes a register the object value (object, objthis). A register left by an earlier activation
-// holding exactly that already has the right references (common in recursion).
-[[gnu::noinline]] void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object,
-                                         iZORDispatch2* objthis) {
-    Rebuild(r, object, objthis);
-}
-[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object,
-                                                 iZORDispatch2* objthis) {
-    if (r.IsObject() && r.AsObjectClosure().Object == object &&
-        r.AsObjectClosure().ObjThis == objthis)
-        return;
-    RebuildObjectSlow(r, object, objthis);
-}
-
-// The registers of one activation, taken from the pool and given back in stack order, and its
-// name-lookup proxy when it has one. The outermost activation holds a use of the pool; the ones
-// it runs nest inside it.
-class tFrame {
-public:
-    explicit tFrame(int32_t negative, int32_t count)
-        : Count_(count), HoldsPool_(!CurrentActivation) {
-        if (HoldsPool_) AcquirePool();
-        try {
-            Block_ = AllocateRegisters(count);
-        } catch (...) {
-            if (HoldsPool_) ReleasePool();
-            throw;
-        }
-        Base_ = Block_ + negative;
-    }
-    // A lookup register holding the frame's proxy is cleared before the proxy goes.
-    ~tFrame() {
-        if (LookupIsProxy_) Register(-2).Clear();
-        FreeRegisters(Count_, Block_);
-        if (HoldsPool_) ReleasePool();
-        if (LookupIsProxy_) Proxy()->~tZORObjectProxy();
-    }
-    tFrame(const tFrame&) = delete;
-    tFrame& operator=(const tFrame&) = delete;
-
-    tZORVariant* Base() const { return Base_; }
-    tZORVariant& Register(int32_t number) const {
-        return *ZOROperandVariant(Base_, ZOREncodeRegister(number));
-    }
-    // Makes the frame's name-lookup proxy over the two objects and puts it into the lookup
-    // register.
-    void SetLookupProxy(iZORDispatch2* first, iZORDispatch2* second) {
-        new (ProxyStorage_) tZORObjectProxy(first, second);
-        LookupIsProxy_ = true;
-        Rebuild(Register(-2), Proxy());
-    }
-    // The proxy, or null when the frame has none.
-    tZORObjectProxy* LookupProxy() { return LookupIsProxy_ ? Proxy() : nullptr; }
-
-private:
-    tZORObjectProxy* Proxy() {
-        return std::launder(reinterpret_cast<tZORObjectProxy*>(ProxyStorage_));
-    }
-
-    bool LookupIsProxy_ = false;
-    int32_t Count_;
-    bool HoldsPool_;
-    tZORVariant* Block_;
-    tZORVariant* Base_;
-    alignas(tZORObjectProxy) unsigned char ProxyStorage_[sizeof(tZORObjectProxy)];
-};
-
-// Registers of a frame below %0: the variables, `this` and the lookup register.
-int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
-    return context.VariableRegisterOffset() + context.VariableReserveCount();
 }
 
 constexpr bool OpcodesInCodeOrder() {
@@ -297,6 +178,34 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
     }
 }
 
+// Called while the exception that left the instruction at `position` of activation a is being
+// handled; answers where the loop goes on. Activations of calls made in the loop that do not
+// catch it end, each adding its trace entry as it leaves, until one catches it: a, tries and
+// flag are then that one's. The exception leaves the loop when its entry activation does not
+// catch it.
+int32_t CatchInCalls(tZORCallRecord*& a, int32_t& tries, bool& flag, int32_t position) {
+    std::exception_ptr pending; // the exception as it left the last activation that ended
+    for (;;) {
+        try {
+            if (!pending) return CatchException(*a, tries, position);
+            try {
+                std::rethrow_exception(pending);
+            } catch (...) {
+                return CatchException(*a, tries, position);
+            }
+        } catch (...) {
+            if (a->Entry) throw;
+            pending = std::current_exception();
+        }
+        tZORCallRecord* const caller = static_cast<tZORCallRecord*>(a->Caller);
+        ZORLeaveActivation(*a);
+        a = caller;
+        tries = a->Tries;
+        flag = a->Flag;
+        position = static_cast<int32_t>(a->CallIp - a->Code);
+    }
+}
+
 // The fast form of a d-form member instruction: an object target with a non-null object and a
 // non-empty name constant, whose cached hint the lookup uses. Anything else takes the general
 // path, which raises the errors.
@@ -355,6 +264,39 @@ bool IsNumber(const tZORVariant& value) {
     return true;
 }
 
+// A script function a call runs in the loop, and the this-context it runs on.
+struct tScriptCallee {
+    tZORInterCodeContext* Function = nullptr;
+    iZORDispatch2* This = nullptr;
+};
+
+// The script function obj.name(args) of a calld runs when obj is a plain object other than the
+// frame's name-lookup proxy and its member holds a live function; else no function (the call
+// takes the general path, CallNamedMember).
+[[gnu::always_inline]] inline tScriptCallee
+FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
+                 iZORDispatch2* self, tZORStringBlock* name) {
+    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target.Object);
+    if (!plain || target.Object == a.Lookup) return {};
+    const tZORVariant* const value = plain->CachedMemberValue(name, a.MemberCache(ip, 0));
+    if (!value || !value->IsObject()) return {};
+    const tZORObjectClosure& member = value->AsObjectClosure();
+    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
+    if (!function) return {};
+    return {function, ZORMemberThis(member, target.ChooseThis(self))};
+}
+
+// The script function func(args) of a call runs when func holds a live function, with the
+// this-context chosen as for every call; else no function.
+[[gnu::always_inline]] inline tScriptCallee FindScriptFunction(const tZORVariant& func,
+                                                               iZORDispatch2* self) {
+    if (!func.IsObject()) return {};
+    const tZORObjectClosure& closure = func.AsObjectClosure();
+    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(closure.Object);
+    if (!function) return {};
+    return {function, closure.ChooseThis(self)};
+}
+
 // obj.name(args) on one object of a calld, offering `chosen` as this-context, when it is not a
 // script function in a plain object (CallNamedMember). On a plain object or a class object,
 // whose named calls are those of a plain object, the call site's cache finds the member, and a
@@ -394,39 +336,17 @@ CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& c
     return CallOtherNamedMember(object, chosen, cache, name, result, count, args);
 }
 
-// Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
-// the rest array.
-// Code running on the global object itself looks names up in it directly: a proxy over
-// (global, global) would ask the same object the same question.
-[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tFrame& frame,
-                                              iZORDispatch2* objthis, iZORDispatch2* global,
-                                              tZORVariant** args, int32_t argc) {
-    // The global object is gone only during tear-down (finalizers run then): names are looked
-    // up in this alone, or fail cleanly as null accesses.
-    if (objthis && global && objthis != global) {
-        frame.SetLookupProxy(objthis, global);
-    } else if (objthis) {
-        RebuildObject(frame.Register(-2), objthis, objthis);
-    } else {
-        RebuildObject(frame.Register(-2), global, global);
-    }
-    RebuildObject(frame.Register(-1), objthis, objthis);
-    frame.Register(0).Clear();
-    const int32_t declared = context.ParameterCount();
-    for (int32_t i = 0; i < declared; ++i) {
-        tZORVariant& parameter = frame.Register(-3 - i);
-        if (i < argc)
-            Rebuild(parameter, *args[i]);
-        else
-            parameter.Clear();
-    }
-    const int32_t rest = context.RestParameterIndex();
-    if (rest < 0) return;
-    const tZORObjectRef<> array = NewArrayObject();
-    frame.Register(-3 - rest).SetObject(array.Get(), array.Get());
-    for (int32_t i = rest; i < argc; ++i)
-        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
-}
+// Ends the entry activation of a loop run when the run ends.
+class tLeaveOnExit {
+public:
+    explicit tLeaveOnExit(tZORCallRecord& entry) : Entry_(entry) {}
+    ~tLeaveOnExit() { ZORLeaveActivation(Entry_); }
+    tLeaveOnExit(const tLeaveOnExit&) = delete;
+    tLeaveOnExit& operator=(const tLeaveOnExit&) = delete;
+
+private:
+    tZORCallRecord& Entry_;
+};
 
 // ZORExecuteBody on a fresh native stack; kept apart so the common path stays a plain call.
 [[gnu::noinline]] void ExecuteBodyOnFreshStack(tZORInterCodeContext& context,
@@ -437,7 +357,8 @@ CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& c
 
 bool ZORIsFrameRegister(const tZORInterCodeContext& context, int32_t operand) {
     const int32_t number = ZORDecodeRegister(operand);
-    return operand % ZORVariantScale == 0 && number >= -NegativeRegisterCount(context) &&
+    return operand % ZORVariantScale == 0 &&
+           number >= -zor_detail::NegativeRegisterCount(context) &&
            number <= context.MaxRegisterCount();
 }
 
@@ -447,41 +368,31 @@ bool ZORIsDataConstant(const tZORInterCodeContext& context, int32_t operand) {
 }
 
 // Sets up the frame of one activation and runs the interpreter loop from `start` until a ret or
-// extry outside every try block; inside one, a ret or extry leaves the innermost try block. The
-// activation holds a reference to the running context. Dispatch is computed goto where the
-// compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
+// extry outside every try block; inside one, a ret or extry leaves the innermost try block.
+// Calls of script functions whose arguments are registers of the caller go on in the same loop:
+// the call pushes the callee's record and its ret pops it again. Dispatch is computed goto
+// where the compiler has it, else a switch (ZOR2_SWITCH_DISPATCH).
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start) {
-    const tZORObjectRef<tZORInterCodeContext> running =
-        tZORObjectRef<tZORInterCodeContext>::Share(&context);
     if (__builtin_expect(ZORStackIsLow(), 0))
         return ExecuteBodyOnFreshStack(context, objthis, args, argc, result, start);
-    tDepthGuard depth;
     tZORRunLimits::tChargeScope charged;
     if (__builtin_expect(!ZORChargedLimits, 0)) charged.Charge(LimitsOf(context));
-    tZORRunLimits::ChargeStep();
-    const int32_t negative = NegativeRegisterCount(context);
-    iZORDispatch2* const global = context.Block()->GlobalObject();
-    tFrame frame(negative, negative + context.MaxRegisterCount() + 1);
-    SetUpFrame(context, frame, objthis, global, args, argc);
-    const int32_t* const code = context.ExecutionCode(); // before the caches: it makes them
-    const tZORActivation a{&context, frame.Base(), context.DataArea(),     args,
-                           argc,     result,       CurrentActivation,      frame.LookupProxy(),
-                           global,   code,         context.MemberCaches(), objthis};
-    const tRunningScope innermost(a);
-    const int32_t* ip = code + start;
-    tZORVariant* const base = a.Base;
-    iZORDispatch2* const self = a.Self;
+    tZORCallRecord* const entry = ZOREnterActivation(context, objthis, args, argc, result);
+    const tLeaveOnExit leave(*entry);
+    tZORCallRecord* a = entry;
+    const int32_t* ip = a->Code + start;
+    tZORVariant* base = a->Base;
     bool flag = false;
-    int32_t tries = 0; // the try blocks this activation has entered and not left
+    int32_t tries = 0; // the try blocks the innermost activation has entered and not left
 
 // Operand accessors: the register or constant the instruction's word n names.
 #define R(n)                                                                                       \
-    (ZOR_ASSERT(ZORIsFrameRegister(context, ip[n]), "a register operand lies in the frame"),       \
+    (ZOR_ASSERT(ZORIsFrameRegister(*a->Context, ip[n]), "a register operand lies in the frame"),   \
      *ZOROperandVariant(base, ip[n]))
 #define K(n)                                                                                       \
-    (ZOR_ASSERT(ZORIsDataConstant(context, ip[n]), "a constant operand lies in the data"),         \
-     *ZOROperandVariant(a.Data, ip[n]))
+    (ZOR_ASSERT(ZORIsDataConstant(*a->Context, ip[n]), "a constant operand lies in the data"),     \
+     *ZOROperandVariant(a->Data, ip[n]))
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
     // Indexed by opcode: the table lists the opcodes in code order (checked below).
@@ -536,6 +447,38 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     {                                                                                              \
         TryBlocks.pop_back();                                                                      \
         --tries;                                                                                   \
+    }
+// The innermost activation's state in the loop's locals.
+#define LOAD_FRAME()                                                                               \
+    { base = a->Base; }
+// Runs a script function in this loop: the caller's state goes into its record, the callee's
+// record is pushed and its code starts. An error setting it up is the call instruction's.
+#define CALL_SCRIPT(callee, args, count, into, resume)                                             \
+    {                                                                                              \
+        a->CallIp = ip;                                                                            \
+        a->ResumeIp = (resume);                                                                    \
+        a->Flag = flag;                                                                            \
+        a->Tries = tries;                                                                          \
+        a = ZOREnterCall(*a, *(callee).Function, (callee).This, (args), (count), (into));          \
+        LOAD_FRAME();                                                                              \
+        ip = a->Code;                                                                              \
+        flag = false;                                                                              \
+        tries = 0;                                                                                 \
+        DISPATCH();                                                                                \
+    }
+// Ends the innermost activation: the loop ends with its entry activation, or goes on in the
+// caller after its call instruction.
+#define RETURN_FROM_CALL()                                                                         \
+    {                                                                                              \
+        if (a->Entry) return;                                                                      \
+        tZORCallRecord* const caller = static_cast<tZORCallRecord*>(a->Caller);                    \
+        ZORLeaveActivation(*a);                                                                    \
+        a = caller;                                                                                \
+        LOAD_FRAME();                                                                              \
+        ip = a->ResumeIp;                                                                          \
+        flag = a->Flag;                                                                            \
+        tries = a->Tries;                                                                          \
+        DISPATCH();                                                                                \
     }
 
     // A caught exception goes on at its catch position.
@@ -615,7 +558,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 if (FastMember(R(2), K(3), target, name)) {
                     tZORVariant* const into = &R(1);
                     const tZORResult answer = ZORForTarget(
-                        a, ip, *target, self,
+                        *a, ip, *target, a->Self,
                         [name, into](iZORDispatch2* object, iZORDispatch2* chosen,
                                      tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
@@ -628,7 +571,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(a, ip);
+                    ZORRunMemberInstruction(*a, ip);
                 }
                 NEXT(4);
             }
@@ -639,10 +582,10 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     const uint32_t flags = *ip == opSPD    ? 0
                                            : *ip == opSPDE ? ZOR_MF_CREATE
                                                            : ZOR_MF_CREATE | ZOR_MF_DIRECT;
-                    iZORDispatch2* const chosen = target->ChooseThis(self);
+                    iZORDispatch2* const chosen = target->ChooseThis(a->Self);
                     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
                     tZORResult answer =
-                        plain ? plain->CachedMemberSet(flags, name, a.MemberCache(ip, 0), &R(3),
+                        plain ? plain->CachedMemberSet(flags, name, a->MemberCache(ip, 0), &R(3),
                                                        chosen)
                               : target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
                     if (answer == ZOR_ERR_UNSUPPORTED)
@@ -650,7 +593,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                                                            &R(3), chosen);
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(a, ip);
+                    ZORRunMemberInstruction(*a, ip);
                 }
                 NEXT(4);
             }
@@ -670,7 +613,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     const tZORVariant* const operand = step ? nullptr : &R(4);
                     const tZORResult answer = ZORForTarget(
-                        a, ip, *target, self,
+                        *a, ip, *target, a->Self,
                         [operatorCode, name, into, operand](
                             iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
@@ -681,14 +624,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(a, ip);
+                    ZORRunMemberInstruction(*a, ip);
                 }
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(GPI) CASE(GPIS) {
                 // An existing element of an array reached through itself, unless reading it
                 // through an object it holds (a property in an element) is asked for.
-                if (tZORArrayObject* array = ElementTarget(R(2), R(3), self)) {
+                if (tZORArrayObject* array = ElementTarget(R(2), R(3), a->Self)) {
                     const tZORVariant* const element =
                         array->ExistingElement(static_cast<int32_t>(R(3).AsInteger()));
                     if (element && (*ip == opGPIS || !ZORHoldsObject(*element))) {
@@ -696,18 +639,18 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         NEXT(4);
                     }
                 }
-                ZORRunMemberInstruction(a, ip);
+                ZORRunMemberInstruction(*a, ip);
                 NEXT(4);
             }
             CASE(SPI) CASE(SPIE) CASE(SPIS) {
-                if (tZORArrayObject* array = ElementTarget(R(1), R(2), self)) {
+                if (tZORArrayObject* array = ElementTarget(R(1), R(2), a->Self)) {
                     const int32_t index = static_cast<int32_t>(R(2).AsInteger());
                     if (array->ExistingElement(index)) {
                         array->StoreExistingElement(index, R(3));
                         NEXT(4);
                     }
                 }
-                ZORRunMemberInstruction(a, ip);
+                ZORRunMemberInstruction(*a, ip);
                 NEXT(4);
             }
             // clang-format off
@@ -719,9 +662,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             {
                 const bool step = *ip == opIncPI || *ip == opDecPI;
                 const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
-                if (!OperateOnElement(R(2), R(3), self, operatorCode, step ? nullptr : &R(4),
-                                      a.ResultPlace(ip[1])))
-                    ZORRunMemberInstruction(a, ip);
+                if (!OperateOnElement(R(2), R(3), a->Self, operatorCode, step ? nullptr : &R(4),
+                                      a->ResultPlace(ip[1])))
+                    ZORRunMemberInstruction(*a, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             // clang-format off
@@ -733,59 +676,86 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef ZOR_FAMILY_MEMBER_CASES
             // clang-format on
             {
-                ZORRunMemberInstruction(a, ip);
+                ZORRunMemberInstruction(*a, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             // clang-format off
             CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
             CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
                 // clang-format on
-                ZORRunValueInstruction(a, ip);
+                ZORRunValueInstruction(*a, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(CallD) {
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
-                const int32_t count = ip[4];
-                if (FastMember(R(2), K(3), target, name) &&
-                    static_cast<uint32_t>(count) <= ZORLocalArgumentCount) {
+                const tZORInstructionView call = ZORViewCallInstruction<opCallD>(ip);
+                const int32_t count = call.Count;
+                if (call.Arguments == tZORArgumentList::Registers &&
+                    count <= ZORLocalArgumentCount && FastMember(R(2), K(3), target, name)) {
+                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
+                    const tScriptCallee callee = FindScriptMethod(*a, ip, *target, a->Self, name);
+                    if (callee.Function) {
+                        tZORVariant** const slots = (a + 1)->ArgumentSlots;
+                        for (int32_t i = 0; i < count; ++i)
+                            slots[i] = &R(call.FirstOperand + i);
+                        CALL_SCRIPT(callee, slots, count, into, ip + call.Length);
+                    }
                     tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
-                        callArgs[i] = &R(5 + i);
-                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
+                        callArgs[i] = &R(call.FirstOperand + i);
                     const tZORResult answer = ZORForTarget(
-                        a, ip, *target, self,
+                        *a, ip, *target, a->Self,
                         [name, into, count, &callArgs](iZORDispatch2* object, iZORDispatch2* chosen,
                                                        tZORMemberCache& cache) {
                             return CallNamedMember(object, chosen, cache, name, into, count,
                                                    callArgs);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                    NEXT(5 + count);
+                    NEXT(call.Length);
                 }
-                ZORRunCallInstruction(a, ip);
+                ZORRunCallInstruction(*a, ip);
+                NEXT(call.Length);
+            }
+            CASE(Call) {
+                const tZORInstructionView call = ZORViewCallInstruction<opCall>(ip);
+                const tScriptCallee callee = FindScriptFunction(R(2), a->Self);
+                if (callee.Function) {
+                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
+                    if (call.Arguments == tZORArgumentList::PassThrough)
+                        CALL_SCRIPT(callee, a->Args, a->Argc, into, ip + call.Length);
+                    if (call.Arguments == tZORArgumentList::Registers &&
+                        call.Count <= ZORLocalArgumentCount) {
+                        tZORVariant** const slots = (a + 1)->ArgumentSlots;
+                        for (int32_t i = 0; i < call.Count; ++i)
+                            slots[i] = &R(call.FirstOperand + i);
+                        CALL_SCRIPT(callee, slots, call.Count, into, ip + call.Length);
+                    }
+                }
+                ZORRunCallInstruction(*a, ip);
+                NEXT(call.Length);
+            }
+            CASE(CallI) CASE(New) {
+                ZORRunCallInstruction(*a, ip);
                 NEXT(ZORInstructionLength(ip));
             }
-            CASE(Call) CASE(CallI) CASE(New) {
-                ZORRunCallInstruction(a, ip);
-                NEXT(ZORInstructionLength(ip));
-            }
-            CASE(Srv) if (a.Result)* a.Result = R(1);
+            CASE(Srv) if (a->Result)* a->Result = R(1);
             NEXT(2);
             CASE(Ret) CASE(Extry) {
-                if (tries == 0) return;
+                if (tries == 0) RETURN_FROM_CALL();
                 LEAVE_TRY_BLOCK();
                 NEXT(1);
             }
             CASE(Entry) {
-                const int32_t here = static_cast<int32_t>(ip - code);
-                const int32_t catchPosition = static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - code);
+                const int32_t here = static_cast<int32_t>(ip - a->Code);
+                const int32_t catchPosition =
+                    static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - a->Code);
                 TryBlocks.push_back({here, catchPosition, ip[2]});
                 ++tries;
                 NEXT(3);
             }
-            CASE(Throw) ZORRunThrowInstruction(a, ip);
-            CASE(Global) R(1).SetObject(context.Block()->GlobalObject());
+            CASE(Throw) ZORRunThrowInstruction(*a, ip);
+            CASE(Global) R(1).SetObject(a->Context->Block()->GlobalObject());
             NEXT(2);
 
             // ---- fused sequences (see execution_form.h) ----
@@ -836,8 +806,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef FUSED_COMPARISON
 #undef FUSED_COMPARISON_BRANCH
             CASE(SrvRet) {
-                if (a.Result) *a.Result = R(1);
-                if (tries == 0) return;
+                if (a->Result) *a->Result = R(1);
+                if (tries == 0) RETURN_FROM_CALL();
                 LEAVE_TRY_BLOCK();
                 NEXT(ZORSequenceWords(opSrv, opRet));
             }
@@ -851,7 +821,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         invalid:
             ZORThrowError(ZORInvalidOpecode);
         } catch (...) {
-            ip = code + CatchException(a, tries, static_cast<int32_t>(ip - code));
+            const int32_t resume = CatchInCalls(a, tries, flag, static_cast<int32_t>(ip - a->Code));
+            LOAD_FRAME();
+            ip = a->Code + resume;
         }
 
 #undef R
@@ -864,6 +836,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef JUMP_IF
 #undef IN_PLACE
 #undef LEAVE_TRY_BLOCK
+#undef LOAD_FRAME
+#undef CALL_SCRIPT
+#undef RETURN_FROM_CALL
 }
 
 namespace {
@@ -877,11 +852,11 @@ void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objth
 } // namespace
 
 bool ZORIsRunning(const tZORInterCodeContext& context) {
-    for (const tZORActivation* a = CurrentActivation; a; a = a->Caller)
+    for (const tZORActivation* a = ZORInnermostActivation; a; a = a->Caller)
         if (a->Context == &context) return true;
     return false;
 }
 
 int32_t ZORExecutionDepth() {
-    return ExecutionDepth;
+    return ZORCallDepth;
 }

@@ -1,0 +1,204 @@
+// Call records: one per running activation, kept on a stack of this thread, with the frame of
+// registers, the name-lookup proxy and, while a call it made runs in the same interpreter loop,
+// where the activation goes on.
+#pragma once
+
+#include "compiler/script_block.h"
+#include "library/array.h"
+#include "objects/object_proxy.h"
+#include "vm/activation.h"
+#include "vm/code_context.h"
+#include "vm/executor.h"
+#include "vm/register_pool.h"
+#include "vm/run_limits.h"
+
+#include <zor2/exceptions.h>
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+struct tZORCallRecord : tZORActivation {
+    tZORVariant* Block; // the frame's registers, Count of them
+    int32_t Count;
+    bool HoldsPool;     // the outermost activation holds a use of the register pool
+    bool LookupIsProxy; // %-2 holds the proxy in ProxyStorage
+    bool Entry;         // entered from native code: the loop run for it ends with it
+    // While a call made in the loop runs: the call instruction, where to go on after it, and
+    // the loop's condition flag and entered try blocks.
+    bool Flag;
+    int32_t Tries;
+    const int32_t* CallIp;
+    const int32_t* ResumeIp;
+    // The argument pointers of a call made in the loop, when they are the caller's registers.
+    tZORVariant* ArgumentSlots[ZORLocalArgumentCount];
+    alignas(tZORObjectProxy) unsigned char ProxyStorage[sizeof(tZORObjectProxy)];
+
+    tZORVariant& Number(int32_t number) const {
+        return *ZOROperandVariant(Base, ZOREncodeRegister(number));
+    }
+    tZORObjectProxy* Proxy() {
+        return std::launder(reinterpret_cast<tZORObjectProxy*>(ProxyStorage));
+    }
+};
+
+// The records of this thread, indexed by nesting depth: ZORMaxExecutionDepth + 1 of them, so
+// the record after the innermost always exists; null until the first activation.
+inline constinit thread_local tZORCallRecord* ZORCallRecords = nullptr;
+// Activations running on this thread, over all its engines.
+inline constinit thread_local int32_t ZORCallDepth = 0;
+// The innermost running activation; each links to the one it runs inside.
+inline constinit thread_local tZORActivation* ZORInnermostActivation = nullptr;
+
+void ZORAllocateCallRecords();
+
+// Where the next activation's record goes; its argument slots may be filled before it starts.
+inline tZORCallRecord& ZORNextCallRecord() {
+    return ZORCallRecords[ZORCallDepth];
+}
+
+namespace zor_detail {
+
+// Replaces a register's stale content by building the new value in place; a plain assignment
+// would go through a temporary and a swap, which costs a store-forwarding stall per register.
+template <class... A> void Rebuild(tZORVariant& r, A&&... value) {
+    r.Clear();
+    new (&r) tZORVariant(std::forward<A>(value)...);
+}
+
+// Makes a register the object value (object, objthis). A register left by an earlier activation
+// holding exactly that already has the right references (common in recursion).
+void RebuildObjectSlow(tZORVariant& r, iZORDispatch2* object, iZORDispatch2* objthis);
+[[gnu::always_inline]] inline void RebuildObject(tZORVariant& r, iZORDispatch2* object,
+                                                 iZORDispatch2* objthis) {
+    if (r.IsObject() && r.AsObjectClosure().Object == object &&
+        r.AsObjectClosure().ObjThis == objthis)
+        return;
+    RebuildObjectSlow(r, object, objthis);
+}
+
+// Registers of a frame below %0: the variables, `this` and the lookup register.
+inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
+    return context.VariableRegisterOffset() + context.VariableReserveCount();
+}
+
+// Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
+// the rest array. Code running on the global object itself looks names up in it directly: a
+// proxy over (global, global) would ask the same object the same question.
+[[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tZORCallRecord& r,
+                                              iZORDispatch2* objthis, tZORVariant** args,
+                                              int32_t argc) {
+    iZORDispatch2* const global = r.Global;
+    // The global object is gone only during tear-down (finalizers run then): names are looked
+    // up in this alone, or fail cleanly as null accesses.
+    if (objthis && global && objthis != global) {
+        new (r.ProxyStorage) tZORObjectProxy(objthis, global);
+        r.LookupIsProxy = true;
+        r.Lookup = r.Proxy();
+        Rebuild(r.Number(-2), r.Lookup);
+    } else {
+        RebuildObject(r.Number(-2), objthis ? objthis : global, objthis ? objthis : global);
+    }
+    RebuildObject(r.Number(-1), objthis, objthis);
+    r.Number(0).Clear();
+    const int32_t declared = context.ParameterCount();
+    for (int32_t i = 0; i < declared; ++i) {
+        tZORVariant& parameter = r.Number(-3 - i);
+        if (i < argc)
+            Rebuild(parameter, *args[i]);
+        else
+            parameter.Clear();
+    }
+    const int32_t rest = context.RestParameterIndex();
+    if (rest < 0) return;
+    const tZORObjectRef<> array = NewArrayObject();
+    r.Number(-3 - rest).SetObject(array.Get(), array.Get());
+    for (int32_t i = rest; i < argc; ++i)
+        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
+}
+
+} // namespace zor_detail
+
+// Ends the innermost activation: it is no longer running, its frame goes back to the pool and
+// its reference to the context is dropped. A context invalidated while it ran frees its code
+// only when its last activation has ended.
+inline void ZORLeaveActivation(tZORCallRecord& r) noexcept {
+    ZORInnermostActivation = r.Caller;
+    tZORInterCodeContext& context = *r.Context;
+    if (__builtin_expect(context.IsInvalidated(), 0) && !ZORIsRunning(context))
+        context.ReleaseRunTimeParts();
+    // A lookup register holding the frame's proxy is cleared before the proxy goes.
+    if (r.LookupIsProxy) r.Number(-2).Clear();
+    FreeRegisters(r.Count, r.Block);
+    if (__builtin_expect(r.HoldsPool, 0)) ReleasePool();
+    if (r.LookupIsProxy) r.Proxy()->~tZORObjectProxy();
+    --ZORCallDepth;
+    context.Release();
+}
+
+namespace zor_detail {
+// Starts the activation in record r (the one after the innermost; for an entry from native
+// code, the innermost may be none).
+template <bool entry>
+[[gnu::always_inline]] inline tZORCallRecord*
+EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2* objthis,
+                tZORVariant** args, int32_t argc, tZORVariant* result) {
+    if (__builtin_expect(ZORCallDepth >= ZORMaxExecutionDepth, 0)) ZORThrowError(ZORStackOverflow);
+    tZORRunLimits::ChargeStep();
+    const int32_t negative = NegativeRegisterCount(context);
+    const int32_t count = negative + context.MaxRegisterCount() + 1;
+    r.HoldsPool = entry && !ZORInnermostActivation;
+    if (__builtin_expect(r.HoldsPool, 0)) AcquirePool();
+    try {
+        r.Block = AllocateRegisters(count);
+    } catch (...) {
+        if (r.HoldsPool) ReleasePool();
+        throw;
+    }
+    context.AddRef();
+    ++ZORCallDepth;
+    r.Context = &context;
+    r.Count = count;
+    r.Base = r.Block + negative;
+    r.LookupIsProxy = false;
+    r.Entry = entry;
+    r.Args = args;
+    r.Argc = argc;
+    r.Result = result;
+    r.Caller = ZORInnermostActivation;
+    r.Lookup = nullptr;
+    r.Global = context.Block()->GlobalObject();
+    r.Self = objthis;
+    ZORInnermostActivation = &r;
+    try {
+        SetUpFrame(context, r, objthis, args, argc);
+        r.Code = context.ExecutionCode(); // before the caches: it makes them
+        r.Caches = context.MemberCaches();
+        r.Data = context.DataArea();
+    } catch (...) {
+        ZORLeaveActivation(r);
+        throw;
+    }
+    return &r;
+}
+} // namespace zor_detail
+
+// Starts an activation of `context` on objthis (possibly null) for native code and answers its
+// record: charges its step, sets up its frame and makes its code ready to run. Nesting beyond
+// the bound raises ZORStackOverflow before anything is done. The arguments and the result
+// place stay where the caller keeps them until the activation ends.
+inline tZORCallRecord* ZOREnterActivation(tZORInterCodeContext& context, iZORDispatch2* objthis,
+                                          tZORVariant** args, int32_t argc, tZORVariant* result) {
+    if (__builtin_expect(!ZORCallRecords, 0)) ZORAllocateCallRecords();
+    return zor_detail::EnterActivation<true>(ZORNextCallRecord(), context, objthis, args, argc,
+                                             result);
+}
+
+// Starts the activation of a call the innermost activation `caller` makes in the loop, as
+// ZOREnterActivation does.
+[[gnu::always_inline]] inline tZORCallRecord*
+ZOREnterCall(tZORCallRecord& caller, tZORInterCodeContext& context, iZORDispatch2* objthis,
+             tZORVariant** args, int32_t argc, tZORVariant* result) {
+    ZOR_ASSERT(&caller + 1 == &ZORNextCallRecord(), "calls in the loop are made by the innermost");
+    return zor_detail::EnterActivation<false>(*(&caller + 1), context, objthis, args, argc, result);
+}
