@@ -2,6 +2,7 @@
 #include "executor_fixture.h"
 
 #include "values/text_format.h"
+#include "vm/executor.h"
 #include "vm/instruction_set.h"
 
 TEST_F(tExecutorTest, ArithmeticLoopsAndIntegerWrapAround) {
@@ -157,6 +158,58 @@ TEST_F(tBudgetTest, CallsCountAndAnAmpleBudgetChangesNothing) {
     Engine_->SetExecutionBudget(0);
     Run(u"var j = 0; while (j < 200000) j++;");
     EXPECT_EQ(Global(u"j").AsInteger(), 200000);
+}
+
+// Each level of the chain has a try block of its own; none catches the budget's end, which is
+// raised in the innermost function, and every level is left.
+TEST_F(tBudgetTest, ASpentBudgetLeavesEveryLevelOfADeepCallChain) {
+    Engine_->SetExecutionBudget(20000);
+    const tError error = RunError(u"function spin() { var i = 0;\nwhile (true) i++; }\n"
+                                  u"function down(n) {\n"
+                                  u"  try { return n == 0 ? spin() : down(n - 1); } catch (e) {}\n"
+                                  u"  return -1;\n"
+                                  u"}\n"
+                                  u"down(5000);");
+    EXPECT_EQ(error.Message, Text(ZORExecutionBudgetExhausted));
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_EQ(ZORExecutionDepth(), 0);
+    Engine_->SetExecutionBudget(0);
+    Run(u"function f(n) { return n == 0 ? 7 : f(n - 1); } var after = f(3000);");
+    EXPECT_EQ(Global(u"after").AsInteger(), 7);
+}
+
+// A native function that asks the engine to stop the running script.
+class tInterruptOnCall final : public tZORDispatch {
+public:
+    explicit tInterruptOnCall(tZOR& engine) : Engine_(engine) {}
+    tZORResult FuncCall(uint32_t, const char16_t* membername, uint32_t*, tZORVariant*, int32_t,
+                        tZORVariant**, iZORDispatch2*) override {
+        if (membername) return ZOR_ERR_NO_MEMBER;
+        Engine_.Interrupt();
+        return ZOR_OK;
+    }
+
+private:
+    tZOR& Engine_;
+};
+
+// The interrupt is taken at the next step of the innermost function; no try block of the chain
+// catches it.
+TEST_F(tExecutorTest, AnInterruptLeavesEveryLevelOfADeepCallChain) {
+    const tZORObjectRef<> stop = tZORObjectRef<>::Adopt(new tInterruptOnCall(*Engine_));
+    const tZORVariant stopValue(stop.Get());
+    tZORCustomObject* global = tZOREngineAccess::Core(*Engine_).Global();
+    ASSERT_TRUE(global->MemberSet(ZOR_MF_CREATE, u"stop", nullptr, &stopValue, global).Succeeded());
+    const tError error = RunError(u"function spin() { stop();\nfor (;;); }\n"
+                                  u"function down(n) {\n"
+                                  u"  try { return n == 0 ? spin() : down(n - 1); } catch (e) {}\n"
+                                  u"  return -1;\n"
+                                  u"}\n"
+                                  u"down(5000);");
+    EXPECT_EQ(error.Message, Text(ZORScriptInterrupted));
+    EXPECT_EQ(error.Line, 2);
+    EXPECT_TRUE(Engine_->WasInterrupted());
+    EXPECT_EQ(ZORExecutionDepth(), 0);
 }
 
 TEST_F(tExecutorTest, MemberOperatorsAndKeysInRegisters) {
