@@ -7,8 +7,9 @@
 #                variables, redirect input, or name other files beside the script);
 #   NAME.err     standard error must equal it byte for byte;
 #   NAME.status  the exit status expected.
-# With LANGUAGE given, ZOR2_LANG is set to it (the docs' examples run with English messages).
-# Usage: run_script_test.sh ZOR2 SCRIPT.zor [LANGUAGE]
+# With LANGUAGE given (not empty), ZOR2_LANG is set to it (the docs' examples run with English
+# messages). With COMMAND given, it runs in place of NAME.cmd (one script run in two ways).
+# Usage: run_script_test.sh ZOR2 SCRIPT.zor [LANGUAGE [COMMAND]]
 zor2=$1
 script=$2
 language=$3
@@ -24,6 +25,7 @@ cd "$scratch" || exit 2
 mkdir bin && ln -s "$zor2" bin/zor2 || exit 2
 command="zor2 $(basename "$script")"
 [ -f "$base.cmd" ] && command=$(cat "$base.cmd")
+[ -n "$4" ] && command=$4
 (
   PATH="$scratch/bin:$PATH" TZ=JST-9 LANG=C.UTF-8
   export PATH TZ LANG

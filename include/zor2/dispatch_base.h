@@ -3,6 +3,8 @@
 
 #include <zor2/dispatch.h>
 
+#include <cstddef>
+
 // Checks the operator code of a MemberOperate call (flags & ZOR_MF_OP_MASK) and its operand:
 // ZOR_ERR_BAD_ARGUMENT for a code outside 1..16 or a missing operand of a binary operator.
 inline tZORResult ZORCheckOperatorArguments(uint32_t flags, const tZORVariant* param) {
@@ -83,6 +85,10 @@ public:
     // Runs once, when the last reference is about to go; empty here.
     virtual void OnLastRelease() {}
     virtual ~tZORDispatch() = default;
+
+    // Objects count towards the memory cap of the engine running (tZOR::SetMemoryLimit).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
 
 private:
     // Release of the last reference.

@@ -5,6 +5,7 @@
 #include "compiler/script_block.h"
 #include "engine/engine_core.h"
 #include "objects/custom_object.h"
+#include "values/memory_meter.h"
 #include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
@@ -112,6 +113,18 @@ void tZOR::Interrupt() {
 
 bool tZOR::WasInterrupted() const {
     return Core_ && Core_->RunLimits().WasInterrupted();
+}
+
+void tZOR::SetMemoryLimit(int64_t bytes) {
+    Core().RunLimits().SetMemoryLimit(bytes);
+}
+
+int64_t tZOR::MemoryLimit() const {
+    return Core().RunLimits().MemoryLimit();
+}
+
+int64_t tZOR::MemoryInUse() {
+    return ZORMemoryInUse();
 }
 
 iZORDispatch2* tZOR::GetGlobal() const {

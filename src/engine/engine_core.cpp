@@ -7,6 +7,7 @@
 #include "errors/exception_class.h"
 #include "errors/memory_reserve.h"
 #include "library/array_class.h"
+#include "library/array_instance.h"
 #include "library/date_class.h"
 #include "library/dictionary_class.h"
 #include "library/math_class.h"
@@ -107,9 +108,11 @@ void tZOREngineCore::ReleaseGlobal() {
     }
 }
 
+// After running out of memory, stale registers may hold what filled it: they go first.
 tZORRunLimits& tZOREngineCore::EnterRun() {
     if (HasEnded()) ZORThrowError(ZOREngineEnded);
     ZORMaskFloatingPoint();
+    if (!ZORHasMemoryReserve()) CompactPool();
     ZORKeepMemoryReserve();
     return *Limits_;
 }
@@ -122,31 +125,34 @@ void tZOREngineCore::RemoveScriptBlock(tZORScriptBlock* block) {
 void tZOREngineCore::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                                const char16_t* name, int32_t lineoffset) {
     const tZORRunLimits::tRunScope run(EnterRun());
-    Cache_->RunScriptText(script, result, context, name, lineoffset);
+    ZORWithMemoryCheck([&] { Cache_->RunScriptText(script, result, context, name, lineoffset); });
 }
 
 tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* name) {
     const tZORRunLimits::tRunScope run(EnterRun());
-    tZORScriptBlock* block = new tZORScriptBlock(this);
-    try {
-        block->SetName(name);
-        block->Compile(text, false, false);
-    } catch (...) {
-        block->ReleaseContexts();
-        block->Release();
-        throw;
-    }
-    return block;
+    return ZORWithMemoryCheck([&] {
+        tZORScriptBlock* block = new tZORScriptBlock(this);
+        try {
+            block->SetName(name);
+            block->Compile(text, false, false);
+        } catch (...) {
+            block->ReleaseContexts();
+            block->Release();
+            throw;
+        }
+        return block;
+    });
 }
 
 void tZOREngineCore::Run(tZORScriptBlock& block, tZORVariant* result) {
     const tZORRunLimits::tRunScope run(EnterRun());
-    block.Run(result, nullptr);
+    ZORWithMemoryCheck([&] { block.Run(result, nullptr); });
 }
 
 void tZOREngineCore::EvaluateExpression(const char16_t* expression, tZORVariant* result,
                                         iZORDispatch2* context, const char16_t* name,
                                         int32_t lineoffset) {
     const tZORRunLimits::tRunScope run(EnterRun());
-    Cache_->EvaluateText(expression, result, context, name, lineoffset);
+    ZORWithMemoryCheck(
+        [&] { Cache_->EvaluateText(expression, result, context, name, lineoffset); });
 }

@@ -1,6 +1,8 @@
 // The memory reserve: one block per thread, large enough to go to the system when freed.
 #include "errors/memory_reserve.h"
 
+#include "values/memory_meter.h"
+
 #include <cstddef>
 #include <new>
 
@@ -21,6 +23,7 @@ thread_local tZORMemoryReserve Reserve;
 
 void ZORKeepMemoryReserve() {
     if (!Reserve.Block) Reserve.Block = new (std::nothrow) char[kReserveBytes];
+    ZORCloseMemoryCapReserve();
 }
 
 bool ZORHasMemoryReserve() {
@@ -30,4 +33,5 @@ bool ZORHasMemoryReserve() {
 void ZORReleaseMemoryReserve() {
     delete[] Reserve.Block;
     Reserve.Block = nullptr;
+    ZOROpenMemoryCapReserve();
 }

@@ -1,6 +1,9 @@
 // A reserve of memory each thread keeps so that running out of memory can still be reported.
 #pragma once
 
+// The reserve is two things: a block of real memory, and room above the memory cap of the
+// engine running (values/memory_meter.h); running out of either gives back both.
+
 // Sets this thread's reserve aside when it has none (and the memory is there); each run of an
 // engine calls it.
 void ZORKeepMemoryReserve();

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
     tRunOutcome outcome{0, false};
     tZOR engine;
+    engine.SetMemoryLimit(options.MemoryLimit);
     try {
         SetHostClasses(engine, options);
         if (hasScript) outcome = Run(engine, bytes, sourceName);

@@ -27,6 +27,33 @@ bool SetLanguage(tZORHostOptions& options, std::string_view value) {
     return true;
 }
 
+// SIZE: a positive number of bytes, or of kibibytes, mebibytes or gibibytes with a K, M or G
+// after it (lower case too).
+bool SetMemoryLimit(tZORHostOptions& options, std::string_view value) {
+    int shift = 0;
+    if (!value.empty()) {
+        switch (value.back()) {
+        case 'K':
+        case 'k': shift = 10; break;
+        case 'M':
+        case 'm': shift = 20; break;
+        case 'G':
+        case 'g': shift = 30; break;
+        default: break;
+        }
+    }
+    if (shift) value.remove_suffix(1);
+    if (value.empty()) return false;
+    int64_t bytes = 0;
+    for (const char digit : value) {
+        if (digit < '0' || digit > '9' || bytes > (INT64_MAX >> shift) / 10) return false;
+        bytes = bytes * 10 + (digit - '0');
+    }
+    if (bytes == 0 || bytes > (INT64_MAX >> shift)) return false;
+    options.MemoryLimit = bytes << shift;
+    return true;
+}
+
 const std::array Options{
     tOption{"-e", "TEXT", ZORHostHelpEval,
             [](tZORHostOptions& o, std::string_view text) {
@@ -38,6 +65,7 @@ const std::array Options{
     tOption{"-i", "", ZORHostHelpInteractive,
             [](tZORHostOptions& o, std::string_view) { return o.Interactive = true; }},
     tOption{"--lang", "en|ja", ZORHostHelpLang, SetLanguage},
+    tOption{"--memory-limit", "SIZE", ZORHostHelpMemoryLimit, SetMemoryLimit},
     tOption{"--version", "", ZORHostHelpVersion,
             [](tZORHostOptions& o, std::string_view) { return o.ShowVersion = true; }},
     tOption{"--help", "", ZORHostHelpHelp,
@@ -104,12 +132,20 @@ std::u16string ZORHostHelpText() {
     text += u"\n";
     text += ZORMessageText(ZORHostHelpPrompt);
     text += u"\n";
-    for (const tOption& option : Options) {
-        std::u16string left = u"  " + Widen(option.Name);
+    // The help texts start in one column, two spaces after the widest option.
+    auto left = [](const tOption& option) {
+        std::u16string shown = u"  " + Widen(option.Name);
         if (!option.ValueName.empty())
-            left += (IsLong(option.Name) ? u"=" : u" ") + Widen(option.ValueName);
-        left.resize(std::max<size_t>(left.size() + 2, 17), u' ');
-        text += left + ZORMessageText(option.Help) + u"\n";
+            shown += (IsLong(option.Name) ? u"=" : u" ") + Widen(option.ValueName);
+        return shown;
+    };
+    size_t column = 0;
+    for (const tOption& option : Options)
+        column = std::max(column, left(option).size() + 2);
+    for (const tOption& option : Options) {
+        std::u16string line = left(option);
+        line.resize(column, u' ');
+        text += line + ZORMessageText(option.Help) + u"\n";
     }
     return text;
 }

@@ -3,6 +3,7 @@
 
 #include <zor2/messages.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct tZORHostOptions {
     bool ShowVersion = false;
     bool ShowHelp = false;
     std::optional<tZORMessageLanguage> Language; // --lang=en|ja
+    int64_t MemoryLimit = 0;                     // --memory-limit=SIZE, in bytes; 0: no cap
 };
 
 // A command line the host refuses: the message (ZORHostUnknownOption, ZORHostOptionNeedsValue

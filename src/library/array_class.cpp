@@ -91,7 +91,7 @@ int32_t ArrayElementCount(iZORDispatch2* array) {
 }
 
 int32_t CopyOutArrayElements(iZORDispatch2* array, tZORVariant* destination) {
-    const std::vector<tZORVariant>& items = ArrayOf(array).Items;
+    const tZORMeteredVector<tZORVariant>& items = ArrayOf(array).Items;
     std::copy(items.begin(), items.end(), destination);
     return static_cast<int32_t>(items.size());
 }

@@ -8,6 +8,7 @@
 #include <zor2/exceptions.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,37 +16,27 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
     return value.IsObject() && value.AsObjectClosure().ObjThis == owner;
 }
 
-// Destroys dropped elements: their objects are released (object, then this-context) after
-// every value is gone, through the release cascade. Self-bound elements first give the owner
-// its reference back.
-void DropElements(iZORDispatch2* owner, std::vector<tZORVariant>& dropped) {
-    // Small arrays keep the held references on the stack.
-    constexpr size_t LocalCount = 16;
-    iZORDispatch2* local[LocalCount];
-    std::vector<iZORDispatch2*> more;
-    const bool fits = dropped.size() * 2 <= LocalCount;
-    if (!fits) more.reserve(dropped.size() * 2);
-    size_t count = 0;
-    auto hold = [&](iZORDispatch2* object) {
-        if (!object) return;
-        if (fits)
-            local[count++] = object;
-        else
-            more.push_back(object);
-        object->AddRef();
-    };
-    for (tZORVariant& value : dropped) {
-        if (!value.IsObject()) continue;
-        const tZORObjectClosure& closure = value.AsObjectClosure();
-        if (closure.ObjThis == owner) owner->AddRef();
-        hold(closure.Object);
-        hold(closure.ObjThis);
+// Destroys dropped elements, a batch at a time: a batch's objects are released (object, then
+// this-context) through the release cascade, the references taken out of the values. Each
+// object is thus released last where its last element is, as if every value had gone first,
+// and nothing is allocated: the elements are often dropped because memory ran out. Self-bound
+// elements first give the owner its reference back.
+void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped) {
+    constexpr size_t BatchElements = 8;
+    iZORDispatch2* held[2 * BatchElements];
+    for (size_t start = 0; start < dropped.size(); start += BatchElements) {
+        const size_t end = std::min(dropped.size(), start + BatchElements);
+        size_t count = 0;
+        for (size_t i = start; i < end; ++i) {
+            if (!dropped[i].IsObject()) continue;
+            tZORObjectClosure& closure = dropped[i].AsObjectClosure();
+            if (closure.ObjThis == owner) owner->AddRef();
+            if (closure.Object) held[count++] = std::exchange(closure.Object, nullptr);
+            if (closure.ObjThis) held[count++] = std::exchange(closure.ObjThis, nullptr);
+        }
+        ZORReleaseInOrder(held, count);
     }
     dropped.clear();
-    if (fits)
-        ZORReleaseInOrder(local, count);
-    else
-        ZORReleaseInOrder(more.data(), more.size());
 }
 
 } // namespace
@@ -94,14 +85,14 @@ void tZORArrayNI::Append(iZORDispatch2* owner, const tZORVariant& value) {
 }
 
 void tZORArrayNI::Erase(iZORDispatch2* owner, int32_t index) {
-    std::vector<tZORVariant> dropped;
+    tZORMeteredVector<tZORVariant> dropped;
     dropped.push_back(std::move(Items[index]));
     Items.erase(Items.begin() + index);
     DropElements(owner, dropped);
 }
 
 void tZORArrayNI::EraseMarked(iZORDispatch2* owner, const std::vector<bool>& remove) {
-    std::vector<tZORVariant> dropped;
+    tZORMeteredVector<tZORVariant> dropped;
     size_t kept = 0;
     for (size_t i = 0; i < Items.size(); ++i) {
         if (remove[i]) {
@@ -127,7 +118,7 @@ void tZORArrayNI::Resize(iZORDispatch2* owner, int64_t count) {
         Items.resize(wanted);
         return;
     }
-    std::vector<tZORVariant> dropped;
+    tZORMeteredVector<tZORVariant> dropped;
     if (count == 0) {
         dropped.swap(Items); // the whole storage goes at once, without a copy
     } else {

@@ -4,6 +4,8 @@
 #include <zor2/native_instance.h>
 #include <zor2/variant.h>
 
+#include "values/memory_meter.h"
+
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -48,7 +50,7 @@ public:
     // Throws ZORInsufficientMem when the array cannot hold `count` elements.
     static void CheckCount(int64_t count);
 
-    std::vector<tZORVariant> Items;
+    tZORMeteredVector<tZORVariant> Items; // counts towards the memory cap
 };
 
 // The array data of an object, or null when it has none.

@@ -50,7 +50,7 @@ private:
     const tZORObjectClosure& Function_;
 };
 
-template <class Less> void Run(std::vector<tZORVariant>& items, bool stable, Less less) {
+template <class Less> void Run(tZORMeteredVector<tZORVariant>& items, bool stable, Less less) {
     if (stable) {
         ZORStableSort(items.data(), items.size(), less);
     } else {
@@ -75,10 +75,10 @@ void ZORSortArray(tZORArrayNI& array, const tZORVariant* mode, bool stable) {
     }
     if (array.Items.size() < 2) return;
 
-    std::vector<tZORVariant> items;
+    tZORMeteredVector<tZORVariant> items;
     items.swap(array.Items);
     struct tPutBack {
-        std::vector<tZORVariant>& Items;
+        tZORMeteredVector<tZORVariant>& Items;
         tZORArrayNI& Array;
         ~tPutBack() {
             Items.insert(Items.end(), std::make_move_iterator(Array.Items.begin()),

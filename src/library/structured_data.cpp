@@ -35,7 +35,8 @@ struct tZOROpenStructure {
                     Values.push_back(value);
                 });
         } else {
-            Values = ZORGetArrayInstance(object)->Items;
+            const tZORMeteredVector<tZORVariant>& items = ZORGetArrayInstance(object)->Items;
+            Values.assign(items.begin(), items.end());
         }
     }
     bool Done() const { return Next == Values.size(); }

@@ -4,6 +4,7 @@
 
 #include <zor2/variant.h>
 
+#include "values/memory_meter.h"
 #include "values/text_format.h"
 #include "values/variant_operators.h"
 
@@ -14,6 +15,14 @@ tZORResult NoMemberOrUnsupported(const char16_t* membername) {
 }
 
 } // namespace
+
+void* tZORDispatch::operator new(std::size_t size) {
+    return ZORAllocateMetered(size);
+}
+
+void tZORDispatch::operator delete(void* object, std::size_t size) noexcept {
+    ZORFreeMetered(object, size);
+}
 
 int32_t tZORDispatch::ReleaseLast() {
     if (!DestructionBegun_) {

@@ -1,6 +1,7 @@
 // The hashed member table of custom objects: buckets with an inline entry and a chain each.
 #pragma once
 
+#include "values/memory_meter.h"
 #include "values/string_block.h"
 
 #include <zor2/variant.h>
@@ -28,6 +29,14 @@ struct tZORMemberEntry {
     uint32_t MemberFlags() const;
     // Sets the hidden and static marks to what ZOR_MF_HIDDEN and ZOR_MF_STATIC in `flags` say.
     void SetMarks(uint32_t flags);
+
+    // Buckets and chain entries count towards the memory cap.
+    static void* operator new(size_t size) { return ZORAllocateMetered(size); }
+    static void* operator new[](size_t size) { return ZORAllocateMetered(size); }
+    static void operator delete(void* entry, size_t size) noexcept { ZORFreeMetered(entry, size); }
+    static void operator delete[](void* entries, size_t size) noexcept {
+        ZORFreeMetered(entries, size);
+    }
 };
 
 // One call site's remembered lookup. Exactly: the table version it was made at and the entry it
@@ -165,7 +174,7 @@ private:
     uint32_t Mask_;
     // The index: a power of two of slots, at most half full; null while the table is small.
     struct tIndex {
-        std::vector<tZORMemberEntry*> Slots;
+        tZORMeteredVector<tZORMemberEntry*> Slots;
         int32_t Count = 0;
     };
     std::unique_ptr<tIndex> Index_;

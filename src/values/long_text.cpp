@@ -2,10 +2,12 @@
 #include "values/long_text.h"
 
 #include "errors/memory_reserve.h"
+#include "values/memory_meter.h"
 
 #include <zor2/exceptions.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -15,16 +17,30 @@ uint32_t* Header(char16_t* text) {
     return reinterpret_cast<uint32_t*>(text) - 1;
 }
 
-size_t ByteSize(uint64_t capacity) {
-    if (capacity > kMaxCapacity) ZORThrowVariantError(ZORStringAllocError);
+size_t BytesFor(uint64_t capacity) {
     return sizeof(uint32_t) + capacity * sizeof(char16_t);
 }
 
-char16_t* Finish(void* memory, uint64_t capacity) {
-    if (!memory) {
-        ZORReleaseMemoryReserve(); // room to report it
-        ZORThrowVariantError(ZORStringAllocError);
+size_t CheckedBytes(uint64_t capacity) {
+    if (capacity > kMaxCapacity) ZORThrowVariantError(ZORStringAllocError);
+    return BytesFor(capacity);
+}
+
+[[noreturn]] void Refuse() {
+    ZORReleaseMemoryReserve(); // room to report it
+    ZORThrowVariantError(ZORStringAllocError);
+}
+
+// A buffer the memory cap has no room for is one that could not be had.
+void CheckRoom(size_t bytes) {
+    try {
+        ZORCheckMemoryRoom(bytes);
+    } catch (const std::bad_alloc&) {
+        Refuse();
     }
+}
+
+char16_t* Finish(void* memory, uint64_t capacity) {
     auto* header = static_cast<uint32_t*>(memory);
     *header = static_cast<uint32_t>(capacity);
     return reinterpret_cast<char16_t*>(header + 1);
@@ -33,13 +49,27 @@ char16_t* Finish(void* memory, uint64_t capacity) {
 } // namespace
 
 char16_t* ZORAllocateLongText(uint64_t capacity) {
-    return Finish(std::malloc(ByteSize(capacity)), capacity);
+    const size_t bytes = CheckedBytes(capacity);
+    CheckRoom(bytes);
+    void* memory = std::malloc(bytes);
+    if (!memory) Refuse();
+    ZORCountAllocated(bytes);
+    return Finish(memory, capacity);
 }
 
 char16_t* ZORResizeLongText(char16_t* text, uint64_t capacity) {
-    return Finish(std::realloc(Header(text), ByteSize(capacity)), capacity);
+    const size_t bytes = CheckedBytes(capacity);
+    const size_t old = BytesFor(*Header(text));
+    if (bytes > old) CheckRoom(bytes - old);
+    void* memory = std::realloc(Header(text), bytes);
+    if (!memory) Refuse();
+    ZORCountFreed(old);
+    ZORCountAllocated(bytes);
+    return Finish(memory, capacity);
 }
 
 void ZORFreeLongText(char16_t* text) {
-    if (text) std::free(Header(text));
+    if (!text) return;
+    ZORCountFreed(BytesFor(*Header(text)));
+    std::free(Header(text));
 }

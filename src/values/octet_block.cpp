@@ -1,18 +1,22 @@
 // Octet blocks: creation, concatenation and release of heap byte strings.
 #include <zor2/variant.h>
 
+#include "values/memory_meter.h"
+
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace {
 
-// A block of `length` bytes, not yet filled; running out of memory leaks nothing.
+size_t AllocationBytes(int32_t length) {
+    return sizeof(tZOROctetBlock) + static_cast<size_t>(length);
+}
+
+// A block of `length` bytes, not yet filled: one metered allocation, the bytes behind the block.
 tZOROctetBlock* Allocate(int32_t length) {
-    std::unique_ptr<uint8_t[]> data(new uint8_t[length]);
-    auto* block = new tZOROctetBlock{length, 1, data.get()};
-    data.release();
-    return block;
+    void* memory = ZORAllocateMetered(AllocationBytes(length));
+    auto* block = static_cast<tZOROctetBlock*>(memory);
+    return new (block) tZOROctetBlock{length, 1, reinterpret_cast<uint8_t*>(block + 1)};
 }
 
 } // namespace
@@ -36,10 +40,8 @@ tZOROctetBlock* tZOROctetBlock::Concat(const tZOROctetBlock* a, const tZOROctetB
 }
 
 void tZOROctetBlock::Release() {
-    if (RefCount == 1) {
-        delete[] Data;
-        delete this;
-    } else {
+    if (RefCount == 1)
+        ZORFreeMetered(this, AllocationBytes(Length));
+    else
         --RefCount;
-    }
 }

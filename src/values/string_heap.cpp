@@ -2,17 +2,13 @@
 #include "values/string_heap.h"
 
 #include "values/long_text.h"
+#include "values/memory_meter.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-// This thread's heap. Constant-initialised and never destroyed, so reaching it needs no guard and
-// blocks held by thread-local handles may still be freed while the thread ends; its chunks go
-// when its last block does.
-constinit thread_local tZORStringHeap ThreadHeap;
 
 // The free block below this one on the free stack, kept in its inline text.
 tZORStringBlock* NextFree(const tZORStringBlock* block) {
@@ -49,8 +45,10 @@ void tZORStringHeap::Free(tZORStringBlock* block) {
 }
 
 // A chunk is zero-filled; its blocks go on the (empty) free stack in address order, so the
-// highest is handed out first.
+// highest is handed out first. The memory meter counts the live blocks without their being
+// charged one by one, so room under the memory cap is checked only when they outgrow the chunks.
 void tZORStringHeap::AddChunk() {
+    ZORCheckMemoryRoom(sizeof(tZORStringBlock));
     auto* chunk =
         static_cast<tZORStringBlock*>(std::calloc(ZOR_BLOCKS_PER_CHUNK, sizeof(tZORStringBlock)));
     if (!chunk) throw std::bad_alloc();
@@ -79,11 +77,11 @@ void tZORStringHeap::TearDown() {
 }
 
 tZORStringBlock* ZORAllocateBlock() {
-    return ThreadHeap.Allocate();
+    return ZORThreadStringHeap.Allocate();
 }
 void ZORFreeBlock(tZORStringBlock* block) {
-    ThreadHeap.Free(block);
+    ZORThreadStringHeap.Free(block);
 }
 int32_t ZORLiveBlockCount() {
-    return ThreadHeap.LiveCount();
+    return ZORThreadStringHeap.LiveCount();
 }

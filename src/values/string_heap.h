@@ -39,3 +39,8 @@ private:
     tZORStringBlock* FreeTop_ = nullptr;
     int32_t LiveCount_ = 0;
 };
+
+// This thread's heap. Constant-initialised and never destroyed, so reaching it needs no guard and
+// blocks held by thread-local handles may still be freed while the thread ends; its chunks go
+// when its last block does.
+inline constinit thread_local tZORStringHeap ZORThreadStringHeap;

@@ -1,18 +1,21 @@
-// The execution budget's slices and the interrupt request of one engine.
+// The execution budget's slices, the interrupt request and the memory cap of one engine.
 #include "vm/run_limits.h"
+
+#include "values/memory_meter.h"
 
 #include <zor2/exceptions.h>
 
 #include <algorithm>
 
 tZORRunLimits::~tZORRunLimits() {
-    if (ZORChargedLimits == this) ZORChargedLimits = nullptr;
+    if (ZORChargedLimits == this) Charge(nullptr);
 }
 
 void tZORRunLimits::Charge(tZORRunLimits* limits) {
     if (ZORChargedLimits) ZORChargedLimits->SliceLeft_ = ZORStepsLeft;
     ZORChargedLimits = limits;
     if (limits) ZORStepsLeft = limits->SliceLeft_;
+    ZORSetMemoryCap(limits ? limits->MemoryLimit_ : 0);
 }
 
 void tZORRunLimits::tChargeScope::Charge(tZORRunLimits& limits) {
@@ -52,6 +55,11 @@ void tZORRunLimits::SetExecutionBudget(int64_t steps) {
     BudgetSpent_ = false;
     Reserve_ = BudgetOn_ ? steps : 0;
     Slice() = BudgetOn_ ? 0 : ZOR_STEPS_PER_SLICE;
+}
+
+void tZORRunLimits::SetMemoryLimit(int64_t bytes) {
+    MemoryLimit_ = bytes > 0 ? bytes : 0;
+    if (ZORChargedLimits == this) ZORSetMemoryCap(MemoryLimit_);
 }
 
 int64_t tZORRunLimits::ExecutionBudgetLeft() const {

@@ -1,4 +1,5 @@
-// The limits on one engine's running scripts: the execution budget and the interrupt request.
+// The limits on one engine's running scripts: the execution budget, the interrupt request and
+// the memory cap.
 #pragma once
 
 #include <atomic>
@@ -64,6 +65,11 @@ public:
     // Steps left while the budget is on; negative once spent.
     int64_t ExecutionBudgetLeft() const;
 
+    // bytes > 0 caps the bytes the meter counts (values/memory_meter.h) while this engine is
+    // charged; 0 (or less) lifts the cap.
+    void SetMemoryLimit(int64_t bytes);
+    int64_t MemoryLimit() const { return MemoryLimit_; }
+
     // Asks the running script to stop at its next step; safe from any thread at any time.
     void Interrupt() { InterruptRequested_.store(true, std::memory_order_relaxed); }
 
@@ -97,5 +103,6 @@ private:
     bool BudgetSpent_ = false;
     bool Interrupted_ = false;
     int32_t RunDepth_ = 0;
+    int64_t MemoryLimit_ = 0;
     std::atomic<bool> InterruptRequested_{false};
 };

@@ -69,7 +69,7 @@ TEST(ArrayObject, ReadsOutOfRangeGiveVoidAndWritesGrowUnlessTheElementMustExist)
 
 TEST(ArrayObject, WritingAnElementOverItselfOrFromAnotherElementKeepsItsValue) {
     auto a = MakeArray({V(u"first"), V(u"second")});
-    std::vector<tZORVariant>& items = ZORGetArrayInstance(a.Get())->Items;
+    auto& items = ZORGetArrayInstance(a.Get())->Items;
     ASSERT_EQ(a->MemberSetByIndex(0, 0, &items[0], a.Get()), ZOR_OK);
     ASSERT_EQ(a->MemberSetByIndex(0, 3, &items[1], a.Get()), ZOR_OK);
     EXPECT_EQ(Described(a.Get()), (Texts{u"(string)\"first\"", u"(string)\"second\"", u"(void)",
