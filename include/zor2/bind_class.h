@@ -30,7 +30,7 @@ tZORResult InvokeOn(tZORSignature<R, S, A...>, M& member, T& self, tZORVariant* 
                     int32_t numparams, const tZORVariant* const* param) {
     static_assert(std::is_reference_v<S> && std::is_base_of_v<tStored<S>, T>,
                   "a member's first parameter is the instance, T& or const T&");
-    auto call = [&](const tStored<A>&... arguments) -> decltype(auto) {
+    auto call = [&](auto&... arguments) -> decltype(auto) {
         return std::invoke(member, self, arguments...);
     };
     return Invoke(tZORSignature<R, A...>{}, call, result, numparams, param);
@@ -50,12 +50,14 @@ template <class C, class R> struct tFieldType<R C::*> { using Type = R; };
 // Without a constructor an instance holds a default-made T (none when T cannot be made so). Members
 // used on an object that holds no T of this class (another class's instance, a script subclass
 // whose constructor did not call the native one, an invalidated instance) answer
-// ZOR_ERR_WRONG_CONTEXT; arguments are counted and converted as ZORTypedFunction does. Script
-// classes may extend the class.
+// ZOR_ERR_WRONG_CONTEXT; arguments are counted and converted as ZORTypedFunction does, and a
+// parameter `T&` or `const T&` takes another instance's T. Script classes may extend the class.
+// A C++ class is built under one class name: arguments find their T by the latest builder's.
 template <class T> class tZORClassBuilder {
 public:
     explicit tZORClassBuilder(const char16_t* classname)
         : ClassName_(classname), Definition_(classname) {
+        ZORBindDetail::BoundClassID<T>.store(ClassID(), std::memory_order_relaxed);
         Definition_.InstanceData([]() -> iZORNativeInstance* {
             auto* data = new tData;
             if constexpr (std::is_default_constructible_v<T>) data->Object = std::make_shared<T>();
@@ -69,9 +71,9 @@ public:
         Definition_.InstanceData([]() -> iZORNativeInstance* { return new tData; });
         Definition_.Constructor([id = ClassID()](tZORVariant* result, int32_t numparams,
                                                  tZORVariant** param, iZORDispatch2* objthis) {
-            tData* data = DataOf(objthis, id);
+            tData* data = ZORBindDetail::InstanceDataIn<T>(objthis, id);
             if (!data) return ZOR_ERR_WRONG_CONTEXT;
-            auto make = [data](const ZORBindDetail::tStored<A>&... arguments) {
+            auto make = [data](auto&... arguments) {
                 data->Object = std::make_shared<T>(arguments...);
             };
             return ZORBindDetail::Invoke(tZORSignature<void, A...>{}, make, result, numparams,
@@ -86,7 +88,7 @@ public:
         Definition_.Method(name, [id = ClassID(), method = std::move(method)](
                                      tZORVariant* result, int32_t numparams, tZORVariant** param,
                                      iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, method, *self, result, numparams, param);
         });
@@ -129,7 +131,9 @@ public:
     int32_t ClassID() const { return Definition_.ClassID(); }
     // The T a value's object holds for this class, or null.
     std::shared_ptr<T> InstanceOf(const tZORVariant& value) const {
-        return value.IsObject() ? InstanceIn(value.AsObjectClosure().Object, ClassID()) : nullptr;
+        return value.IsObject()
+                   ? ZORBindDetail::InstanceIn<T>(value.AsObjectClosure().Object, ClassID())
+                   : nullptr;
     }
 
     // A new class object; the caller owns its reference.
@@ -141,27 +145,13 @@ public:
     }
 
 private:
-    // An instance's native data: its T once made, until the instance is invalidated. A member
-    // running holds the T too, so the script it calls may end or remake the instance's T.
-    class tData : public tZORNativeInstance {
-    public:
-        void Invalidate() override { Object.reset(); }
-        std::shared_ptr<T> Object;
-    };
-
-    static tData* DataOf(iZORDispatch2* object, int32_t id) {
-        return dynamic_cast<tData*>(ZORGetNativeInstance<iZORNativeInstance>(object, id));
-    }
-    static std::shared_ptr<T> InstanceIn(iZORDispatch2* object, int32_t id) {
-        tData* data = DataOf(object, id);
-        return data ? data->Object : nullptr;
-    }
+    using tData = ZORBindDetail::tInstanceData<T>;
 
     template <class G> tZORNativeGetter Getter(G getter) const {
         using tSignature = typename ZORBindDetail::tSelfSignature<G>::Type;
         return [id = ClassID(), getter = std::move(getter)](tZORVariant* result,
                                                             iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, getter, *self, result, 0, nullptr);
         };
@@ -170,7 +160,7 @@ private:
         using tSignature = typename ZORBindDetail::tSelfSignature<S>::Type;
         return [id = ClassID(), setter = std::move(setter)](const tZORVariant* value,
                                                             iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = InstanceIn(objthis, id);
+            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
             if (!self) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, setter, *self, nullptr, 1, &value);
         };

@@ -2,6 +2,7 @@
 // the result made a value.
 #pragma once
 
+#include <zor2/bind_instance.h>
 #include <zor2/bind_values.h>
 #include <zor2/engine.h>
 #include <zor2/native.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -56,11 +58,42 @@ template <class... A> constexpr int32_t RequiredCount() {
     return required;
 }
 
-// Argument i converted to A; one not given reads as void (an empty optional).
+template <class X>
+concept HasValueTraits = requires(const tZORVariant& value) {
+    tZORValueTraits<X>::Read(value, tZORReadMode::Convert);
+};
+// A parameter that is a reference to a class without value traits takes the C++ object an
+// instance of a built class holds.
 template <class A>
-tStored<A> Argument(int32_t numparams, const tZORVariant* const* param, int32_t i) {
-    return i < numparams && param[i] ? ZORConvert<tStored<A>>(*param[i])
-                                     : ZORConvert<tStored<A>>(tZORVariant());
+inline constexpr bool IsInstanceReference =
+    std::is_lvalue_reference_v<A>&& std::is_class_v<tStored<A>> && !HasValueTraits<tStored<A>>;
+template <class A>
+inline constexpr bool IsAcceptedParameter =
+    !std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>> ||
+    IsInstanceReference<A>;
+
+// An instance argument, held for the call.
+template <class T> struct tInstanceArgument { std::shared_ptr<T> Held; };
+template <class A>
+using tHeld = std::conditional_t<IsInstanceReference<A>, tInstanceArgument<tStored<A>>, tStored<A>>;
+
+// What the callable is given for a held argument.
+template <class V> V& Unwrap(V& value) {
+    return value;
+}
+template <class T> T& Unwrap(tInstanceArgument<T>& argument) {
+    return *argument.Held;
+}
+
+// Argument i as A takes it; one not given reads as void (an empty optional).
+template <class A>
+tHeld<A> Argument(int32_t numparams, const tZORVariant* const* param, int32_t i) {
+    const tZORVariant none;
+    const tZORVariant& value = i < numparams && param[i] ? *param[i] : none;
+    if constexpr (IsInstanceReference<A>)
+        return {ArgumentInstance<tStored<A>>(value)};
+    else
+        return ZORConvert<tStored<A>>(value);
 }
 
 // Counts and converts the arguments (left to right), calls `call` with them and stores what it
@@ -68,18 +101,18 @@ tStored<A> Argument(int32_t numparams, const tZORVariant* const* param, int32_t 
 template <class R, class... A, class F>
 tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t numparams,
                   const tZORVariant* const* param) {
-    static_assert(
-        (!(std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)&&...),
-        "parameters are values or const references");
+    static_assert((IsAcceptedParameter<A> && ...),
+                  "parameters are values, const references or references to instances");
     if (numparams < RequiredCount<A...>() || numparams > static_cast<int32_t>(sizeof...(A)))
         return ZOR_ERR_ARG_COUNT;
     return [&]<size_t... I>(std::index_sequence<I...>) {
-        std::tuple<tStored<A>...> arguments{
+        std::tuple<tHeld<A>...> arguments{
             Argument<A>(numparams, param, static_cast<int32_t>(I))...};
+        auto unwrapped = [&call](auto&... held) -> decltype(auto) { return call(Unwrap(held)...); };
         if constexpr (std::is_void_v<R>) {
-            std::apply(call, arguments);
+            std::apply(unwrapped, arguments);
         } else {
-            const auto& value = std::apply(call, arguments);
+            const auto& value = std::apply(unwrapped, arguments);
             if (result) *result = ZORMakeValue(value);
         }
         return ZOR_OK;
@@ -90,7 +123,9 @@ tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t 
 } // namespace ZORBindDetail
 
 // A native function running a callable with typed parameters: values, or const references, of
-// any type tZORValueTraits converts; std::optional ones at the end may be left out. A call with
+// any type tZORValueTraits converts, and references to the C++ objects instances of built
+// classes hold (an object holding none answers ZORInvalidParam); std::optional ones at the end
+// may be left out. A call with
 // fewer or more arguments answers ZOR_ERR_ARG_COUNT, an argument that does not convert raises
 // the conversion error, as built-in functions do. The result is made by ZORMakeValue (void
 // gives void). The callable is kept in the function and may carry state.

@@ -30,6 +30,7 @@ public:
     int64_t Balance() const { return Balance_; }
     void SetBalance(int64_t balance) { Balance_ = balance; }
     const std::u16string& Owner() const { return Owner_; }
+    bool SameOwner(const tAccount& other) const { return Owner_ == other.Owner_; }
 
     int32_t Transfers = 0;
 
@@ -55,6 +56,13 @@ protected:
             .Property(u"balance", &tAccount::Balance, &tAccount::SetBalance)
             .Property(u"owner", &tAccount::Owner)
             .Property(u"transfers", &tAccount::Transfers)
+            .Method(u"sameOwner", &tAccount::SameOwner)
+            .Method(u"transfer",
+                    [](tAccount& from, tAccount& to, int64_t amount) {
+                        from.Deposit(-amount);
+                        ++from.Transfers;
+                        return to.Deposit(amount);
+                    })
             .Method(u"notify",
                     [](tAccount& a, const tZORVariant& callback) {
                         (void)ZORCallValue(callback); // may end the account's object
@@ -105,6 +113,17 @@ TEST_F(ClassBuilder, WrongUsesRaiseTheEnginesErrors) {
     EXPECT_EQ(ScriptErrorOf(u"a.fee(1);"), Message(ZORMemberNotFound, {u"fee"}));
     // A member of one class used on an instance of another finds no C++ object there.
     EXPECT_EQ(ScriptErrorOf(u"(p.length incontextof a)();"), Message(ZORNativeClassCrash));
+}
+
+TEST_F(ClassBuilder, InstancesPassedAsArgumentsReachTheirCppObjects) {
+    ZORDefineFunction(*Engine, u"owner", [](const tAccount& a) { return a.Owner(); });
+    Run(u"var a = new Account('ann', 10), b = new Account('bo', 0), c = new Account('ann', 1);");
+    EXPECT_EQ(Evaluate(u"a.transfer(b, 4) + ',' + a.balance + ',' + a.transfers"), "4,6,1");
+    EXPECT_EQ(Evaluate(u"a.sameOwner(c) + ',' + a.sameOwner(b) + ',' + owner(b)"), "1,0,bo");
+    EXPECT_EQ(ScriptErrorOf(u"a.transfer(new Point(), 1);"), Message(ZORInvalidParam));
+    EXPECT_EQ(ScriptErrorOf(u"owner(null);"), Message(ZORInvalidParam));
+    EXPECT_EQ(ScriptErrorOf(u"owner('ann');"),
+              Message(ZORVariantConvertErrorToObject, {u"(string)\"ann\""}));
 }
 
 TEST_F(ClassBuilder, ScriptClassesExtendABuiltClass) {
