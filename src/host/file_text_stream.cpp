@@ -1,6 +1,8 @@
 // Text-stream hooks of the console host, on standard C files.
 #include "file_text_stream.h"
 
+#include "stream_bytes.h"
+
 #include <zor2/exceptions.h>
 #include <zor2/text.h>
 #include <zor2/text_streams.h>
@@ -36,11 +38,7 @@ public:
 private:
     void Decode() {
         std::string bytes;
-        char buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, File_)) > 0)
-            bytes.append(buffer, got);
-        if (std::ferror(File_)) ZORThrowError(ZORFileReadError, {Name_});
+        if (!ZORReadAllBytes(File_, bytes)) ZORThrowError(ZORFileReadError, {Name_});
         Text_ = ZORDecodeUtf8Lenient(ZORSkipByteOrderMark(bytes));
         Decoded_ = true;
     }

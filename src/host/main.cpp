@@ -11,6 +11,7 @@
 #include "interrupt_signal.h"
 #include "options.h"
 #include "prompt.h"
+#include "stream_bytes.h"
 #include "system_class.h"
 
 #include <zor2/debug.h>
@@ -43,19 +44,10 @@ void ChooseLanguage(const tZORHostOptions& options) {
     }
 }
 
-// Reads the whole stream; false with errno set when it cannot be read.
-bool ReadStream(std::FILE* file, std::string& bytes) {
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    return !std::ferror(file);
-}
-
 bool ReadFile(const char* path, std::string& bytes) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    const bool read = ReadStream(file, bytes);
+    const bool read = ZORReadAllBytes(file, bytes);
     const int error = errno;
     std::fclose(file);
     errno = error;
@@ -71,7 +63,7 @@ bool ReadScript(const tZORHostOptions& options, std::string& bytes, std::string&
         return true;
     }
     sourceName = options.ScriptFromStdin ? "-" : *options.ScriptPath;
-    if (options.ScriptFromStdin ? ReadStream(stdin, bytes)
+    if (options.ScriptFromStdin ? ZORReadAllBytes(stdin, bytes)
                                 : ReadFile(options.ScriptPath->c_str(), bytes))
         return true;
     ZORWriteMessageToStderr(ZORHostCannotRead, {Wide(sourceName), Wide(std::strerror(errno))});
@@ -105,9 +97,7 @@ struct tRunOutcome {
 // Runs the script text.
 tRunOutcome Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
     try {
-        // A byte-order mark is skipped, a NUL ends the script, invalid UTF-8 becomes U+FFFD.
-        const std::string_view script = ZORSkipByteOrderMark(bytes);
-        std::u16string text = ZORDecodeUtf8Lenient(script.substr(0, script.find('\0')));
+        const std::u16string text = ZORDecodeScriptText(bytes);
         if (!text.empty()) {
             const tZORInterruptOnSigint interruptible(engine);
             tZORVariant result;

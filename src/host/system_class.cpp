@@ -2,6 +2,7 @@
 #include "system_class.h"
 
 #include "console_output.h"
+#include "stream_bytes.h"
 
 #include <zor2/bind_values.h>
 #include <zor2/native.h>
@@ -45,10 +46,7 @@ tZORResult ReadLine(tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*)
 
 tZORResult ReadAll(tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*) {
     std::string text;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        text.append(buffer, got);
+    (void)ZORReadAllBytes(stdin, text); // what could be read, up to an error
     if (result) *result = StringValue(text);
     return ZOR_OK;
 }
