@@ -8,6 +8,7 @@
 #include <zor2/ignored_errors.h>
 #include <zor2/native_instance.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -24,19 +25,24 @@ const tZORStringRef& DefaultMissingName() {
 
 // References taken while members are cleared, released together afterwards in the order
 // taken, through the release cascade. Up to LocalMembers members need no heap allocation.
+// Without memory to hold them all (it has often run out), each member's references go as soon
+// as its value is emptied: earlier, but neither lost nor leaked.
 class tZORHeldReferences {
 public:
     static constexpr int32_t LocalMembers = 10;
 
-    explicit tZORHeldReferences(int32_t members) : UseLocal_(members <= LocalMembers) {}
+    explicit tZORHeldReferences(int32_t members) : UseLocal_(members <= LocalMembers) {
+        if (UseLocal_) return;
+        try {
+            Spilled_.reserve(2 * static_cast<size_t>(members)); // two references a member at most
+        } catch (const std::bad_alloc&) {
+            UseLocal_ = true;
+            ReleaseEachMember_ = true;
+        }
+    }
     tZORHeldReferences(const tZORHeldReferences&) = delete;
     tZORHeldReferences& operator=(const tZORHeldReferences&) = delete;
-    ~tZORHeldReferences() {
-        if (UseLocal_)
-            ZORReleaseInOrder(Local_, LocalCount_);
-        else
-            ZORReleaseInOrder(Spilled_.data(), Spilled_.size());
-    }
+    ~tZORHeldReferences() { ReleaseHeld(); }
 
     void Hold(iZORDispatch2* object) {
         if (UseLocal_) {
@@ -46,9 +52,24 @@ public:
         }
         object->AddRef();
     }
+    // Called once a member's value is emptied.
+    void MemberEmptied() {
+        if (ReleaseEachMember_) ReleaseHeld();
+    }
 
 private:
+    void ReleaseHeld() {
+        if (UseLocal_) {
+            ZORReleaseInOrder(Local_, LocalCount_);
+            LocalCount_ = 0;
+        } else {
+            ZORReleaseInOrder(Spilled_.data(), Spilled_.size());
+            Spilled_.clear();
+        }
+    }
+
     bool UseLocal_;
+    bool ReleaseEachMember_ = false;
     int32_t LocalCount_ = 0;
     iZORDispatch2* Local_[2 * LocalMembers];
     std::vector<iZORDispatch2*> Spilled_;
@@ -149,6 +170,7 @@ void tZORCustomObject::ClearMembers() {
         if (closure.ObjThis) held.Hold(closure.ObjThis);
         if (closure.Object) held.Hold(closure.Object);
         entry.Value.Clear();
+        held.MemberEmptied();
         return true;
     });
     Members_.Clear();
