@@ -18,8 +18,14 @@ struct tZORActivation {
     tZORInterCodeContext* Context;
     tZORVariant* Base;       // register %0
     const tZORVariant* Data; // the context's data area
-    tZORVariant** Args;      // the caller's arguments
+    // The caller's arguments: a list of pointers, or, for a call made in the interpreter loop,
+    // the operand words of the caller's argument registers (ArgWords on ArgBase), listed in
+    // ArgSlots when the list is first asked for (Arguments).
+    mutable tZORVariant** Args;
     int32_t Argc;
+    const int32_t* ArgWords;
+    tZORVariant* ArgBase;
+    tZORVariant** ArgSlots;
     tZORVariant* Result;     // the caller's result place, or null
     tZORActivation* Caller;  // the activation this one runs inside, or null
     iZORDispatch2* Lookup;   // the frame's name-lookup proxy (in %-2), or null
@@ -27,6 +33,20 @@ struct tZORActivation {
     const int32_t* Code;     // the context's execution form, positioned as its code
     tZORMemberCache* Caches; // the context's member caches, one per code word
     iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
+
+    // Argument i (below Argc).
+    tZORVariant& Argument(int32_t i) const {
+        return Args ? *Args[i] : *ZOROperandVariant(ArgBase, ArgWords[i]);
+    }
+    // The list of the arguments' pointers.
+    tZORVariant** Arguments() const {
+        if (!Args) {
+            for (int32_t i = 0; i < Argc; ++i)
+                ArgSlots[i] = ZOROperandVariant(ArgBase, ArgWords[i]);
+            Args = ArgSlots;
+        }
+        return Args;
+    }
 
     // The register a (pre-scaled) operand word names.
     tZORVariant& Register(int32_t operand) const {

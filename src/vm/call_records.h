@@ -30,7 +30,7 @@ struct tZORCallRecord : tZORActivation {
     int32_t Tries;
     const int32_t* CallIp;
     const int32_t* ResumeIp;
-    // The argument pointers of a call made in the loop, when they are the caller's registers.
+    // Where the argument pointers of a call made in the loop are listed when asked for.
     tZORVariant* ArgumentSlots[ZORLocalArgumentCount];
     alignas(tZORObjectProxy) unsigned char ProxyStorage[sizeof(tZORObjectProxy)];
 
@@ -86,8 +86,7 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
 // the rest array. Code running on the global object itself looks names up in it directly: a
 // proxy over (global, global) would ask the same object the same question.
 [[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tZORCallRecord& r,
-                                              iZORDispatch2* objthis, tZORVariant** args,
-                                              int32_t argc) {
+                                              iZORDispatch2* objthis) {
     iZORDispatch2* const global = r.Global;
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
@@ -104,8 +103,8 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
         tZORVariant& parameter = r.Number(-3 - i);
-        if (i < argc)
-            Rebuild(parameter, *args[i]);
+        if (i < r.Argc)
+            Rebuild(parameter, r.Argument(i));
         else
             parameter.Clear();
     }
@@ -113,8 +112,8 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
     if (rest < 0) return;
     const tZORObjectRef<> array = NewArrayObject();
     r.Number(-3 - rest).SetObject(array.Get(), array.Get());
-    for (int32_t i = rest; i < argc; ++i)
-        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, args[i], array.Get()));
+    for (int32_t i = rest; i < r.Argc; ++i)
+        ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, &r.Argument(i), array.Get()));
 }
 
 } // namespace zor_detail
@@ -142,7 +141,8 @@ namespace zor_detail {
 template <bool entry>
 [[gnu::always_inline]] inline tZORCallRecord*
 EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2* objthis,
-                tZORVariant** args, int32_t argc, tZORVariant* result) {
+                tZORVariant** args, const int32_t* argWords, tZORVariant* argBase, int32_t argc,
+                tZORVariant* result) {
     if (__builtin_expect(ZORCallDepth >= ZORMaxExecutionDepth, 0)) ZORThrowError(ZORStackOverflow);
     tZORRunLimits::ChargeStep();
     const int32_t negative = NegativeRegisterCount(context);
@@ -164,6 +164,9 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
     r.Entry = entry;
     r.Args = args;
     r.Argc = argc;
+    r.ArgWords = argWords;
+    r.ArgBase = argBase;
+    r.ArgSlots = r.ArgumentSlots;
     r.Result = result;
     r.Caller = ZORInnermostActivation;
     r.Lookup = nullptr;
@@ -171,7 +174,7 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
     r.Self = objthis;
     ZORInnermostActivation = &r;
     try {
-        SetUpFrame(context, r, objthis, args, argc);
+        SetUpFrame(context, r, objthis);
         r.Code = context.ExecutionCode(); // before the caches: it makes them
         r.Caches = context.MemberCaches();
         r.Data = context.DataArea();
@@ -190,15 +193,17 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
 inline tZORCallRecord* ZOREnterActivation(tZORInterCodeContext& context, iZORDispatch2* objthis,
                                           tZORVariant** args, int32_t argc, tZORVariant* result) {
     if (__builtin_expect(!ZORCallRecords, 0)) ZORAllocateCallRecords();
-    return zor_detail::EnterActivation<true>(ZORNextCallRecord(), context, objthis, args, argc,
-                                             result);
+    return zor_detail::EnterActivation<true>(ZORNextCallRecord(), context, objthis, args, nullptr,
+                                             nullptr, argc, result);
 }
 
 // Starts the activation of a call the innermost activation `caller` makes in the loop, as
-// ZOREnterActivation does.
+// ZOREnterActivation does: with a list of argument pointers, or (argWords) with the caller's
+// registers the operand words name.
 [[gnu::always_inline]] inline tZORCallRecord*
 ZOREnterCall(tZORCallRecord& caller, tZORInterCodeContext& context, iZORDispatch2* objthis,
-             tZORVariant** args, int32_t argc, tZORVariant* result) {
+             tZORVariant** args, const int32_t* argWords, int32_t argc, tZORVariant* result) {
     ZOR_ASSERT(&caller + 1 == &ZORNextCallRecord(), "calls in the loop are made by the innermost");
-    return zor_detail::EnterActivation<false>(*(&caller + 1), context, objthis, args, argc, result);
+    return zor_detail::EnterActivation<false>(*(&caller + 1), context, objthis, args, argWords,
+                                              caller.Base, argc, result);
 }

@@ -380,19 +380,21 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     if (__builtin_expect(!ZORChargedLimits, 0)) charged.Charge(LimitsOf(context));
     tZORCallRecord* const entry = ZOREnterActivation(context, objthis, args, argc, result);
     const tLeaveOnExit leave(*entry);
-    tZORCallRecord* a = entry;
-    const int32_t* ip = a->Code + start;
-    tZORVariant* base = a->Base;
+    // The innermost activation's record is not kept in a register: the dispatch table is.
+#define A (static_cast<tZORCallRecord*>(ZORInnermostActivation))
+    const int32_t* ip = entry->Code + start;
+    tZORVariant* base = entry->Base;
+    const tZORVariant* data = entry->Data;
     bool flag = false;
     int32_t tries = 0; // the try blocks the innermost activation has entered and not left
 
 // Operand accessors: the register or constant the instruction's word n names.
 #define R(n)                                                                                       \
-    (ZOR_ASSERT(ZORIsFrameRegister(*a->Context, ip[n]), "a register operand lies in the frame"),   \
+    (ZOR_ASSERT(ZORIsFrameRegister(*A->Context, ip[n]), "a register operand lies in the frame"),   \
      *ZOROperandVariant(base, ip[n]))
 #define K(n)                                                                                       \
-    (ZOR_ASSERT(ZORIsDataConstant(*a->Context, ip[n]), "a constant operand lies in the data"),     \
-     *ZOROperandVariant(a->Data, ip[n]))
+    (ZOR_ASSERT(ZORIsDataConstant(*A->Context, ip[n]), "a constant operand lies in the data"),     \
+     *ZOROperandVariant(data, ip[n]))
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
     // Indexed by opcode: the table lists the opcodes in code order (checked below).
@@ -406,7 +408,11 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
 #undef ZOR_FUSED_OPCODE
     };
-#define DISPATCH() goto* labels[*ip];
+    // The table's address is made once: the compiler would rather form it again at every
+    // dispatch than keep it in a register.
+    void* const* dispatchTable = labels;
+    asm("" : "+r"(dispatchTable));
+#define DISPATCH() goto* dispatchTable[*ip];
 #define CASE(Name) op_##Name:
 #define LOOP_BEGIN                                                                                 \
     if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionOpcodeCount))              \
@@ -450,18 +456,24 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     }
 // The innermost activation's state in the loop's locals.
 #define LOAD_FRAME()                                                                               \
-    { base = a->Base; }
+    {                                                                                              \
+        base = A->Base;                                                                            \
+        data = A->Data;                                                                            \
+    }
 // Runs a script function in this loop: the caller's state goes into its record, the callee's
 // record is pushed and its code starts. An error setting it up is the call instruction's.
-#define CALL_SCRIPT(callee, args, count, into, resume)                                             \
+#define CALL_SCRIPT(callee, args, argWords, count, into, resume)                                   \
     {                                                                                              \
-        a->CallIp = ip;                                                                            \
-        a->ResumeIp = (resume);                                                                    \
-        a->Flag = flag;                                                                            \
-        a->Tries = tries;                                                                          \
-        a = ZOREnterCall(*a, *(callee).Function, (callee).This, (args), (count), (into));          \
-        LOAD_FRAME();                                                                              \
-        ip = a->Code;                                                                              \
+        tZORCallRecord* const caller = A;                                                          \
+        caller->CallIp = ip;                                                                       \
+        caller->ResumeIp = (resume);                                                               \
+        caller->Flag = flag;                                                                       \
+        caller->Tries = tries;                                                                     \
+        tZORCallRecord* const callee_ = ZOREnterCall(*caller, *(callee).Function, (callee).This,   \
+                                                     (args), (argWords), (count), (into));         \
+        base = callee_->Base;                                                                      \
+        data = callee_->Data;                                                                      \
+        ip = callee_->Code;                                                                        \
         flag = false;                                                                              \
         tries = 0;                                                                                 \
         DISPATCH();                                                                                \
@@ -470,14 +482,15 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 // caller after its call instruction.
 #define RETURN_FROM_CALL()                                                                         \
     {                                                                                              \
-        if (a->Entry) return;                                                                      \
-        tZORCallRecord* const caller = static_cast<tZORCallRecord*>(a->Caller);                    \
-        ZORLeaveActivation(*a);                                                                    \
-        a = caller;                                                                                \
-        LOAD_FRAME();                                                                              \
-        ip = a->ResumeIp;                                                                          \
-        flag = a->Flag;                                                                            \
-        tries = a->Tries;                                                                          \
+        tZORCallRecord* const ending = A;                                                          \
+        if (ending->Entry) return;                                                                 \
+        tZORCallRecord* const caller = static_cast<tZORCallRecord*>(ending->Caller);               \
+        ZORLeaveActivation(*ending);                                                               \
+        base = caller->Base;                                                                       \
+        data = caller->Data;                                                                       \
+        ip = caller->ResumeIp;                                                                     \
+        flag = caller->Flag;                                                                       \
+        tries = caller->Tries;                                                                     \
         DISPATCH();                                                                                \
     }
 
@@ -558,7 +571,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 if (FastMember(R(2), K(3), target, name)) {
                     tZORVariant* const into = &R(1);
                     const tZORResult answer = ZORForTarget(
-                        *a, ip, *target, a->Self,
+                        *A, ip, *target, A->Self,
                         [name, into](iZORDispatch2* object, iZORDispatch2* chosen,
                                      tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
@@ -571,7 +584,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(*a, ip);
+                    ZORRunMemberInstruction(*A, ip);
                 }
                 NEXT(4);
             }
@@ -582,10 +595,10 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     const uint32_t flags = *ip == opSPD    ? 0
                                            : *ip == opSPDE ? ZOR_MF_CREATE
                                                            : ZOR_MF_CREATE | ZOR_MF_DIRECT;
-                    iZORDispatch2* const chosen = target->ChooseThis(a->Self);
+                    iZORDispatch2* const chosen = target->ChooseThis(A->Self);
                     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
                     tZORResult answer =
-                        plain ? plain->CachedMemberSet(flags, name, a->MemberCache(ip, 0), &R(3),
+                        plain ? plain->CachedMemberSet(flags, name, A->MemberCache(ip, 0), &R(3),
                                                        chosen)
                               : target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
                     if (answer == ZOR_ERR_UNSUPPORTED)
@@ -593,7 +606,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                                                            &R(3), chosen);
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(*a, ip);
+                    ZORRunMemberInstruction(*A, ip);
                 }
                 NEXT(4);
             }
@@ -613,7 +626,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     const tZORVariant* const operand = step ? nullptr : &R(4);
                     const tZORResult answer = ZORForTarget(
-                        *a, ip, *target, a->Self,
+                        *A, ip, *target, A->Self,
                         [operatorCode, name, into, operand](
                             iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
                             if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
@@ -624,14 +637,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                 } else {
-                    ZORRunMemberInstruction(*a, ip);
+                    ZORRunMemberInstruction(*A, ip);
                 }
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(GPI) CASE(GPIS) {
                 // An existing element of an array reached through itself, unless reading it
                 // through an object it holds (a property in an element) is asked for.
-                if (tZORArrayObject* array = ElementTarget(R(2), R(3), a->Self)) {
+                if (tZORArrayObject* array = ElementTarget(R(2), R(3), A->Self)) {
                     const tZORVariant* const element =
                         array->ExistingElement(static_cast<int32_t>(R(3).AsInteger()));
                     if (element && (*ip == opGPIS || !ZORHoldsObject(*element))) {
@@ -639,18 +652,18 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         NEXT(4);
                     }
                 }
-                ZORRunMemberInstruction(*a, ip);
+                ZORRunMemberInstruction(*A, ip);
                 NEXT(4);
             }
             CASE(SPI) CASE(SPIE) CASE(SPIS) {
-                if (tZORArrayObject* array = ElementTarget(R(1), R(2), a->Self)) {
+                if (tZORArrayObject* array = ElementTarget(R(1), R(2), A->Self)) {
                     const int32_t index = static_cast<int32_t>(R(2).AsInteger());
                     if (array->ExistingElement(index)) {
                         array->StoreExistingElement(index, R(3));
                         NEXT(4);
                     }
                 }
-                ZORRunMemberInstruction(*a, ip);
+                ZORRunMemberInstruction(*A, ip);
                 NEXT(4);
             }
             // clang-format off
@@ -662,9 +675,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             {
                 const bool step = *ip == opIncPI || *ip == opDecPI;
                 const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
-                if (!OperateOnElement(R(2), R(3), a->Self, operatorCode, step ? nullptr : &R(4),
-                                      a->ResultPlace(ip[1])))
-                    ZORRunMemberInstruction(*a, ip);
+                if (!OperateOnElement(R(2), R(3), A->Self, operatorCode, step ? nullptr : &R(4),
+                                      A->ResultPlace(ip[1])))
+                    ZORRunMemberInstruction(*A, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             // clang-format off
@@ -676,14 +689,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef ZOR_FAMILY_MEMBER_CASES
             // clang-format on
             {
-                ZORRunMemberInstruction(*a, ip);
+                ZORRunMemberInstruction(*A, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             // clang-format off
             CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
             CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
                 // clang-format on
-                ZORRunValueInstruction(*a, ip);
+                ZORRunValueInstruction(*A, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(CallD) {
@@ -694,18 +707,17 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 if (call.Arguments == tZORArgumentList::Registers &&
                     count <= ZORLocalArgumentCount && FastMember(R(2), K(3), target, name)) {
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
-                    const tScriptCallee callee = FindScriptMethod(*a, ip, *target, a->Self, name);
-                    if (callee.Function) {
-                        tZORVariant** const slots = (a + 1)->ArgumentSlots;
-                        for (int32_t i = 0; i < count; ++i)
-                            slots[i] = &R(call.FirstOperand + i);
-                        CALL_SCRIPT(callee, slots, count, into, ip + call.Length);
-                    }
+                    tZORCallRecord* const here = A;
+                    const tScriptCallee callee =
+                        FindScriptMethod(*here, ip, *target, here->Self, name);
+                    if (callee.Function)
+                        CALL_SCRIPT(callee, nullptr, ip + call.FirstOperand, count, into,
+                                    ip + call.Length);
                     tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
                         callArgs[i] = &R(call.FirstOperand + i);
                     const tZORResult answer = ZORForTarget(
-                        *a, ip, *target, a->Self,
+                        *A, ip, *target, A->Self,
                         [name, into, count, &callArgs](iZORDispatch2* object, iZORDispatch2* chosen,
                                                        tZORMemberCache& cache) {
                             return CallNamedMember(object, chosen, cache, name, into, count,
@@ -714,32 +726,31 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
                     NEXT(call.Length);
                 }
-                ZORRunCallInstruction(*a, ip);
+                ZORRunCallInstruction(*A, ip);
                 NEXT(call.Length);
             }
             CASE(Call) {
                 const tZORInstructionView call = ZORViewCallInstruction<opCall>(ip);
-                const tScriptCallee callee = FindScriptFunction(R(2), a->Self);
+                tZORCallRecord* const here = A;
+                const tScriptCallee callee = FindScriptFunction(R(2), here->Self);
                 if (callee.Function) {
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     if (call.Arguments == tZORArgumentList::PassThrough)
-                        CALL_SCRIPT(callee, a->Args, a->Argc, into, ip + call.Length);
+                        CALL_SCRIPT(callee, here->Arguments(), nullptr, here->Argc, into,
+                                    ip + call.Length);
                     if (call.Arguments == tZORArgumentList::Registers &&
-                        call.Count <= ZORLocalArgumentCount) {
-                        tZORVariant** const slots = (a + 1)->ArgumentSlots;
-                        for (int32_t i = 0; i < call.Count; ++i)
-                            slots[i] = &R(call.FirstOperand + i);
-                        CALL_SCRIPT(callee, slots, call.Count, into, ip + call.Length);
-                    }
+                        call.Count <= ZORLocalArgumentCount)
+                        CALL_SCRIPT(callee, nullptr, ip + call.FirstOperand, call.Count, into,
+                                    ip + call.Length);
                 }
-                ZORRunCallInstruction(*a, ip);
+                ZORRunCallInstruction(*A, ip);
                 NEXT(call.Length);
             }
             CASE(CallI) CASE(New) {
-                ZORRunCallInstruction(*a, ip);
+                ZORRunCallInstruction(*A, ip);
                 NEXT(ZORInstructionLength(ip));
             }
-            CASE(Srv) if (a->Result)* a->Result = R(1);
+            CASE(Srv) if (A->Result)* A->Result = R(1);
             NEXT(2);
             CASE(Ret) CASE(Extry) {
                 if (tries == 0) RETURN_FROM_CALL();
@@ -747,15 +758,15 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 NEXT(1);
             }
             CASE(Entry) {
-                const int32_t here = static_cast<int32_t>(ip - a->Code);
+                const int32_t here = static_cast<int32_t>(ip - A->Code);
                 const int32_t catchPosition =
-                    static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - a->Code);
+                    static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - A->Code);
                 TryBlocks.push_back({here, catchPosition, ip[2]});
                 ++tries;
                 NEXT(3);
             }
-            CASE(Throw) ZORRunThrowInstruction(*a, ip);
-            CASE(Global) R(1).SetObject(a->Context->Block()->GlobalObject());
+            CASE(Throw) ZORRunThrowInstruction(*A, ip);
+            CASE(Global) R(1).SetObject(A->Context->Block()->GlobalObject());
             NEXT(2);
 
             // ---- fused sequences (see execution_form.h) ----
@@ -806,7 +817,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef FUSED_COMPARISON
 #undef FUSED_COMPARISON_BRANCH
             CASE(SrvRet) {
-                if (a->Result) *a->Result = R(1);
+                if (A->Result) *A->Result = R(1);
                 if (tries == 0) RETURN_FROM_CALL();
                 LEAVE_TRY_BLOCK();
                 NEXT(ZORSequenceWords(opSrv, opRet));
@@ -821,11 +832,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         invalid:
             ZORThrowError(ZORInvalidOpecode);
         } catch (...) {
-            const int32_t resume = CatchInCalls(a, tries, flag, static_cast<int32_t>(ip - a->Code));
+            tZORCallRecord* catching = A;
+            const int32_t resume =
+                CatchInCalls(catching, tries, flag, static_cast<int32_t>(ip - catching->Code));
             LOAD_FRAME();
-            ip = a->Code + resume;
+            ip = A->Code + resume;
         }
 
+#undef A
 #undef R
 #undef K
 #undef DISPATCH

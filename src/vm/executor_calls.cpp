@@ -45,7 +45,7 @@ private:
 tArgumentList::tArgumentList(const tZORActivation& a, const int32_t* countWord) {
     const int32_t count = countWord[0];
     if (count == ZORArgumentsPassThrough) {
-        Pointers_ = a.Args;
+        Pointers_ = a.Arguments();
         Count_ = a.Argc;
     } else if (count == ZORArgumentsExpanded) {
         Expand(a, countWord + 2, countWord[1]);
@@ -87,7 +87,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
             copied += n;
         } else if (kind == argSpreadExtra) {
             for (int32_t i = extraBase; i < a.Argc; ++i)
-                Pointers_[Count_++] = a.Args[i];
+                Pointers_[Count_++] = &a.Argument(i);
         } else {
             Pointers_[Count_++] = &value;
         }
