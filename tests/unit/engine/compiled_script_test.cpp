@@ -126,14 +126,24 @@ TEST(RunFile, AnErrorNamesTheFileAndLine) {
     EXPECT_EQ(std::u16string(e.Identifier), u"ZORMemberNotFound");
 }
 
-TEST(RunFile, AMissingFileCannotBeOpened) {
+// A file that cannot be opened, and one that opens but cannot be read (a directory).
+TEST(RunFile, AnUnreadableFileIsAnErrorNamingIt) {
+    struct tCase {
+        std::string Path;
+        const tZORMessageEntry& Message;
+        const char16_t* Identifier;
+    };
+    const tCase cases[] = {
+        {testing::TempDir() + "no_such_script.zor", ZORCannotOpenFile, u"ZORCannotOpenFile"},
+        {testing::TempDir(), ZORFileReadError, u"ZORFileReadError"},
+    };
     tZOR engine;
-    const std::string path = testing::TempDir() + "no_such_script.zor";
-    const auto e = ErrorOf<eZORError>([&] { engine.RunFile(path.c_str()); });
-    EXPECT_EQ(MessageOf(e),
-              ZOREncodeUtf8(ZORFormatMessage(ZORCannotOpenFile,
-                                             {tZORStringRef(ZORDecodeUtf8Lenient(path).c_str())})
-                                .Text()));
-    EXPECT_EQ(std::u16string(e.Identifier), u"ZORCannotOpenFile");
+    for (const tCase& c : cases) {
+        const auto e = ErrorOf<eZORError>([&] { engine.RunFile(c.Path.c_str()); });
+        const std::u16string name = ZORDecodeUtf8Lenient(c.Path);
+        EXPECT_EQ(MessageOf(e),
+                  ZOREncodeUtf8(ZORFormatMessage(c.Message, {tZORStringRef(name.c_str())}).Text()));
+        EXPECT_EQ(std::u16string(e.Identifier), c.Identifier);
+    }
     EXPECT_EQ(ZORTestEvaluate(engine, u"1 + 1"), "2"); // the engine goes on
 }
