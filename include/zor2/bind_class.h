@@ -98,8 +98,7 @@ public:
     // A function of the class itself (static: `Counter.parse(text)`), not copied into
     // instances; typed as ZORTypedFunction.
     template <class F> tZORClassBuilder& Function(const char16_t* name, F function) {
-        Definition_.Member(name, ZORMakeNativeFunction(ZORTypedFunction(std::move(function))),
-                           ZOR_MF_STATIC);
+        Definition_.Method(name, ZORTypedFunction(std::move(function)), ZOR_MF_STATIC);
         return *this;
     }
 

@@ -80,7 +80,9 @@ public:
                                       uint32_t flags = 0);
     tZORNativeClassDefinition& Property(const char16_t* name, tZORNativeGetter getter,
                                         tZORNativeSetter setter = {}, uint32_t flags = 0);
-    // Any member object (a method or property object of the embedder's own).
+    // Any member object (a method or property object of the embedder's own); unlike the
+    // members above, which each class made gets anew, this one object is shared by them all,
+    // so classes made from the definition for engines on different threads must not have it.
     tZORNativeClassDefinition& Member(const char16_t* name, tZORObjectRef<> member,
                                       uint32_t flags = 0);
     // A "finalize" method that does nothing.

@@ -1,5 +1,6 @@
 // Native classes made from an embedder's description: the members are kept in order and
-// registered into each class object made.
+// registered into each class object made, each class getting member objects of its own (so
+// classes made for engines on different threads share no reference count).
 #include "objects/native_class.h"
 
 #include <zor2/native.h>
@@ -11,7 +12,7 @@
 struct tZORNativeClassMembers {
     struct tMember {
         std::u16string Name; // empty for the constructor
-        tZORObjectRef<> Object;
+        std::function<tZORObjectRef<>()> MakeObject;
         uint32_t Flags;
     };
     std::u16string ClassName;
@@ -21,6 +22,12 @@ struct tZORNativeClassMembers {
 
 namespace {
 
+// Makes a new member object of type tObject from copies of its parts at each call.
+template <class tObject, class... tParts>
+std::function<tZORObjectRef<>()> MakerOf(tParts... parts) {
+    return [parts...] { return tZORObjectRef<>::Adopt(new tObject(parts...)); };
+}
+
 class tZORDefinedNativeClass : public tZORNativeClass {
 public:
     tZORDefinedNativeClass(const tZORNativeClassMembers& members, int32_t classid)
@@ -28,7 +35,7 @@ public:
           MakeInstanceData_(members.MakeInstanceData) {
         for (const auto& member : members.Members) {
             const char16_t* name = member.Name.empty() ? ClassName().Text() : member.Name.c_str();
-            RegisterNativeMember(name, member.Object, member.Flags);
+            RegisterNativeMember(name, member.MakeObject(), member.Flags);
         }
     }
     iZORNativeInstance* MakeNativeInstance() override {
@@ -62,30 +69,30 @@ tZORNativeClassDefinition::InstanceData(std::function<iZORNativeInstance*()> mak
 tZORNativeClassDefinition& tZORNativeClassDefinition::Constructor(tZORNativeFunction function,
                                                                   uint32_t flags) {
     Members_->Members.push_back(
-        {u"", tZORObjectRef<>::Adopt(new tZORNativeCallableFunction(std::move(function))), flags});
+        {u"", MakerOf<tZORNativeCallableFunction>(std::move(function)), flags});
     return *this;
 }
 
 tZORNativeClassDefinition& tZORNativeClassDefinition::Method(const char16_t* name,
                                                              tZORNativeFunction function,
                                                              uint32_t flags) {
-    return Member(name, tZORObjectRef<>::Adopt(new tZORNativeCallableMethod(std::move(function))),
-                  flags);
+    Members_->Members.push_back(
+        {name, MakerOf<tZORNativeCallableMethod>(std::move(function)), flags});
+    return *this;
 }
 
 tZORNativeClassDefinition& tZORNativeClassDefinition::Property(const char16_t* name,
                                                                tZORNativeGetter getter,
                                                                tZORNativeSetter setter,
                                                                uint32_t flags) {
-    return Member(name,
-                  tZORObjectRef<>::Adopt(
-                      new tZORNativeCallableProperty(std::move(getter), std::move(setter))),
-                  flags);
+    Members_->Members.push_back(
+        {name, MakerOf<tZORNativeCallableProperty>(std::move(getter), std::move(setter)), flags});
+    return *this;
 }
 
 tZORNativeClassDefinition&
 tZORNativeClassDefinition::Member(const char16_t* name, tZORObjectRef<> member, uint32_t flags) {
-    Members_->Members.push_back({name, std::move(member), flags});
+    Members_->Members.push_back({name, [member = std::move(member)] { return member; }, flags});
     return *this;
 }
 
