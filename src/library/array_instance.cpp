@@ -68,6 +68,11 @@ void tZORArrayNI::Store(iZORDispatch2* owner, int32_t index, const tZORVariant& 
     // The old value goes last: releasing it may run code that changes this array.
 }
 
+// Arrays grown element by element, as literals are, start with room for two.
+void tZORArrayNI::Reserve(size_t count) {
+    if (count > Items.capacity()) Items.reserve(std::max({count, Items.capacity() * 2, size_t{2}}));
+}
+
 void tZORArrayNI::Insert(iZORDispatch2* owner, int32_t index, int32_t count,
                          tZORVariant* const* values) {
     CheckCount(int64_t{Count()} + count);
@@ -80,6 +85,7 @@ void tZORArrayNI::Insert(iZORDispatch2* owner, int32_t index, int32_t count,
 
 void tZORArrayNI::Append(iZORDispatch2* owner, const tZORVariant& value) {
     CheckCount(int64_t{Count()} + 1);
+    Reserve(Items.size() + 1);
     Items.push_back(value);
     if (IsSelfBound(value, owner)) owner->Release();
 }
@@ -111,11 +117,8 @@ void tZORArrayNI::Resize(iZORDispatch2* owner, int64_t count) {
     CheckCount(count);
     const auto size = static_cast<int64_t>(Items.size());
     if (count >= size) {
-        // Arrays grown element by element, as literals are, start with room for two.
-        const auto wanted = static_cast<size_t>(count);
-        if (wanted > Items.capacity())
-            Items.reserve(std::max({wanted, Items.capacity() * 2, size_t{2}}));
-        Items.resize(wanted);
+        Reserve(static_cast<size_t>(count));
+        Items.resize(static_cast<size_t>(count));
         return;
     }
     tZORMeteredVector<tZORVariant> dropped;

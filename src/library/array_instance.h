@@ -51,6 +51,10 @@ public:
     static void CheckCount(int64_t count);
 
     tZORMeteredVector<tZORVariant> Items; // counts towards the memory cap
+
+private:
+    // Room for `count` elements, growing the storage geometrically.
+    void Reserve(size_t count);
 };
 
 // The array data of an object, or null when it has none.

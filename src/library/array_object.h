@@ -107,6 +107,11 @@ public:
             return nullptr;
         return &elements->Items[index];
     }
+    // Whether `index` lies past the last element, where reads give void.
+    bool IsPastEnd(int32_t index) {
+        tZORArrayNI* const elements = Elements();
+        return elements && index >= elements->Count();
+    }
     // Overwrites the existing element `index` as an element write by index does; the
     // self-reference rule matters only when the old or the new value is bound to this array.
     void StoreExistingElement(int32_t index, const tZORVariant& value) {
@@ -116,6 +121,15 @@ public:
         };
         if (bound(slot) || bound(value)) return Elements_->Store(this, index, value);
         slot = value;
+    }
+
+    // Appends `value` when `index` is the element count, as an element write by index does
+    // there (literals fill arrays so); false, with nothing done, for any other index.
+    bool AppendElementAt(int32_t index, const tZORVariant& value) {
+        tZORArrayNI* const elements = Elements();
+        if (!elements || index != elements->Count()) return false;
+        ZORWithMemoryCheck([&] { elements->Append(this, value); });
+        return true;
     }
 
 private:

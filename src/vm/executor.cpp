@@ -642,13 +642,19 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(GPI) CASE(GPIS) {
-                // An existing element of an array reached through itself, unless reading it
-                // through an object it holds (a property in an element) is asked for.
+                // An element of an array reached through itself (void past the end), unless
+                // reading it through an object it holds (a property in an element) is asked for.
                 if (tZORArrayObject* array = ElementTarget(R(2), R(3), A->Self)) {
-                    const tZORVariant* const element =
-                        array->ExistingElement(static_cast<int32_t>(R(3).AsInteger()));
-                    if (element && (*ip == opGPIS || !ZORHoldsObject(*element))) {
+                    const int32_t index = static_cast<int32_t>(R(3).AsInteger());
+                    const tZORVariant* const element = array->ExistingElement(index);
+                    if (element &&
+                        (*ip == opGPIS || !ZORHoldsObject(*element) ||
+                         !tZORCustomObject::MayActAsProperty(element->AsObjectClosure().Object))) {
                         R(1) = *element;
+                        NEXT(4);
+                    }
+                    if (!element && array->IsPastEnd(index)) {
+                        R(1).Clear();
                         NEXT(4);
                     }
                 }
@@ -662,6 +668,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                         array->StoreExistingElement(index, R(3));
                         NEXT(4);
                     }
+                    if (array->AppendElementAt(index, R(3))) NEXT(4);
                 }
                 ZORRunMemberInstruction(*A, ip);
                 NEXT(4);
