@@ -2,19 +2,21 @@
 #include <zor2/bind_call.h>
 
 #include "engine/engine_access.h"
+#include "engine/engine_entry.h"
 #include "objects/custom_object.h"
-#include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
 
 tZORVariant ZORCallGlobalWith(tZOR& engine, const char16_t* name, int32_t count,
                               tZORVariant** arguments) {
     tZOREngineCore& core = tZOREngineAccess::Core(engine);
-    const tZORRunLimits::tRunScope run(core.EnterRun());
-    iZORDispatch2* global = core.Global();
-    tZORVariant result;
-    ZORThrowFromResult(global->FuncCall(0, name, nullptr, &result, count, arguments, global), name);
-    return result;
+    return ZOREnterEngine(core, [&] {
+        iZORDispatch2* global = core.Global();
+        tZORVariant result;
+        ZORThrowFromResult(global->FuncCall(0, name, nullptr, &result, count, arguments, global),
+                           name);
+        return result;
+    });
 }
 
 tZORVariant ZORCallMemberWith(const tZORVariant& object, const char16_t* name, int32_t count,

@@ -4,10 +4,10 @@
 #include "compiler/compile_variables.h"
 #include "compiler/script_block.h"
 #include "compiler/script_cache.h"
+#include "engine/engine_entry.h"
 #include "errors/exception_class.h"
 #include "errors/memory_reserve.h"
 #include "library/array_class.h"
-#include "library/array_instance.h"
 #include "library/date_class.h"
 #include "library/dictionary_class.h"
 #include "library/math_class.h"
@@ -124,13 +124,12 @@ void tZOREngineCore::RemoveScriptBlock(tZORScriptBlock* block) {
 
 void tZOREngineCore::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                                const char16_t* name, int32_t lineoffset) {
-    const tZORRunLimits::tRunScope run(EnterRun());
-    ZORWithMemoryCheck([&] { Cache_->RunScriptText(script, result, context, name, lineoffset); });
+    ZOREnterEngine(*this,
+                   [&] { Cache_->RunScriptText(script, result, context, name, lineoffset); });
 }
 
 tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* name) {
-    const tZORRunLimits::tRunScope run(EnterRun());
-    return ZORWithMemoryCheck([&] {
+    return ZOREnterEngine(*this, [&] {
         tZORScriptBlock* block = new tZORScriptBlock(this);
         try {
             block->SetName(name);
@@ -145,14 +144,12 @@ tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* n
 }
 
 void tZOREngineCore::Run(tZORScriptBlock& block, tZORVariant* result) {
-    const tZORRunLimits::tRunScope run(EnterRun());
-    ZORWithMemoryCheck([&] { block.Run(result, nullptr); });
+    ZOREnterEngine(*this, [&] { block.Run(result, nullptr); });
 }
 
 void tZOREngineCore::EvaluateExpression(const char16_t* expression, tZORVariant* result,
                                         iZORDispatch2* context, const char16_t* name,
                                         int32_t lineoffset) {
-    const tZORRunLimits::tRunScope run(EnterRun());
-    ZORWithMemoryCheck(
-        [&] { Cache_->EvaluateText(expression, result, context, name, lineoffset); });
+    ZOREnterEngine(*this,
+                   [&] { Cache_->EvaluateText(expression, result, context, name, lineoffset); });
 }

@@ -39,9 +39,9 @@ public:
     [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name);
     // Runs a block compiled by this engine in the global context.
     void Run(tZORScriptBlock& block, tZORVariant* result);
-    // What every entry into the engine (a run, an evaluation, a compilation, a call from C++)
-    // does first: ZOREngineEnded after the tear-down, else the floating-point state masked and
-    // the memory reserve kept. Answers the limits a tZORRunLimits::tRunScope then charges.
+    // The first steps of ZOREnterEngine (engine/engine_entry.h): ZOREngineEnded after the
+    // tear-down, else the floating-point state masked and the memory reserve kept. Answers the
+    // limits the run is then charged to.
     [[nodiscard]] tZORRunLimits& EnterRun();
 
     // The host's tear-down: stale registers compacted, the global object's members cleared
