@@ -90,11 +90,11 @@ public:
     // True when the last run ended because of an interrupt (until the next run starts).
     bool WasInterrupted() const;
 
-    // Caps the bytes that strings, octets, objects, arrays and dictionaries may hold while this
-    // engine runs scripts. An allocation that would pass it fails as if memory had run out: the
-    // script gets ZORInsufficientMem (ZORStringAllocError for a string's text), which `try`
-    // catches, and the memory it lets go of is back for it. The count is the calling thread's,
-    // shared by the engines of the thread. 0 lifts the cap (the default).
+    // Caps the bytes that strings, octets, objects, arrays, dictionaries and compiled code may
+    // hold while this engine runs scripts. An allocation that would pass it fails as if memory
+    // had run out: the script gets ZORInsufficientMem (ZORStringAllocError for a string's text),
+    // which `try` catches, and the memory it lets go of is back for it. The count is the calling
+    // thread's, shared by the engines of the thread. 0 lifts the cap (the default).
     void SetMemoryLimit(int64_t bytes);
     int64_t MemoryLimit() const;
     // The bytes the engines of the calling thread hold now, as the cap counts them.

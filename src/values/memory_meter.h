@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
-// Octets, long texts, objects, array elements and member tables count the bytes they allocate
-// and free; string blocks are counted by the string heap's live count. The count is per thread,
-// as the heaps are: the engines of one thread share it. A cap applies while the engine charged on
-// this thread (see tZORRunLimits) has one; without a cap, checking for room is one test.
+// Octets, long texts, objects, array elements, member tables and compiled code count the bytes
+// they allocate and free; string blocks are counted by the string heap's live count. The count is
+// per thread, as the heaps are: the engines of one thread share it. A cap applies while the engine
+// charged on this thread (see tZORRunLimits) has one; without a cap, checking for room is one test.
 inline constinit thread_local int64_t ZORMeteredBytes = 0;
 inline constinit thread_local bool ZORMemoryCapped = false;
 

@@ -56,8 +56,8 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
         }
     }
     Compiled_ = tZORCompiledCode();
-    std::vector<int32_t>().swap(ExecutionCode_);
-    std::vector<tZORMemberCache>().swap(MemberCaches_);
+    tZORMeteredVector<int32_t>().swap(ExecutionCode_);
+    tZORMeteredVector<tZORMemberCache>().swap(MemberCaches_);
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
     block->RemoveContext(BlockEntry_);
@@ -65,7 +65,9 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
 }
 
 void tZORInterCodeContext::PrepareExecution() {
-    ExecutionCode_ = ZORBuildExecutionForm(Code(), CodeSize(), DataArea(), DataCount());
+    const std::vector<int32_t> form =
+        ZORBuildExecutionForm(Code(), CodeSize(), DataArea(), DataCount());
+    ExecutionCode_.assign(form.begin(), form.end());
     MemberCaches_.assign(Compiled_.Code.size(), tZORMemberCache{});
 }
 
@@ -86,7 +88,7 @@ const char16_t* tZORInterCodeContext::GetDisplayName() const {
 }
 
 int32_t tZORInterCodeContext::CodeToSourcePosition(int32_t codePosition) const {
-    const std::vector<tZORSourcePosition>& positions = Compiled_.SourcePositions;
+    const tZORMeteredVector<tZORSourcePosition>& positions = Compiled_.SourcePositions;
     if (positions.empty()) return -1;
     auto after = std::upper_bound(
         positions.begin(), positions.end(), codePosition,

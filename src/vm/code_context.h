@@ -3,6 +3,7 @@
 #pragma once
 
 #include "objects/custom_object.h"
+#include "values/memory_meter.h"
 #include "values/string_block.h"
 #include "vm/instruction_set.h"
 
@@ -39,10 +40,11 @@ struct tZORSourcePosition {
 };
 
 // What the builder hands over at commit: the finished code and everything a run needs of it.
+// Code, data area and positions count towards the memory cap.
 struct tZORCompiledCode {
-    std::vector<int32_t> Code;
-    std::vector<tZORVariant> DataArea;
-    std::vector<tZORSourcePosition> SourcePositions; // sorted by code position
+    tZORMeteredVector<int32_t> Code;
+    tZORMeteredVector<tZORVariant> DataArea;
+    tZORMeteredVector<tZORSourcePosition> SourcePositions; // sorted by code position
     // In a super-class getter: where the code of each super-class expression starts.
     std::vector<int32_t> SuperClassGetterPositions;
     int32_t MaxRegisterCount = 0;
@@ -176,8 +178,8 @@ private:
     void PrepareExecution();
 
     tZORCompiledCode Compiled_;
-    std::vector<int32_t> ExecutionCode_;
-    std::vector<tZORMemberCache> MemberCaches_;
+    tZORMeteredVector<int32_t> ExecutionCode_;
+    tZORMeteredVector<tZORMemberCache> MemberCaches_;
 
     // identity and links
     std::u16string Name_;

@@ -46,7 +46,8 @@ struct tGrowth {
     const tZORMessageEntry& Error;
 };
 
-// Each grows a local variable of a function without end.
+// Each grows a local variable of a function without end: a string, octets, an array, a
+// dictionary, a chain of objects, compiled functions.
 const tGrowth Growths[] = {
     {u"function grow() { var s = 'x'; for (;;) s += s; } grow();", ZORStringAllocError},
     {u"function grow() { var o = <% 41 42 %>; for (;;) o += o; } grow();", ZORInsufficientMem},
@@ -55,6 +56,11 @@ const tGrowth Growths[] = {
     {u"function grow() { var d = %[]; for (var i = 0; ; i++) d['key' + i] = i; } grow();",
      ZORInsufficientMem},
     {u"function grow() { var head; for (;;) { var o = %[]; o.next = head; head = o; } } grow();",
+     ZORInsufficientMem},
+    {u"function grow() { var fs = [];\n"
+     u"  for (var i = 0; ; i++) fs.add(('function(x) { var a = x * 2 + ' + i + '; return a; "
+     u"}')!);\n"
+     u"} grow();",
      ZORInsufficientMem},
 };
 
@@ -122,4 +128,15 @@ TEST_F(tMemoryLimitTest, RunningOutAtAnyAllocationEndsWithTheTableError) {
     }
     EXPECT_GT(ended, 0) << "the largest caps let the script end";
     EXPECT_EQ(IgnoredErrors, 0);
+}
+
+// Compiled code counts: a function of a thousand statements holds far more than its objects.
+TEST_F(tMemoryLimitTest, CompiledCodeCounts) {
+    std::u16string script = u"function big(a) {\n";
+    for (int i = 0; i < 1000; ++i)
+        script += u"  a = a * 3 + 1;\n";
+    script += u"  return a;\n}\n";
+    const int64_t before = tZOR::MemoryInUse();
+    Engine_.RunScript(script.c_str());
+    EXPECT_GT(tZOR::MemoryInUse() - before, 1000 * 32);
 }
