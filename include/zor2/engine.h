@@ -40,8 +40,8 @@ private:
 
 // Engines on one thread share values: an object made by one may be stored in another. An
 // engine is made, used and destroyed on one thread (only Interrupt may come from another).
-// Movable, not copyable: a moved-from engine holds nothing, and every operation on it but
-// destruction raises ZOREngineEnded.
+// Movable, not copyable: a moved-from engine holds nothing; Interrupt does nothing on it,
+// WasInterrupted answers false, and every other operation raises ZOREngineEnded.
 class tZOR {
 public:
     // A ready engine with its global object and the built-in classes registered.
