@@ -153,7 +153,7 @@ protected:
     // Whether invalidation calls the finalize method (on by default).
     void SetCallFinalize(bool on) { CallFinalize_ = on; }
     // What ZOR_CI_ADD_CLASS_NAME does.
-    void AddClassName(tZORStringRef name);
+    void AddClassName(const tZORStringRef& name);
     // Takes native data that the derived object owns itself out of its slot, before the data
     // goes with the derived object; the slot keeps its class id and holds nothing from then on.
     void ForgetNativeInstance(const iZORNativeInstance* data);

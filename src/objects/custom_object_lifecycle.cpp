@@ -200,12 +200,12 @@ void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
     }
 }
 
-void tZORCustomObject::AddClassName(tZORStringRef name) {
+void tZORCustomObject::AddClassName(const tZORStringRef& name) {
     if (ClassNameCount_ == 0) {
-        FirstClassName_ = std::move(name);
+        FirstClassName_ = name;
     } else {
         if (!LaterClassNames_) LaterClassNames_ = std::make_unique<std::vector<tZORStringRef>>();
-        LaterClassNames_->push_back(std::move(name));
+        LaterClassNames_->push_back(name);
     }
     ++ClassNameCount_;
 }
