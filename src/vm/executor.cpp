@@ -707,51 +707,53 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             CASE(CallD) {
+                // Up to ZORLocalArgumentCount argument registers; every other list is longer or
+                // negative and takes the general path.
+                constexpr int32_t countWord = ZORCallCountWord(opCallD);
+                const int32_t count = ip[countWord];
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
-                const tZORInstructionView call = ZORViewCallInstruction<opCallD>(ip);
-                const int32_t count = call.Count;
-                if (call.Arguments == tZORArgumentList::Registers &&
-                    count <= ZORLocalArgumentCount && FastMember(R(2), K(3), target, name)) {
+                if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount &&
+                    FastMember(R(2), K(3), target, name)) {
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     tZORCallRecord* const here = A;
                     const tScriptCallee callee =
                         FindScriptMethod(*here, ip, *target, here->Self, name);
                     if (callee.Function)
-                        CALL_SCRIPT(callee, nullptr, ip + call.FirstOperand, count, into,
-                                    ip + call.Length);
+                        CALL_SCRIPT(callee, nullptr, ip + countWord + 1, count, into,
+                                    ip + countWord + 1 + count);
                     tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
-                        callArgs[i] = &R(call.FirstOperand + i);
+                        callArgs[i] = &R(countWord + 1 + i);
                     const tZORResult answer = ZORForTarget(
-                        *A, ip, *target, A->Self,
+                        *here, ip, *target, here->Self,
                         [name, into, count, &callArgs](iZORDispatch2* object, iZORDispatch2* chosen,
                                                        tZORMemberCache& cache) {
                             return CallNamedMember(object, chosen, cache, name, into, count,
                                                    callArgs);
                         });
                     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                    NEXT(call.Length);
+                    NEXT(countWord + 1 + count);
                 }
                 ZORRunCallInstruction(*A, ip);
-                NEXT(call.Length);
+                NEXT(ZORInstructionLength(ip));
             }
             CASE(Call) {
-                const tZORInstructionView call = ZORViewCallInstruction<opCall>(ip);
+                constexpr int32_t countWord = ZORCallCountWord(opCall);
+                const int32_t count = ip[countWord];
                 tZORCallRecord* const here = A;
                 const tScriptCallee callee = FindScriptFunction(R(2), here->Self);
                 if (callee.Function) {
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
-                    if (call.Arguments == tZORArgumentList::PassThrough)
+                    if (count == ZORArgumentsPassThrough)
                         CALL_SCRIPT(callee, here->Arguments(), nullptr, here->Argc, into,
-                                    ip + call.Length);
-                    if (call.Arguments == tZORArgumentList::Registers &&
-                        call.Count <= ZORLocalArgumentCount)
-                        CALL_SCRIPT(callee, nullptr, ip + call.FirstOperand, call.Count, into,
-                                    ip + call.Length);
+                                    ip + countWord + 1);
+                    if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount)
+                        CALL_SCRIPT(callee, nullptr, ip + countWord + 1, count, into,
+                                    ip + countWord + 1 + count);
                 }
                 ZORRunCallInstruction(*A, ip);
-                NEXT(call.Length);
+                NEXT(ZORInstructionLength(ip));
             }
             CASE(CallI) CASE(New) {
                 ZORRunCallInstruction(*A, ip);

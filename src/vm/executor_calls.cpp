@@ -19,8 +19,8 @@ class tArgumentList {
 public:
     static constexpr int32_t LocalCapacity = ZORLocalArgumentCount;
 
-    // countWord points at the instruction's count word.
-    tArgumentList(const tZORActivation& activation, const int32_t* countWord);
+    // ip points at the call instruction.
+    tArgumentList(const tZORActivation& activation, const int32_t* ip);
     tArgumentList(const tArgumentList&) = delete;
     tArgumentList& operator=(const tArgumentList&) = delete;
 
@@ -42,18 +42,21 @@ private:
     std::vector<tZORVariant> Elements_;
 };
 
-tArgumentList::tArgumentList(const tZORActivation& a, const int32_t* countWord) {
-    const int32_t count = countWord[0];
-    if (count == ZORArgumentsPassThrough) {
+tArgumentList::tArgumentList(const tZORActivation& a, const int32_t* ip) {
+    const tZORInstructionView view = ZORViewInstruction(ip, INT32_MAX, 0);
+    switch (view.Arguments) {
+    case tZORArgumentList::PassThrough:
         Pointers_ = a.Arguments();
         Count_ = a.Argc;
-    } else if (count == ZORArgumentsExpanded) {
-        Expand(a, countWord + 2, countWord[1]);
-    } else {
-        Pointers_ = Room(count);
-        Count_ = count;
-        for (int32_t i = 0; i < count; ++i)
-            Pointers_[i] = &a.Register(countWord[1 + i]);
+        break;
+    case tZORArgumentList::Expanded: Expand(a, ip + view.FirstOperand, view.Count); break;
+    case tZORArgumentList::Registers:
+        Pointers_ = Room(view.Count);
+        Count_ = view.Count;
+        for (int32_t i = 0; i < view.Count; ++i)
+            Pointers_[i] = &a.Register(ip[view.FirstOperand + i]);
+        break;
+    case tZORArgumentList::None: ZOR_UNREACHABLE(); // committed calls have a valid list
     }
 }
 
@@ -96,7 +99,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
 
 void Call(const tZORActivation& a, const int32_t* ip) {
     const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
-    tArgumentList args(a, ip + 3);
+    tArgumentList args(a, ip);
     ZORThrowFromResult(callee.Object->FuncCall(0, nullptr, nullptr, a.ResultPlace(ip[1]),
                                                args.Count(), args.Pointers(), callee.This),
                        u"");
@@ -104,7 +107,7 @@ void Call(const tZORActivation& a, const int32_t* ip) {
 
 void New(const tZORActivation& a, const int32_t* ip) {
     const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
-    tArgumentList args(a, ip + 3);
+    tArgumentList args(a, ip);
     iZORDispatch2* created = nullptr;
     ZORThrowFromResult(callee.Object->CreateInstance(0, nullptr, nullptr, &created, args.Count(),
                                                      args.Pointers(), callee.This),
@@ -118,7 +121,7 @@ void New(const tZORActivation& a, const int32_t* ip) {
 void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& keyValue,
                 const tZORMemberKey& key) {
     const tZORVariant& target = a.Register(ip[2]);
-    tArgumentList args(a, ip + 4);
+    tArgumentList args(a, ip);
     tZORVariant* result = a.ResultPlace(ip[1]);
     if (target.IsString() || target.IsOctet()) {
         // A named key's text is passed as it is: no string is made for it on each call.

@@ -146,37 +146,12 @@ struct tZORInstructionView {
     int32_t FirstOperand = 0; // calls: the offset of the first register or pair
 };
 
-namespace zor_detail {
-inline constexpr bool IsCallLayout(tZOROperandLayout layout) {
-    return layout == tZOROperandLayout::Call || layout == tZOROperandLayout::CallD ||
-           layout == tZOROperandLayout::CallI;
+// The count word of call instructions of an opcode (its offset from the opcode word): the
+// number of argument registers that follow it, or ZORArgumentsPassThrough, or
+// ZORArgumentsExpanded.
+inline constexpr int32_t ZORCallCountWord(int32_t opcode) {
+    return zor_detail::ZOROpcodes.Entries[opcode].Words - 1;
 }
-// Completes the view of the call instruction at `call`, whose fixed part is `words` words (the
-// count word last) and fits into the `left` words from `call` on.
-inline void ViewArguments(const int32_t* call, int32_t words, int64_t left,
-                          tZORInstructionView& view) {
-    view.CountWord = words - 1;
-    const int32_t count = call[view.CountWord];
-    int64_t length = words;
-    if (count >= 0) {
-        view.Arguments = tZORArgumentList::Registers;
-        view.Count = count;
-        view.FirstOperand = words;
-        length += count;
-    } else if (count == ZORArgumentsPassThrough) {
-        view.Arguments = tZORArgumentList::PassThrough;
-    } else if (count == ZORArgumentsExpanded) {
-        if (words >= left || call[words] < 0) return;
-        view.Arguments = tZORArgumentList::Expanded;
-        view.Count = call[words];
-        view.FirstOperand = words + 1;
-        length += 1 + 2 * static_cast<int64_t>(view.Count);
-    } else {
-        return;
-    }
-    if (length <= left) view.Length = static_cast<int32_t>(length);
-}
-} // namespace zor_detail
 
 // Decodes the instruction at code[position] of code `size` words long.
 inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size, int32_t position) {
@@ -186,21 +161,33 @@ inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size,
     const int64_t left = size - position;
     if (info.Words > left) return view;
     view.Layout = info.Layout;
-    if (!zor_detail::IsCallLayout(info.Layout)) {
+    const bool isCall = info.Layout == tZOROperandLayout::Call ||
+                        info.Layout == tZOROperandLayout::CallD ||
+                        info.Layout == tZOROperandLayout::CallI;
+    if (!isCall) {
         view.Length = info.Words;
         return view;
     }
-    zor_detail::ViewArguments(code + position, info.Words, left, view);
-    return view;
-}
-
-// Decodes a call instruction of committed code whose opcode is known to be `opcode`.
-template <int32_t opcode> inline tZORInstructionView ZORViewCallInstruction(const int32_t* ip) {
-    constexpr tZOROpcodeInfo info = zor_detail::ZOROpcodes.Entries[opcode];
-    static_assert(zor_detail::IsCallLayout(info.Layout), "a call opcode");
-    tZORInstructionView view;
-    view.Layout = info.Layout;
-    zor_detail::ViewArguments(ip, info.Words, INT64_MAX, view);
+    view.CountWord = ZORCallCountWord(code[position]);
+    const int32_t count = code[position + view.CountWord];
+    int64_t length = info.Words;
+    if (count >= 0) {
+        view.Arguments = tZORArgumentList::Registers;
+        view.Count = count;
+        view.FirstOperand = info.Words;
+        length += count;
+    } else if (count == ZORArgumentsPassThrough) {
+        view.Arguments = tZORArgumentList::PassThrough;
+    } else if (count == ZORArgumentsExpanded) {
+        if (info.Words >= left || code[position + info.Words] < 0) return view;
+        view.Arguments = tZORArgumentList::Expanded;
+        view.Count = code[position + info.Words];
+        view.FirstOperand = info.Words + 1;
+        length += 1 + 2 * static_cast<int64_t>(view.Count);
+    } else {
+        return view;
+    }
+    if (length <= left) view.Length = static_cast<int32_t>(length);
     return view;
 }
 
