@@ -26,14 +26,14 @@ struct tSelfSignature<M> {
 
 // Runs a member with the instance and the converted arguments.
 template <class T, class R, class S, class... A, class M>
-tZORResult InvokeOn(tZORSignature<R, S, A...>, M& member, T& self, tZORVariant* result,
-                    int32_t numparams, const tZORVariant* const* param) {
+tZORResult InvokeOn(tZORSignature<R, S, A...>, M& member, T& self, iZORDispatch2* resultclass,
+                    tZORVariant* result, int32_t numparams, const tZORVariant* const* param) {
     static_assert(std::is_reference_v<S> && std::is_base_of_v<tStored<S>, T>,
                   "a member's first parameter is the instance, T& or const T&");
     auto call = [&](auto&... arguments) -> decltype(auto) {
         return std::invoke(member, self, arguments...);
     };
-    return Invoke(tZORSignature<R, A...>{}, call, result, numparams, param);
+    return Invoke(tZORSignature<R, A...>{}, call, resultclass, result, numparams, param);
 }
 
 // The type of a field, const when the field is.
@@ -58,8 +58,8 @@ public:
     explicit tZORClassBuilder(const char16_t* classname)
         : ClassName_(classname), Definition_(classname) {
         ZORBindDetail::BoundClassID<T>.store(ClassID(), std::memory_order_relaxed);
-        Definition_.InstanceData([]() -> iZORNativeInstance* {
-            auto* data = new tData;
+        Definition_.InstanceData([](iZORDispatch2* classobject) -> iZORNativeInstance* {
+            auto* data = new tData(classobject);
             if constexpr (std::is_default_constructible_v<T>) data->Object = std::make_shared<T>();
             return data;
         });
@@ -68,7 +68,9 @@ public:
     // The constructor, named like the class: `new Counter(5)` makes T(5) from the arguments
     // converted to A...
     template <class... A> tZORClassBuilder& Constructor() {
-        Definition_.InstanceData([]() -> iZORNativeInstance* { return new tData; });
+        Definition_.InstanceData([](iZORDispatch2* classobject) -> iZORNativeInstance* {
+            return new tData(classobject);
+        });
         Definition_.Constructor([id = ClassID()](tZORVariant* result, int32_t numparams,
                                                  tZORVariant** param, iZORDispatch2* objthis) {
             tData* data = ZORBindDetail::InstanceDataIn<T>(objthis, id);
@@ -76,8 +78,8 @@ public:
             auto make = [data](auto&... arguments) {
                 data->Object = std::make_shared<T>(arguments...);
             };
-            return ZORBindDetail::Invoke(tZORSignature<void, A...>{}, make, result, numparams,
-                                         param);
+            return ZORBindDetail::Invoke(tZORSignature<void, A...>{}, make, nullptr, result,
+                                         numparams, param);
         });
         return *this;
     }
@@ -88,9 +90,10 @@ public:
         Definition_.Method(name, [id = ClassID(), method = std::move(method)](
                                      tZORVariant* result, int32_t numparams, tZORVariant** param,
                                      iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
-            if (!self) return ZOR_ERR_WRONG_CONTEXT;
-            return ZORBindDetail::InvokeOn(tSignature{}, method, *self, result, numparams, param);
+            const tSelf self = SelfIn(objthis, id);
+            if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
+            return ZORBindDetail::InvokeOn(tSignature{}, method, *self.Object, self.Class.Get(),
+                                           result, numparams, param);
         });
         return *this;
     }
@@ -146,22 +149,36 @@ public:
 private:
     using tData = ZORBindDetail::tInstanceData<T>;
 
+    // An instance's T and class object, held for a member's call; no T when the object holds
+    // none for this class.
+    struct tSelf {
+        std::shared_ptr<T> Object;
+        tZORObjectRef<> Class;
+    };
+    static tSelf SelfIn(iZORDispatch2* objthis, int32_t id) {
+        tData* data = ZORBindDetail::InstanceDataIn<T>(objthis, id);
+        if (!data) return {};
+        return {data->Object, data->Class};
+    }
+
     template <class G> tZORNativeGetter Getter(G getter) const {
         using tSignature = typename ZORBindDetail::tSelfSignature<G>::Type;
         return [id = ClassID(), getter = std::move(getter)](tZORVariant* result,
                                                             iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
-            if (!self) return ZOR_ERR_WRONG_CONTEXT;
-            return ZORBindDetail::InvokeOn(tSignature{}, getter, *self, result, 0, nullptr);
+            const tSelf self = SelfIn(objthis, id);
+            if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
+            return ZORBindDetail::InvokeOn(tSignature{}, getter, *self.Object, self.Class.Get(),
+                                           result, 0, nullptr);
         };
     }
     template <class S> tZORNativeSetter Setter(S setter) const {
         using tSignature = typename ZORBindDetail::tSelfSignature<S>::Type;
         return [id = ClassID(), setter = std::move(setter)](const tZORVariant* value,
                                                             iZORDispatch2* objthis) mutable {
-            const std::shared_ptr<T> self = ZORBindDetail::InstanceIn<T>(objthis, id);
-            if (!self) return ZOR_ERR_WRONG_CONTEXT;
-            return ZORBindDetail::InvokeOn(tSignature{}, setter, *self, nullptr, 1, &value);
+            const tSelf self = SelfIn(objthis, id);
+            if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
+            return ZORBindDetail::InvokeOn(tSignature{}, setter, *self.Object, nullptr, nullptr, 1,
+                                           &value);
         };
     }
 

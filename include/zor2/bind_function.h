@@ -96,11 +96,15 @@ tHeld<A> Argument(int32_t numparams, const tZORVariant* const* param, int32_t i)
         return ZORConvert<tStored<A>>(value);
 }
 
+template <class R, class... A> constexpr bool AnswersInstance(tZORSignature<R, A...>) {
+    return IsInstanceResult<tStored<R>>;
+}
+
 // Counts and converts the arguments (left to right), calls `call` with them and stores what it
-// answers into the result.
+// answers into the result (a new T as an instance of `resultclass`).
 template <class R, class... A, class F>
-tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t numparams,
-                  const tZORVariant* const* param) {
+tZORResult Invoke(tZORSignature<R, A...>, F& call, iZORDispatch2* resultclass, tZORVariant* result,
+                  int32_t numparams, const tZORVariant* const* param) {
     static_assert((IsAcceptedParameter<A> && ...),
                   "parameters are values, const references or references to instances");
     if (numparams < RequiredCount<A...>() || numparams > static_cast<int32_t>(sizeof...(A)))
@@ -113,7 +117,7 @@ tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t 
             std::apply(unwrapped, arguments);
         } else {
             const auto& value = std::apply(unwrapped, arguments);
-            if (result) *result = ZORMakeValue(value);
+            if (result) *result = ResultValue(value, resultclass);
         }
         return ZOR_OK;
     }
@@ -125,15 +129,17 @@ tZORResult Invoke(tZORSignature<R, A...>, F& call, tZORVariant* result, int32_t 
 // A native function running a callable with typed parameters: values, or const references, of
 // any type tZORValueTraits converts, and references to the C++ objects instances of built
 // classes hold (an object holding none answers ZORInvalidParam); std::optional ones at the end
-// may be left out. A call with
-// fewer or more arguments answers ZOR_ERR_ARG_COUNT, an argument that does not convert raises
-// the conversion error, as built-in functions do. The result is made by ZORMakeValue (void
-// gives void). The callable is kept in the function and may carry state.
+// may be left out. A call with fewer or more arguments answers ZOR_ERR_ARG_COUNT, an argument
+// that does not convert raises the conversion error, as built-in functions do. The result is
+// made by ZORMakeValue (void gives void). The callable is kept in the function and may carry
+// state.
 template <class F> [[nodiscard]] tZORNativeFunction ZORTypedFunction(F function) {
     using tSignature = typename ZORBindDetail::tFunctionSignature<F>::Type;
+    static_assert(!ZORBindDetail::AnswersInstance(tSignature{}),
+                  "only a built class's methods and properties answer its instances");
     return [function = std::move(function)](tZORVariant* result, int32_t numparams,
                                             tZORVariant** param, iZORDispatch2*) mutable {
-        return ZORBindDetail::Invoke(tSignature{}, function, result, numparams, param);
+        return ZORBindDetail::Invoke(tSignature{}, function, nullptr, result, numparams, param);
     };
 }
 

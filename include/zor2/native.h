@@ -71,8 +71,10 @@ public:
 
     int32_t ClassID() const { return ClassID_; }
 
-    // The native data of each new instance (none when not given).
-    tZORNativeClassDefinition& InstanceData(std::function<iZORNativeInstance*()> make);
+    // The native data of each new instance (none when not given), made with the class object
+    // the instance is made by.
+    tZORNativeClassDefinition&
+    InstanceData(std::function<iZORNativeInstance*(iZORDispatch2* classobject)> make);
     // The constructor member, named like the class.
     tZORNativeClassDefinition& Constructor(tZORNativeFunction function, uint32_t flags = 0);
     // A method refuses a call without a this-context (ZOR_ERR_WRONG_CONTEXT).

@@ -16,7 +16,7 @@ struct tZORNativeClassMembers {
         uint32_t Flags;
     };
     std::u16string ClassName;
-    std::function<iZORNativeInstance*()> MakeInstanceData;
+    std::function<iZORNativeInstance*(iZORDispatch2*)> MakeInstanceData;
     std::vector<tMember> Members;
 };
 
@@ -39,11 +39,11 @@ public:
         }
     }
     iZORNativeInstance* MakeNativeInstance() override {
-        return MakeInstanceData_ ? MakeInstanceData_() : nullptr;
+        return MakeInstanceData_ ? MakeInstanceData_(this) : nullptr;
     }
 
 private:
-    std::function<iZORNativeInstance*()> MakeInstanceData_;
+    std::function<iZORNativeInstance*(iZORDispatch2*)> MakeInstanceData_;
 };
 
 } // namespace
@@ -60,8 +60,8 @@ tZORNativeClassDefinition::tZORNativeClassDefinition(const char16_t* classname)
 
 tZORNativeClassDefinition::~tZORNativeClassDefinition() = default;
 
-tZORNativeClassDefinition&
-tZORNativeClassDefinition::InstanceData(std::function<iZORNativeInstance*()> make) {
+tZORNativeClassDefinition& tZORNativeClassDefinition::InstanceData(
+    std::function<iZORNativeInstance*(iZORDispatch2* classobject)> make) {
     Members_->MakeInstanceData = std::move(make);
     return *this;
 }

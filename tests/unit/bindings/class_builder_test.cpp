@@ -74,6 +74,10 @@ protected:
         point.Property(u"x", &tPoint::X).Property(u"y", &tPoint::Y);
         point.Property(u"dimensions", &tPoint::Dimensions);
         point.Method(u"length", [](const tPoint& p) { return p.X + p.Y; });
+        point.Method(u"plus", [](const tPoint& a, const tPoint& b) {
+            return tPoint{a.X + b.X, a.Y + b.Y};
+        });
+        point.Property(u"swapped", [](const tPoint& p) { return tPoint{p.Y, p.X}; });
         point.Define(*Engine);
     }
 
@@ -124,6 +128,15 @@ TEST_F(ClassBuilder, InstancesPassedAsArgumentsReachTheirCppObjects) {
     EXPECT_EQ(ScriptErrorOf(u"owner(null);"), Message(ZORInvalidParam));
     EXPECT_EQ(ScriptErrorOf(u"owner('ann');"),
               Message(ZORVariantConvertErrorToObject, {u"(string)\"ann\""}));
+}
+
+TEST_F(ClassBuilder, MembersAnsweringTheirClassMakeNewInstances) {
+    Run(u"var p = new Point(), r = new Point(); p.x = 1; p.y = 2; r.x = 10; r.y = 20; "
+        u"var q = p.plus(r).swapped;");
+    EXPECT_EQ(Evaluate(u"q.x + ',' + q.y + ',' + (q instanceof 'Point') + ',' + q.length()"),
+              "22,11,1,33");
+    Run(u"q.x = 0;");
+    EXPECT_EQ(Evaluate(u"p.plus(q).x + ',' + p.plus(q).y"), "1,13"); // each an instance of its own
 }
 
 TEST_F(ClassBuilder, ScriptClassesExtendABuiltClass) {

@@ -24,7 +24,7 @@ protected:
         Engine = std::make_unique<tZOR>();
         tZORNativeClassDefinition box(u"Box");
         const int32_t id = box.ClassID();
-        box.InstanceData([] { return new tBoxData; });
+        box.InstanceData([](iZORDispatch2*) { return new tBoxData; });
         box.Constructor([id](tZORVariant*, int32_t n, tZORVariant** p, iZORDispatch2* obj) {
             tBoxData* data;
             tZORResult made = ZORConstructNativeInstance(id, n, p, obj, data);
