@@ -1,5 +1,6 @@
 // An engine's memory cap: passing it is an out-of-memory error; the engine goes on afterwards.
 #include "engine_test_support.h"
+#include "support/allocation_limit.h"
 
 #include <zor2/exceptions.h>
 #include <zor2/ignored_errors.h>
@@ -64,6 +65,45 @@ const tGrowth Growths[] = {
      ZORInsufficientMem},
 };
 
+// A script that compiles a class, makes objects, arrays, a dictionary and a long text, sorts by
+// an evaluated comparator and copies the dictionary into an array.
+const char16_t* const MixedScript =
+    u"class Point { var x, y; function Point(a, b) { x = a; y = b; }\n"
+    u"  function sum() { return x + y; } }\n"
+    u"var points = [], names = %[], text = '';\n"
+    u"for (var i = 0; i < 300; i++) {\n"
+    u"  points.add(new Point(i, i * 2));\n"
+    u"  names['name ' + i] = points[i];\n"
+    u"  text += 'point ' + i + ';';\n"
+    u"}\n"
+    u"try { 'points.sort(function(a, b) { return a.x > b.x; })'!; }\n"
+    u"catch (e) { text = e.message; }\n"
+    u"var saved = []; saved.assign(names);\n";
+
+// Runs MixedScript in `engine` while `limit` lasts, for every step of limits from `first` up to
+// `first + span`: each run ends or raises the table's out-of-memory error (as a compile error
+// too); afterwards, without the limit, its variables go. Answers how many runs ended.
+template <class F> int RunWithEveryLimit(tZOR& engine, int64_t first, int64_t span, F&& limit) {
+    int ended = 0;
+    engine.RunScript(u"var points, names, text, saved;");
+    for (int64_t bytes = first; bytes < first + span; bytes += 1024) {
+        std::string error;
+        try {
+            const auto limited = limit(bytes);
+            engine.RunScript(MixedScript);
+        } catch (const eZORError& e) {
+            error = ZOREncodeUtf8(e.GetMessageText().Text());
+        }
+        if (error.empty())
+            ++ended;
+        else
+            EXPECT_TRUE(error == Text(ZORInsufficientMem) || error == Text(ZORStringAllocError))
+                << error << " at a limit of " << bytes << " bytes";
+        engine.RunScript(u"points = names = text = saved = void;");
+    }
+    return ended;
+}
+
 } // namespace
 
 // Each growth ends with the error at the cap. Its memory is back once the function's variables
@@ -96,37 +136,33 @@ TEST_F(tMemoryLimitTest, TheCapIsTheRunningEnginesAndCanBeLifted) {
     EXPECT_EQ(ErrorOf(grow), "");
 }
 
-// Out of memory at any allocation of compiling and running a script, for caps from just above
-// what the engine holds up: every run either ends or raises the table's error (as a compile
-// error too), no release fails for want of memory, and (under the sanitizers) nothing leaks.
-TEST_F(tMemoryLimitTest, RunningOutAtAnyAllocationEndsWithTheTableError) {
-    const char16_t* const script =
-        u"class Point { var x, y; function Point(a, b) { x = a; y = b; }\n"
-        u"  function sum() { return x + y; } }\n"
-        u"var points = [], names = %[], text = '';\n"
-        u"for (var i = 0; i < 300; i++) {\n"
-        u"  points.add(new Point(i, i * 2));\n"
-        u"  names['name ' + i] = points[i];\n"
-        u"  text += 'point ' + i + ';';\n"
-        u"}\n"
-        u"try { 'points.sort(function(a, b) { return a.x > b.x; })'!; }\n"
-        u"catch (e) { text = e.message; }\n"
-        u"var saved = []; saved.assign(names);\n";
-    Engine_.RunScript(u"var points, names, text, saved;");
+// Out of memory at any allocation the cap counts, compiling and running a script, for caps from
+// just above what the engine holds up; no release fails for want of memory, and (under the
+// sanitizers) nothing leaks.
+TEST_F(tMemoryLimitTest, RunningOutAtAnyCountedAllocationEndsWithTheTableError) {
+    struct tCapScope {
+        tZOR& Engine;
+        ~tCapScope() { Engine.SetMemoryLimit(0); }
+    };
     const int64_t base = tZOR::MemoryInUse();
-    int ended = 0;
-    for (int64_t cap = base + 1024; cap < base + 512 * 1024; cap += 1024) {
-        Engine_.SetMemoryLimit(cap);
-        const std::string error = ErrorOf(script);
-        if (error.empty())
-            ++ended;
-        else
-            EXPECT_TRUE(error == Text(ZORInsufficientMem) || error == Text(ZORStringAllocError))
-                << error << " at a cap of " << cap - base << " bytes more";
-        Engine_.SetMemoryLimit(0);
-        Engine_.RunScript(u"points = names = text = saved = void;");
-    }
-    EXPECT_GT(ended, 0) << "the largest caps let the script end";
+    EXPECT_GT(RunWithEveryLimit(Engine_, base + 1024, 512 * 1024,
+                                [&](int64_t cap) {
+                                    Engine_.SetMemoryLimit(cap);
+                                    return tCapScope{Engine_};
+                                }),
+              0)
+        << "the largest caps let the script end";
+    EXPECT_EQ(IgnoredErrors, 0);
+}
+
+// The same with operator new itself failing (the unit tests' allocation limit), which reaches
+// the allocations the cap does not count too.
+TEST_F(tMemoryLimitTest, RunningOutOfOperatorNewAnywhereEndsWithTheTableError) {
+    EXPECT_GT(RunWithEveryLimit(
+                  Engine_, 0, 512 * 1024,
+                  [](int64_t bytes) { return tAllocationLimit(static_cast<size_t>(bytes)); }),
+              0)
+        << "the largest limits let the script end";
     EXPECT_EQ(IgnoredErrors, 0);
 }
 
