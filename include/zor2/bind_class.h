@@ -51,8 +51,10 @@ template <class C, class R> struct tFieldType<R C::*> { using Type = R; };
 // used on an object that holds no T of this class (another class's instance, a script subclass
 // whose constructor did not call the native one, an invalidated instance) answer
 // ZOR_ERR_WRONG_CONTEXT; arguments are counted and converted as ZORTypedFunction does, and a
-// parameter `T&` or `const T&` takes another instance's T. Script classes may extend the class.
-// A C++ class is built under one class name: arguments find their T by the latest builder's.
+// parameter `T&` or `const T&` takes another instance's T. A method or getter answering a T
+// gives the script a new instance of the class holding it (its constructor does not run).
+// Script classes may extend the class. A C++ class is built under one class name: arguments
+// find their T by the latest builder's.
 template <class T> class tZORClassBuilder {
 public:
     explicit tZORClassBuilder(const char16_t* classname)
