@@ -123,6 +123,20 @@ tZORObjectRef<> tZORDictionaryClass::MakeInstanceObject() {
     return tZORObjectRef<>::Adopt(new tZORDictionaryObject);
 }
 
+tZORResult tZORDictionaryClass::CreateInstance(uint32_t flags, const char16_t* membername,
+                                               uint32_t* hint, iZORDispatch2** result,
+                                               int32_t numparams, tZORVariant** param,
+                                               iZORDispatch2* objthis) {
+    const auto* members = numparams == 0 ? MembersForDirectInstance() : nullptr;
+    if (members && (*members)->Size() == 0) {
+        auto dictionary = tZORObjectRef<>::Adopt(new tZORDictionaryObject(ClassName()));
+        if (result) *result = dictionary.Detach();
+        return ZOR_OK;
+    }
+    return tZORSharedMembersClass::CreateInstance(flags, membername, hint, result, numparams, param,
+                                                  objthis);
+}
+
 tZORObjectRef<> NewDictionaryObject() {
     // Made on first use on each thread and kept until the thread ends.
     thread_local const tZORObjectRef<> dictionaryclass =

@@ -13,4 +13,10 @@ public:
 
     iZORNativeInstance* MakeNativeInstance() override;
     tZORObjectRef<> MakeInstanceObject() override;
+
+    // As a native class's; without arguments, while no instance member is to be copied and the
+    // constructor is the registered one, the dictionary is made directly.
+    tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
+                              iZORDispatch2** result, int32_t numparams, tZORVariant** param,
+                              iZORDispatch2* objthis) override;
 };

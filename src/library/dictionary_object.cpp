@@ -2,6 +2,8 @@
 // data that marks an object as a dictionary.
 #include "library/dictionary_object.h"
 
+#include "library/dictionary.h"
+
 #include <zor2/exceptions.h>
 
 #include "values/text_format.h"
@@ -31,6 +33,18 @@ tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**, iZORDis
 
 tZORDictionaryObject::tZORDictionaryObject() : tZORCustomObject(3) {
     SetCallFinalize(false);
+}
+
+tZORDictionaryObject::tZORDictionaryObject(const tZORStringRef& className)
+    : tZORDictionaryObject() {
+    AddClassName(className);
+    iZORNativeInstance* data = &InlineData_;
+    (void)tZORCustomObject::NativeInstanceAccess(ZOR_NI_REGISTER, DictionaryClassID(), &data);
+    (void)InlineData_.Construct(0, nullptr, this);
+}
+
+tZORDictionaryObject::~tZORDictionaryObject() {
+    ForgetNativeInstance(&InlineData_);
 }
 
 tZORResult tZORDictionaryObject::MemberGet(uint32_t flags, const char16_t* membername,

@@ -29,6 +29,10 @@ private:
 class tZORDictionaryObject : public tZORCustomObject {
 public:
     tZORDictionaryObject();
+    // A dictionary as `new` of the class named `className` sets one up when there is nothing
+    // to copy in: with the class name and its native data kept inside the object.
+    explicit tZORDictionaryObject(const tZORStringRef& className);
+    ~tZORDictionaryObject() override;
 
     tZORResult MemberGet(uint32_t flags, const char16_t* membername, uint32_t* hint,
                          tZORVariant* result, iZORDispatch2* objthis) override;
@@ -50,6 +54,14 @@ public:
                    ? static_cast<tZORDictionaryObject*>(object)
                    : nullptr;
     }
+
+private:
+    // Native data kept inside the object; the object, not the slot, owns it.
+    class tInlineData : public tZORDictionaryNI {
+    public:
+        void Destruct() override {}
+    };
+    tInlineData InlineData_; // registered only by the class-name constructor
 };
 
 // The name block of a key given as a value: a string, or void for the null name. Any other
