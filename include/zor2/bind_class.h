@@ -92,7 +92,7 @@ public:
         Definition_.Method(name, [id = ClassID(), method = std::move(method)](
                                      tZORVariant* result, int32_t numparams, tZORVariant** param,
                                      iZORDispatch2* objthis) mutable {
-            const tSelf self = SelfIn(objthis, id);
+            const tSelf self = SelfIn<tSignature>(objthis, id);
             if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, method, *self.Object, self.Class.Get(),
                                            result, numparams, param);
@@ -151,23 +151,26 @@ public:
 private:
     using tData = ZORBindDetail::tInstanceData<T>;
 
-    // An instance's T and class object, held for a member's call; no T when the object holds
-    // none for this class.
+    // An instance's T and, for a member of signature tSignature answering a T, its class
+    // object, held for the member's call; no T when the object holds none for this class.
     struct tSelf {
         std::shared_ptr<T> Object;
         tZORObjectRef<> Class;
     };
-    static tSelf SelfIn(iZORDispatch2* objthis, int32_t id) {
+    template <class tSignature> static tSelf SelfIn(iZORDispatch2* objthis, int32_t id) {
         tData* data = ZORBindDetail::InstanceDataIn<T>(objthis, id);
         if (!data) return {};
-        return {data->Object, data->Class};
+        if constexpr (ZORBindDetail::AnswersInstance(tSignature{}))
+            return {data->Object, data->Class};
+        else
+            return {data->Object, {}};
     }
 
     template <class G> tZORNativeGetter Getter(G getter) const {
         using tSignature = typename ZORBindDetail::tSelfSignature<G>::Type;
         return [id = ClassID(), getter = std::move(getter)](tZORVariant* result,
                                                             iZORDispatch2* objthis) mutable {
-            const tSelf self = SelfIn(objthis, id);
+            const tSelf self = SelfIn<tSignature>(objthis, id);
             if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, getter, *self.Object, self.Class.Get(),
                                            result, 0, nullptr);
@@ -177,7 +180,7 @@ private:
         using tSignature = typename ZORBindDetail::tSelfSignature<S>::Type;
         return [id = ClassID(), setter = std::move(setter)](const tZORVariant* value,
                                                             iZORDispatch2* objthis) mutable {
-            const tSelf self = SelfIn(objthis, id);
+            const tSelf self = SelfIn<tSignature>(objthis, id);
             if (!self.Object) return ZOR_ERR_WRONG_CONTEXT;
             return ZORBindDetail::InvokeOn(tSignature{}, setter, *self.Object, nullptr, nullptr, 1,
                                            &value);
