@@ -1,0 +1,6 @@
+zor2 --memory-limit=1048576 memory_limit_sizes.zor 2>/dev/null; echo "1048576 bytes: status $?"
+zor2 --memory-limit=1m memory_limit_sizes.zor 2>/dev/null; echo "1m: status $?"
+zor2 --memory-limit=16384K memory_limit_sizes.zor; echo "16384K: status $?"
+zor2 --memory-limit=16M memory_limit_sizes.zor; echo "16M: status $?"
+zor2 --memory-limit=1G memory_limit_sizes.zor; echo "1G: status $?"
+zor2 memory_limit_sizes.zor; echo "no limit: status $?"
