@@ -136,7 +136,12 @@ tZORCodeNode* tZORCodeBuilder::MakeNode(int32_t kind, tZORCodeNode* a, tZORCodeN
         tZORCodeNode* folded = MakeConstant(tZORVariant());
         folded->Value() = std::move(a->Value());
         a->Value().Clear();
-        ZORFoldConstant(kind, folded->Value(), b ? &b->Value() : nullptr);
+        try {
+            ZORFoldConstant(kind, folded->Value(), b ? &b->Value() : nullptr);
+        } catch (const eZORVariantError& error) {
+            // The text does not compile: the error names the folded expression's place.
+            ZORThrowCompileError(error.Message, Block_, folded->Position(), error.Identifier);
+        }
         if (b) b->Value().Clear();
         return folded;
     }
