@@ -41,20 +41,16 @@ bool IsLogical(int32_t kind) {
     return kind == tkLogicalOr || kind == tkLogicalAnd;
 }
 
-// One-operand opcode applied in place.
+// One-operand opcode applied in place: the value operators of the table, and the object
+// operations "isvalid" and "invalidate".
 int32_t UnaryOpcode(int32_t kind) {
     switch (kind) {
-    case tkBitNot: return opBnot;
-    case tkSharp: return opAsc;
-    case tkDollar: return opChr;
+#define ZOR_UNARY_CASE(operatorKind, Name, function, inPlaceKind)                                  \
+    case operatorKind: return inPlaceKind ? op##Name : -1;
+        ZOR_UNARY_OPERATORS(ZOR_UNARY_CASE)
+#undef ZOR_UNARY_CASE
     case tkIsvalid: return opChkinv;
     case tkInvalidate: return opInv;
-    case tkInt: return opInt;
-    case tkReal: return opReal;
-    case tkString: return opStr;
-    case tkOctet: return opOctet;
-    case nkUnaryPlus: return opNum;
-    case nkUnaryMinus: return opChs;
     default: return -1;
     }
 }

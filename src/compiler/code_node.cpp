@@ -5,7 +5,10 @@
 #include "values/operator_table.def"
 #include "values/variant_operators.h"
 
+#include <zor2/assertions.h>
 #include <zor2/dispatch.h>
+
+#include <functional>
 
 namespace {
 // Operator code of a two-operand kind folded through ZORApplyOperator; 0 for other kinds.
@@ -35,32 +38,22 @@ bool Compare(int32_t kind, const tZORVariant& a, const tZORVariant& b) {
 
 bool IsFoldedUnary(int32_t kind) {
     switch (kind) {
-    case tkNot:
-    case tkBitNot:
-    case tkSharp:
-    case tkDollar:
-    case tkInt:
-    case tkReal:
-    case tkString:
-    case tkOctet:
-    case nkUnaryPlus:
-    case nkUnaryMinus: return true;
+#define ZOR_UNARY_KIND_CASE(operatorKind, ...) case operatorKind:
+        ZOR_UNARY_OPERATORS(ZOR_UNARY_KIND_CASE)
+#undef ZOR_UNARY_KIND_CASE
+        return true;
     default: return false;
     }
 }
 
+// Applies a one-operand operator of the table to a.
 void ApplyUnary(int32_t kind, tZORVariant& a) {
     switch (kind) {
-    case tkNot: ZORLogicalNot(a); break;
-    case tkBitNot: ZORBitNot(a); break;
-    case tkSharp: ZORCharacterCode(a); break;
-    case tkDollar: ZORCharacterOfCode(a); break;
-    case tkInt: a.ToIntegerInPlace(); break;
-    case tkReal: a.ToRealInPlace(); break;
-    case tkString: a.ToStringInPlace(); break;
-    case tkOctet: a.ToOctetInPlace(); break;
-    case nkUnaryPlus: ZORPlus(a); break;
-    default: ZORNegate(a); break; // unary minus
+#define ZOR_UNARY_APPLY_CASE(operatorKind, Name, function, ...)                                    \
+    case operatorKind: std::invoke(function, a); return;
+        ZOR_UNARY_OPERATORS(ZOR_UNARY_APPLY_CASE)
+#undef ZOR_UNARY_APPLY_CASE
+    default: ZOR_UNREACHABLE();
     }
 }
 } // namespace

@@ -170,13 +170,12 @@ void ZORBitNot(tZORVariant& a) {
     a = ~a.ToInteger();
 }
 
-void ZORNegate(tZORVariant& a) {
+void ZORNegateSlow(tZORVariant& a) {
     a.ToNumberInPlace();
     if (a.IsInteger())
-        a.SetIntegerUnchecked(Wrap(0 - static_cast<uint64_t>(a.AsInteger())));
+        ZORNegate(a);
     else
-        a.SetRealUnchecked(
-            -a.AsReal()); // flips the sign bit: 0.0 becomes -0.0, NaN keeps its payload
+        a.SetRealUnchecked(-a.AsReal());
 }
 
 void ZORPlus(tZORVariant& a) {

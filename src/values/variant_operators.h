@@ -23,7 +23,7 @@ void ZORLogicalOr(tZORVariant& a, const tZORVariant& b);
 void ZORLogicalAnd(tZORVariant& a, const tZORVariant& b);
 void ZORStepSlow(tZORVariant& a, int64_t step); // increment (1) or decrement (-1)
 void ZORBitNot(tZORVariant& a);
-void ZORNegate(tZORVariant& a);
+void ZORNegateSlow(tZORVariant& a);
 void ZORPlus(tZORVariant& a); // to a number
 void ZORLogicalNot(tZORVariant& a);
 // "#": the code of the first UTF-16 unit of the string form, 0 for the empty string.
@@ -50,6 +50,14 @@ inline int64_t Wrap(uint64_t value) {
     return static_cast<int64_t>(value);
 }
 } // namespace zor_operator_detail
+
+// "-": integers wrap; a real flips its sign bit (0.0 becomes -0.0, NaN keeps its payload).
+inline void ZORNegate(tZORVariant& a) {
+    if (a.IsInteger())
+        a.SetIntegerUnchecked(zor_operator_detail::Wrap(0 - static_cast<uint64_t>(a.AsInteger())));
+    else
+        ZORNegateSlow(a);
+}
 
 inline void ZORAdd(tZORVariant& a, const tZORVariant& b) {
     using namespace zor_operator_detail;

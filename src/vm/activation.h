@@ -116,7 +116,7 @@ void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
 inline constexpr int32_t ZORLocalArgumentCount = 20;
 // throw: raises the register's value as a script exception.
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
-// typeof, asc, chr, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.
+// typeof, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.
 void ZORRunValueInstruction(const tZORActivation& activation, const int32_t* ip);
 
 // The shared type name of a value's kind: "void", "Object", "String", "Octet", "Integer", "Real".

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <new>
 #include <pthread.h>
 #include <typeinfo>
@@ -527,8 +528,6 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             NEXT(2);
             CASE(Setnf) R(1) = int64_t{flag ? 0 : 1};
             NEXT(2);
-            CASE(Lnot) R(1) = int64_t{R(1).ToBoolean() ? 0 : 1};
-            NEXT(2);
             CASE(Nf) flag = !flag;
             NEXT(1);
             CASE(Jf) JUMP_IF(flag);
@@ -544,27 +543,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     IN_PLACE(Name, function)
             ZOR_BINARY_OPERATORS(ZOR_IN_PLACE_CASE)
 #undef ZOR_IN_PLACE_CASE
-            CASE(Bnot) ZORBitNot(R(1));
-            NEXT(2);
-            CASE(Chs) {
-                tZORVariant& r = R(1);
-                if (r.IsInteger())
-                    r.SetIntegerUnchecked(
-                        static_cast<int64_t>(0 - static_cast<uint64_t>(r.AsInteger())));
-                else
-                    ZORNegate(r);
-                NEXT(2);
-            }
-            CASE(Num) R(1).ToNumberInPlace();
-            NEXT(2);
-            CASE(Int) R(1).ToIntegerInPlace();
-            NEXT(2);
-            CASE(Real) R(1).ToRealInPlace();
-            NEXT(2);
-            CASE(Str) R(1).ToStringInPlace();
-            NEXT(2);
-            CASE(Octet) R(1).ToOctetInPlace();
-            NEXT(2);
+            // r = op r for every one-operand operator, with the runtime function of its row.
+#define ZOR_UNARY_CASE(kind, Name, function, ...)                                                  \
+    CASE(Name) std::invoke(function, R(1));                                                        \
+    NEXT(2);
+            ZOR_UNARY_OPERATORS(ZOR_UNARY_CASE)
+#undef ZOR_UNARY_CASE
             CASE(GPD) {
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
@@ -700,7 +684,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 NEXT(ZOROpcodeInfo(*ip).Words);
             }
             // clang-format off
-            CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Asc) CASE(Chr) CASE(Inv) CASE(Chkinv)
+            CASE(Typeof) CASE(Eval) CASE(Eexp) CASE(Chkins) CASE(Inv) CASE(Chkinv)
             CASE(Chgthis) CASE(Addci) CASE(Regmember) CASE(Debugger) {
                 // clang-format on
                 ZORRunValueInstruction(*A, ip);

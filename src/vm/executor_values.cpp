@@ -97,8 +97,6 @@ void ZORRunValueInstruction(const tZORActivation& a, const int32_t* ip) {
         r = ZORTypeNameOf(r);
         return;
     }
-    case opAsc: return ZORCharacterCode(a.Register(ip[1]));
-    case opChr: return ZORCharacterOfCode(a.Register(ip[1]));
     case opChkins: return CheckInstance(a.Register(ip[1]), a.Register(ip[2]));
     case opInv: return Invalidate(a, a.Register(ip[1]));
     case opChkinv: return CheckValid(a, a.Register(ip[1]));
