@@ -88,7 +88,7 @@ int32_t tZORCodeBuilder::GenerateExpression(tZORCodeNode* node, bool wanted, boo
                                             const tRequest& request, int32_t& counter) {
     if (++ExpressionDepth_ > MaxExpressionDepth) {
         --ExpressionDepth_;
-        Block_->ReportError(tZORStringRef(u"memory exhausted"));
+        ReportError(ZORParserNestingTooDeep);
         return 0;
     }
     const int32_t result = GenerateNode(node, wanted, booleanContext, request, counter);

@@ -33,7 +33,7 @@ int32_t tZORCodeBuilder::GenerateConditionJump(tZORCodeNode* condition, bool whe
 
 bool tZORCodeBuilder::CheckTop(tNestKind kind) {
     if (!NestStack_.empty() && NestStack_.back().Kind == kind) return true;
-    Block_->ReportError(tZORStringRef(u"syntax error"));
+    Block_->ReportSyntaxError();
     return false;
 }
 

@@ -70,12 +70,12 @@ tZORStringRef tZORParser::ExpectIdentifier() {
 }
 
 void tZORParser::SyntaxError() {
-    Block_.ReportError(tZORStringRef(u"syntax error"));
+    Block_.ReportSyntaxError();
     throw tSyntaxErrorUnwind{};
 }
 
 void tZORParser::OutOfStack() {
-    Block_.ReportError(tZORStringRef(u"memory exhausted"));
+    Block_.ReportError(ZORParserNestingTooDeep);
     throw tParseEnd{2};
 }
 

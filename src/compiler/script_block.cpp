@@ -153,24 +153,26 @@ int32_t tZORScriptBlock::CurrentPosition() const {
 }
 
 void tZORScriptBlock::ReportError(const tZORStringRef& message) {
-    static constexpr char16_t SyntaxErrorPrefix[] = u"syntax erro";
-    const int32_t prefixLength = static_cast<int32_t>(std::size(SyntaxErrorPrefix)) - 1;
-    const bool isSyntaxError =
-        message.Length() >= prefixLength &&
-        std::char_traits<char16_t>::compare(message.Text(), SyntaxErrorPrefix, prefixLength) == 0;
+    RecordError(message, nullptr);
+}
+
+void tZORScriptBlock::ReportError(const tZORMessageEntry& message) {
+    RecordError(ZORFormatMessage(message), message.Identifier);
+}
+
+void tZORScriptBlock::ReportSyntaxError() {
+    RecordError(ZORFormatMessage(ZORSyntaxError, {ZORMessageText(ZORParserSyntaxError)}),
+                ZORSyntaxError.Identifier);
+}
+
+void tZORScriptBlock::RecordError(const tZORStringRef& message, const char16_t* identifier) {
     if (ErrorCount_ == 0) {
-        FirstErrorMessage_ = isSyntaxError ? ZORFormatMessage(ZORSyntaxError, {message}) : message;
-        if (isSyntaxError) FirstErrorIdentifier_ = ZORSyntaxError.Identifier;
+        FirstErrorMessage_ = message;
+        FirstErrorIdentifier_ = identifier;
         FirstErrorPosition_ = CurrentPosition();
         // Parsing goes on after an error, and its code may be unfinished (a try without its
         // catch, unpatched jumps); a context released meanwhile must not run any of it.
         DisableFinalizeCalls();
     }
     ++ErrorCount_;
-}
-
-void tZORScriptBlock::ReportError(const tZORMessageEntry& message) {
-    const bool first = ErrorCount_ == 0;
-    ReportError(ZORFormatMessage(message));
-    if (first) FirstErrorIdentifier_ = message.Identifier;
 }

@@ -88,10 +88,12 @@ public:
     tZORLexer* Lexer() const { return Lexer_.get(); }
     // The lexer's position while compiling, else 0.
     int32_t CurrentPosition() const;
-    // The error reporter: a text beginning with "syntax erro" becomes ZORSyntaxError; the first
-    // error's message and position (the lexer's) are kept, every error is counted.
+    // The error reporter: the first error's message, identifier and position (the lexer's) are
+    // kept, every error is counted. A text (the lexer's) has no identifier.
     void ReportError(const tZORStringRef& message) override;
     void ReportError(const tZORMessageEntry& message);
+    // The parser's error: ZORSyntaxError with the parser's own text.
+    void ReportSyntaxError();
     int32_t ErrorCount() const { return ErrorCount_; }
     const tZORStringRef& FirstErrorMessage() const { return FirstErrorMessage_; }
     const char16_t* FirstErrorIdentifier() const { return FirstErrorIdentifier_; }
@@ -110,6 +112,7 @@ public:
 private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
+    void RecordError(const tZORStringRef& message, const char16_t* identifier);
     void CompileHere(const char16_t* text, bool isExpression, bool wantResult);
     // A failed compilation's contexts are released without running any of their code.
     void DisableFinalizeCalls();

@@ -16,7 +16,7 @@ void tZORScriptBlock::EnterContext(const char16_t* name, int32_t kind) {
 
 void tZORScriptBlock::LeaveContext() {
     if (ContextStack_.empty()) {
-        ReportError(tZORStringRef(u"syntax error"));
+        ReportSyntaxError();
         return;
     }
     ContextStack_.back()->Commit();
@@ -25,7 +25,7 @@ void tZORScriptBlock::LeaveContext() {
 
 tZORVariant tZORScriptBlock::LeaveContextAsValue() {
     if (ContextStack_.empty()) {
-        ReportError(tZORStringRef(u"syntax error"));
+        ReportSyntaxError();
         return tZORVariant();
     }
     tZORVariant value(static_cast<iZORDispatch2*>(&ContextStack_.back()->Context()));
