@@ -3,6 +3,7 @@
 
 #include "objects/member_table.h"
 #include "vm/instruction_set.h"
+#include "vm/member_cache_table.h"
 
 #include <zor2/variant.h>
 
@@ -26,13 +27,13 @@ struct tZORActivation {
     const int32_t* ArgWords;
     tZORVariant* ArgBase;
     tZORVariant** ArgSlots;
-    tZORVariant* Result;     // the caller's result place, or null
-    tZORActivation* Caller;  // the activation this one runs inside, or null
-    iZORDispatch2* Lookup;   // the frame's name-lookup proxy (in %-2), or null
-    iZORDispatch2* Global;   // the global object
-    const int32_t* Code;     // the context's execution form, positioned as its code
-    tZORMemberCache* Caches; // the context's member caches, one per code word
-    iZORDispatch2* Self;     // the object in `this` (%-1), possibly null
+    tZORVariant* Result;          // the caller's result place, or null
+    tZORActivation* Caller;       // the activation this one runs inside, or null
+    iZORDispatch2* Lookup;        // the frame's name-lookup proxy (in %-2), or null
+    iZORDispatch2* Global;        // the global object
+    const int32_t* Code;          // the context's execution form, positioned as its code
+    tZORMemberCacheTable* Caches; // the context's member caches
+    iZORDispatch2* Self;          // the object in `this` (%-1), possibly null
 
     // Argument i (below Argc).
     tZORVariant& Argument(int32_t i) const {
@@ -64,7 +65,7 @@ struct tZORActivation {
     }
     // The member cache of word n of the instruction at ip.
     tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const {
-        return Caches[ip - Code + n];
+        return Caches->At(static_cast<int32_t>(ip - Code), n);
     }
 };
 

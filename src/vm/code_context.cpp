@@ -57,7 +57,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     }
     Compiled_ = tZORCompiledCode();
     tZORMeteredVector<int32_t>().swap(ExecutionCode_);
-    tZORMeteredVector<tZORMemberCache>().swap(MemberCaches_);
+    MemberCaches_ = tZORMemberCacheTable();
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
     block->RemoveContext(BlockEntry_);
@@ -68,7 +68,7 @@ void tZORInterCodeContext::PrepareExecution() {
     const std::vector<int32_t> form =
         ZORBuildExecutionForm(Code(), CodeSize(), DataArea(), DataCount());
     ExecutionCode_.assign(form.begin(), form.end());
-    MemberCaches_.assign(Compiled_.Code.size(), tZORMemberCache{});
+    MemberCaches_.Build(Code(), CodeSize());
 }
 
 // ---- queries ----

@@ -6,6 +6,7 @@
 #include "values/memory_meter.h"
 #include "values/string_block.h"
 #include "vm/instruction_set.h"
+#include "vm/member_cache_table.h"
 
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
@@ -137,9 +138,9 @@ public:
         if (__builtin_expect(ExecutionCode_.empty(), 0)) PrepareExecution();
         return ExecutionCode_.data();
     }
-    // A member-lookup cache per code word, used by the member instruction at that position;
-    // there once ExecutionCode has been asked for.
-    tZORMemberCache* MemberCaches() { return MemberCaches_.data(); }
+    // The member-lookup caches of the member instructions; there once ExecutionCode has been
+    // asked for.
+    tZORMemberCacheTable* MemberCaches() { return &MemberCaches_; }
     int32_t DataCount() const { return static_cast<int32_t>(Compiled_.DataArea.size()); }
     int32_t MaxRegisterCount() const { return Compiled_.MaxRegisterCount; }
     int32_t MaxVariableCount() const { return Compiled_.MaxVariableCount; }
@@ -179,7 +180,7 @@ private:
 
     tZORCompiledCode Compiled_;
     tZORMeteredVector<int32_t> ExecutionCode_;
-    tZORMeteredVector<tZORMemberCache> MemberCaches_;
+    tZORMemberCacheTable MemberCaches_;
 
     // identity and links
     std::u16string Name_;

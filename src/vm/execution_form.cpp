@@ -27,8 +27,10 @@ template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32
 class tFormBuilder {
 public:
     tFormBuilder(const int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount)
-        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount), Form_(code, code + size),
+        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount),
           Starts_(static_cast<size_t>(size) + 1, false) {
+        Form_.reserve(static_cast<size_t>(size) + 1);
+        Form_.assign(code, code + size);
         Form_.push_back(opInvalidWord);
     }
 

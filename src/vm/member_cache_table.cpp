@@ -1,0 +1,39 @@
+// Placing the member caches of a context's code.
+#include "vm/member_cache_table.h"
+
+#include "vm/instruction_set.h"
+
+namespace {
+constexpr int32_t CachesPerInstruction = 2;
+
+// Instructions that name a member of an object, by a constant name or a key register.
+bool HasMemberOperand(tZOROperandLayout layout) {
+    switch (layout) {
+    case tZOROperandLayout::RMemberD:
+    case tZOROperandLayout::RMemberI:
+    case tZOROperandLayout::MemberDR:
+    case tZOROperandLayout::MemberIR:
+    case tZOROperandLayout::RMemberDR:
+    case tZOROperandLayout::RMemberIR:
+    case tZOROperandLayout::CallD:
+    case tZOROperandLayout::CallI: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+void tZORMemberCacheTable::Build(const int32_t* code, int32_t size) {
+    int32_t slots = 0;
+    int32_t position = 0;
+    while (position < size) {
+        const tZORInstructionView view = ZORViewInstruction(code, size, position);
+        if (view.Length == 0) break;
+        if (HasMemberOperand(view.Layout)) {
+            if (FirstSlot_.empty()) FirstSlot_.assign(static_cast<size_t>(size), -1);
+            FirstSlot_[position] = slots;
+            slots += CachesPerInstruction;
+        }
+        position += view.Length;
+    }
+    Slots_.assign(static_cast<size_t>(slots), tZORMemberCache{});
+}
