@@ -55,6 +55,10 @@ public:
     int32_t GenerateValue(tZORCodeNode* node);
 
     // ---- statements ----
+    // A statement of this body's own list is finished: its nodes go when nothing still holds
+    // one (an open statement such as a for loop's step, or a class's super-class expression),
+    // so a long body holds the nodes of one statement at a time.
+    void EndStatement();
     void EnterBlock();
     void ExitBlock();
     void BeginLoop(bool isDoWhile);

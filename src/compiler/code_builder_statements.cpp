@@ -47,6 +47,10 @@ void tZORCodeBuilder::FixJumps(const std::vector<int32_t>& jumps, int32_t target
         FixJump(jump, target);
 }
 
+void tZORCodeBuilder::EndStatement() {
+    if (NestStack_.empty() && LiteralStack_.empty() && !SuperClassExpr_) NodePool_.clear();
+}
+
 // ---- scopes ----
 
 void tZORCodeBuilder::EnterBlock() {

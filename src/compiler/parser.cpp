@@ -107,6 +107,7 @@ void tZORParser::StatementList(bool insideBlock) {
             if (next == tkRightBrace && insideBlock) return;
             if (next == tkEndOfText) SyntaxError();
             Statement();
+            Builder().EndStatement();
         } catch (const tSyntaxErrorUnwind&) {
             while (Block_.CurrentBuilder() != owner)
                 Block_.LeaveContext();
