@@ -36,6 +36,9 @@ tZORCodeBuilder::tZORCodeBuilder(tZORCodeBuilder* parent, const char16_t* name,
     : Context_(tZORObjectRef<tZORInterCodeContext>::Adopt(
           new tZORInterCodeContext(parent ? parent->Context_.Get() : nullptr, name, block, kind))),
       Parent_(parent), Block_(block) {
+    // Room for a small body, so that most bodies grow their code and tables without moving.
+    Code_.reserve(64);
+    SourcePositions_.reserve(16);
     if (kind == kindClass) {
         const int32_t position = CurrentPosition();
         const int32_t nameIndex = AddConstant(tZORVariant(tZORStringRef(name)));

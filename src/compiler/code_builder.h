@@ -268,8 +268,8 @@ private:
 
     // Registration in the parent, insertions and jump threading (commit steps).
     void RegisterInParent();
-    void ApplyInsertions();
-    void InsertCode(int32_t position, const std::vector<int32_t>& words);
+    std::vector<int32_t> HoistedCode();
+    std::vector<int32_t> CodeWithInsertion(const std::vector<int32_t>& words);
     void ThreadJumps();
 
     int32_t Kind() const { return Context_->Kind(); }

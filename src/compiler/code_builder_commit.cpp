@@ -28,13 +28,12 @@ void tZORCodeBuilder::Commit() {
         EmitInstruction(position, {opRet});
     }
     if (Parent_) RegisterInParent();
-    if (runsCode) ApplyInsertions();
     // A super-class getter's segments run like any other code, so its jumps are finished too.
     ThreadJumps();
 
     tZORCompiledCode compiled;
     try {
-        compiled.Code.assign(Code_.begin(), Code_.end());
+        compiled.Code = CodeWithInsertion(runsCode ? HoistedCode() : std::vector<int32_t>());
         compiled.DataArea.assign(std::make_move_iterator(BuildConstants_.begin()),
                                  std::make_move_iterator(BuildConstants_.end()));
         compiled.SourcePositions.assign(SourcePositions_.begin(), SourcePositions_.end());
@@ -42,10 +41,12 @@ void tZORCodeBuilder::Commit() {
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory();
     }
-    std::stable_sort(compiled.SourcePositions.begin(), compiled.SourcePositions.end(),
-                     [](const tZORSourcePosition& a, const tZORSourcePosition& b) {
-                         return a.CodePosition < b.CodePosition;
-                     });
+    // Entries are added in code order and an insertion moves every entry after it alike.
+    ZOR_ASSERT(std::is_sorted(compiled.SourcePositions.begin(), compiled.SourcePositions.end(),
+                              [](const tZORSourcePosition& a, const tZORSourcePosition& b) {
+                                  return a.CodePosition < b.CodePosition;
+                              }),
+               "the position table is in code order");
     LocalNamespace_.RaiseMaxVariableCount(LocalNamespace_.TotalCount());
     compiled.MaxRegisterCount = MaxRegisterCount_;
     compiled.MaxVariableCount = LocalNamespace_.MaxVariableCount();
@@ -91,9 +92,9 @@ void tZORCodeBuilder::RegisterInParent() {
     }
 }
 
-// Hoisted code goes in at the end of the prologue: "regmember" for a class, the registrations
-// of the top level's functions, properties and classes.
-void tZORCodeBuilder::ApplyInsertions() {
+// The hoisted code that goes in at the end of the prologue: "regmember" for a class, the
+// registrations of the top level's functions, properties and classes.
+std::vector<int32_t> tZORCodeBuilder::HoistedCode() {
     std::vector<int32_t> words;
     if (Kind() == kindClass) words.push_back(opRegmember);
     for (const tRegistration& registration : PendingRegistrations_) {
@@ -105,23 +106,31 @@ void tZORCodeBuilder::ApplyInsertions() {
         words.insert(words.end(), {opCl, R(1)});
         MaxRegisterCount_ = std::max(MaxRegisterCount_, 1);
     }
-    if (!words.empty()) InsertCode(PrologueEnd_, words);
+    return words;
 }
 
-// Inserts words at a code position; every jump still reaches the instruction it pointed to
-// (a jump to the position reaches the moved instruction, not the inserted words).
-void tZORCodeBuilder::InsertCode(int32_t position, const std::vector<int32_t>& words) {
+// The finished code with words inserted at the end of the prologue, copied once at its size.
+// Every jump still reaches the instruction it pointed to (a jump to that position reaches the
+// moved instruction, not the inserted words); the position table moves with the code.
+std::vector<int32_t> tZORCodeBuilder::CodeWithInsertion(const std::vector<int32_t>& words) {
+    const int32_t position = PrologueEnd_;
     const int32_t k = static_cast<int32_t>(words.size());
-    for (int32_t& jump : JumpList_) {
-        const int32_t target = jump + Code_[jump + 1];
-        const bool jumpMoves = jump >= position;
-        const bool targetMoves = target >= position;
-        if (jumpMoves != targetMoves) Code_[jump + 1] += targetMoves ? k : -k;
-        if (jumpMoves) jump += k;
+    if (k != 0) {
+        for (int32_t jump : JumpList_) {
+            const int32_t target = jump + ZORDecodeJump(Code_[jump + 1]);
+            const bool jumpMoves = jump >= position;
+            const bool targetMoves = target >= position;
+            if (jumpMoves != targetMoves) Code_[jump + 1] += ZOREncodeJump(targetMoves ? k : -k);
+        }
+        for (tZORSourcePosition& entry : SourcePositions_)
+            if (entry.CodePosition >= position) entry.CodePosition += k;
     }
-    for (tZORSourcePosition& entry : SourcePositions_)
-        if (entry.CodePosition >= position) entry.CodePosition += k;
-    Code_.insert(Code_.begin() + position, words.begin(), words.end());
+    std::vector<int32_t> code;
+    code.reserve(Code_.size() + words.size());
+    code.insert(code.end(), Code_.begin(), Code_.begin() + position);
+    code.insert(code.end(), words.begin(), words.end());
+    code.insert(code.end(), Code_.begin() + position, Code_.end());
+    return code;
 }
 
 // Points every jump at its final destination, skipping chains of jumps, then stores the
