@@ -6,6 +6,7 @@
 #include "compiler/tokens.h"
 #include "errors/script_errors.h"
 #include "values/number_reader.h"
+#include "values/string_map.h"
 
 #include <limits>
 #include <new>
@@ -322,7 +323,9 @@ int32_t tZORLexer::ReadIdentifier(int32_t& value) {
         return tkConstant;
     default: return keyword;
     }
-    value = AddValue(tZORStringRef(name.data(), static_cast<int32_t>(name.size())));
+    // A name is written many times in a text: its occurrences share one block.
+    value =
+        AddValue(ZORInternString(tZORStringRef(name.data(), static_cast<int32_t>(name.size()))));
     return tkIdentifier;
 }
 
