@@ -269,7 +269,7 @@ private:
     // Registration in the parent, insertions and jump threading (commit steps).
     void RegisterInParent();
     std::vector<int32_t> HoistedCode();
-    std::vector<int32_t> CodeWithInsertion(const std::vector<int32_t>& words);
+    tZORMeteredVector<int32_t> CodeWithInsertion(const std::vector<int32_t>& words);
     void ThreadJumps();
 
     int32_t Kind() const { return Context_->Kind(); }

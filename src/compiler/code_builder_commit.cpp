@@ -112,7 +112,7 @@ std::vector<int32_t> tZORCodeBuilder::HoistedCode() {
 // The finished code with words inserted at the end of the prologue, copied once at its size.
 // Every jump still reaches the instruction it pointed to (a jump to that position reaches the
 // moved instruction, not the inserted words); the position table moves with the code.
-std::vector<int32_t> tZORCodeBuilder::CodeWithInsertion(const std::vector<int32_t>& words) {
+tZORMeteredVector<int32_t> tZORCodeBuilder::CodeWithInsertion(const std::vector<int32_t>& words) {
     const int32_t position = PrologueEnd_;
     const int32_t k = static_cast<int32_t>(words.size());
     if (k != 0) {
@@ -125,8 +125,8 @@ std::vector<int32_t> tZORCodeBuilder::CodeWithInsertion(const std::vector<int32_
         for (tZORSourcePosition& entry : SourcePositions_)
             if (entry.CodePosition >= position) entry.CodePosition += k;
     }
-    std::vector<int32_t> code;
-    code.reserve(Code_.size() + words.size());
+    tZORMeteredVector<int32_t> code;
+    code.reserve(Code_.size() + words.size() + 1);
     code.insert(code.end(), Code_.begin(), Code_.begin() + position);
     code.insert(code.end(), words.begin(), words.end());
     code.insert(code.end(), Code_.begin() + position, Code_.end());

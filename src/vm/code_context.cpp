@@ -2,7 +2,6 @@
 #include "vm/code_context.h"
 
 #include "compiler/script_block.h"
-#include "vm/execution_form.h"
 
 #include <algorithm>
 
@@ -56,7 +55,8 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
         }
     }
     Compiled_ = tZORCompiledCode();
-    tZORMeteredVector<int32_t>().swap(ExecutionCode_);
+    Executable_ = false;
+    tZORMeteredVector<tZORChangedWord>().swap(ChangedWords_);
     MemberCaches_ = tZORMemberCacheTable();
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
@@ -64,11 +64,16 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     if (Kind_ != kindTopLevel) block->Release();
 }
 
+// The caches are placed by the code as compiled, before it becomes the execution form.
 void tZORInterCodeContext::PrepareExecution() {
-    const std::vector<int32_t> form =
-        ZORBuildExecutionForm(Code(), CodeSize(), DataArea(), DataCount());
-    ExecutionCode_.assign(form.begin(), form.end());
-    MemberCaches_.Build(Code(), CodeSize());
+    MemberCaches_.Build(Compiled_.Code.data(), CodeSize());
+    ChangedWords_ = ZORMakeExecutionForm(Compiled_.Code, DataArea(), DataCount());
+    Executable_ = true;
+}
+
+std::vector<int32_t> tZORInterCodeContext::CompiledCode() const {
+    if (Executable_) return ZORCompiledCode(Compiled_.Code, ChangedWords_);
+    return std::vector<int32_t>(Compiled_.Code.begin(), Compiled_.Code.end());
 }
 
 // ---- queries ----

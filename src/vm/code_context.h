@@ -5,6 +5,7 @@
 #include "objects/custom_object.h"
 #include "values/memory_meter.h"
 #include "values/string_block.h"
+#include "vm/execution_form.h"
 #include "vm/instruction_set.h"
 #include "vm/member_cache_table.h"
 
@@ -43,7 +44,7 @@ struct tZORSourcePosition {
 // What the builder hands over at commit: the finished code and everything a run needs of it.
 // Code, data area and positions count towards the memory cap.
 struct tZORCompiledCode {
-    tZORMeteredVector<int32_t> Code;
+    tZORMeteredVector<int32_t> Code; // room for one word more: the execution form's last
     tZORMeteredVector<tZORVariant> DataArea;
     tZORMeteredVector<tZORSourcePosition> SourcePositions; // sorted by code position
     // In a super-class getter: where the code of each super-class expression starts.
@@ -107,8 +108,11 @@ public:
     void RegisterObjectMember(iZORDispatch2* target);
 
     // ---- links the builder makes ----
-    // Takes the finished code (commit).
-    void Install(tZORCompiledCode&& compiled) { Compiled_ = std::move(compiled); }
+    // Takes the finished code (commit), before it first runs.
+    void Install(tZORCompiledCode&& compiled) {
+        ZOR_ASSERT(!Executable_, "code is installed before it runs");
+        Compiled_ = std::move(compiled);
+    }
     // Holds a counted reference to a setter or getter of this property (by the accessor's
     // kind), in place of an earlier one.
     void AttachAccessor(tZORInterCodeContext* accessor);
@@ -129,14 +133,18 @@ public:
     const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
     tZORInterCodeContext* Parent() const { return Parent_; }
     tZORScriptBlock* Block() const { return Block_; }
-    const int32_t* Code() const { return Compiled_.Code.data(); }
-    int32_t CodeSize() const { return static_cast<int32_t>(Compiled_.Code.size()); }
+    // The code as it was compiled (for the disassembler).
+    std::vector<int32_t> CompiledCode() const;
+    int32_t CodeSize() const {
+        return static_cast<int32_t>(Compiled_.Code.size()) - (Executable_ ? 1 : 0);
+    }
     const tZORVariant* DataArea() const { return Compiled_.DataArea.data(); }
     // The code as the executor runs it (see execution_form.h) and, from then on, the member
     // caches; made on first use, when the code no longer changes (code runs only once committed).
+    // The code itself becomes that form.
     const int32_t* ExecutionCode() {
-        if (__builtin_expect(ExecutionCode_.empty(), 0)) PrepareExecution();
-        return ExecutionCode_.data();
+        if (__builtin_expect(!Executable_, 0)) PrepareExecution();
+        return Compiled_.Code.data();
     }
     // The member-lookup caches of the member instructions; there once ExecutionCode has been
     // asked for.
@@ -179,7 +187,8 @@ private:
     void PrepareExecution();
 
     tZORCompiledCode Compiled_;
-    tZORMeteredVector<int32_t> ExecutionCode_;
+    bool Executable_ = false;                         // Compiled_.Code is the execution form
+    tZORMeteredVector<tZORChangedWord> ChangedWords_; // what the execution form changed
     tZORMemberCacheTable MemberCaches_;
 
     // identity and links

@@ -151,6 +151,7 @@ std::string ZORDisassembleListing(const int32_t* code, int32_t size, const tZORV
 std::string ZORDisassembleCode(iZORDispatch2* object) {
     const auto* context = dynamic_cast<const tZORInterCodeContext*>(object);
     if (!context) return {};
-    return ZORDisassembleListing(context->Code(), context->CodeSize(), context->DataArea(),
-                                 context->DataCount());
+    const std::vector<int32_t> code = context->CompiledCode();
+    return ZORDisassembleListing(code.data(), static_cast<int32_t>(code.size()),
+                                 context->DataArea(), context->DataCount());
 }

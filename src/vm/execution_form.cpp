@@ -7,10 +7,10 @@
 namespace {
 
 constexpr std::array<int32_t, 8> FusedArithmetic{
-#define ZOR_FUSED_SPEC_OPCODE(Name) op##Name,
-    ZOR_FUSED_ARITHMETIC(ZOR_FUSED_SPEC_OPCODE)};
-constexpr std::array<int32_t, 4> FusedComparisons{ZOR_FUSED_COMPARISONS(ZOR_FUSED_SPEC_OPCODE)};
-#undef ZOR_FUSED_SPEC_OPCODE
+#define ZOR_FUSED_LIST_OPCODE(Name) op##Name,
+    ZOR_FUSED_ARITHMETIC(ZOR_FUSED_LIST_OPCODE)};
+constexpr std::array<int32_t, 4> FusedComparisons{ZOR_FUSED_COMPARISONS(ZOR_FUSED_LIST_OPCODE)};
+#undef ZOR_FUSED_LIST_OPCODE
 
 static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() &&
               opKCltJf - opCpKAdd == FusedArithmetic.size());
@@ -23,41 +23,44 @@ template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32
     return found == opcodes.end() ? -1 : static_cast<int32_t>(found - opcodes.begin());
 }
 
-// Reads the code of one context and writes its execution form.
+// Turns the code of one context into its execution form. Only opcode words change, each at
+// most once, and every read of an opcode word happens before that word could change.
 class tFormBuilder {
 public:
-    tFormBuilder(const int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount)
-        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount),
-          Starts_(static_cast<size_t>(size) + 1, false) {
-        Form_.reserve(static_cast<size_t>(size) + 1);
-        Form_.assign(code, code + size);
-        Form_.push_back(opInvalidWord);
+    tFormBuilder(tZORMeteredVector<int32_t>& code, const tZORVariant* data, int32_t dataCount)
+        : Size_(static_cast<int32_t>(code.size())), Data_(data), DataCount_(dataCount),
+          Starts_(static_cast<size_t>(Size_) + 1, false),
+          Invalid_(static_cast<size_t>(Size_), false) {
+        code.push_back(opInvalidWord);
+        Code_ = code.data();
     }
 
-    std::vector<int32_t> Build() {
-        FindInstructions();
+    // Everything it allocates is taken before the first word changes, so running out of memory
+    // leaves the code as it was.
+    tZORMeteredVector<tZORChangedWord> Build() {
+        const int32_t invalid = FindInstructions();
+        Changed_.reserve(Instructions_.size() + 1);
+        if (invalid >= 0) Invalidate(invalid);
         CheckJumps();
         for (const int32_t position : Instructions_)
             Fuse(position);
-        return std::move(Form_);
+        return std::move(Changed_);
     }
 
 private:
     // Walks the instructions from the start; an invalid or cut-off one ends the walk, and no
-    // later word counts as an instruction.
-    void FindInstructions() {
+    // later word counts as an instruction. Answers the position of that one, or -1.
+    int32_t FindInstructions() {
         int32_t position = 0;
         while (position < Size_) {
             const int32_t length = ZORViewInstruction(Code_, Size_, position).Length;
-            if (length == 0) {
-                Form_[position] = opInvalidWord;
-                return;
-            }
+            if (length == 0) return position;
             Starts_[position] = true;
             Instructions_.push_back(position);
             position += length;
         }
         Starts_[Size_] = true; // the InvalidWord at the end
+        return -1;
     }
 
     // A jump whose target is no instruction raises the invalid-opcode error itself.
@@ -69,16 +72,23 @@ private:
             const int64_t target = position + static_cast<int64_t>(ZORDecodeJump(distance));
             const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 &&
                                  target <= Size_ && Starts_[static_cast<size_t>(target)];
-            if (!reaches) Form_[position] = opInvalidWord;
+            if (!reaches) Invalidate(position);
         }
     }
 
-    // The opcode of the unchanged instruction at `position`, or -1 when none starts there or it
-    // became an InvalidWord.
+    // The opcode of the instruction at `position`, or -1 when none starts there or it became an
+    // InvalidWord.
     int32_t OpcodeAt(int32_t position) const {
-        return position < Size_ && Starts_[position] && Form_[position] == Code_[position]
-                   ? Code_[position]
-                   : -1;
+        return position < Size_ && Starts_[position] && !Invalid_[position] ? Code_[position] : -1;
+    }
+
+    void Change(int32_t position, int32_t word) {
+        Changed_.push_back({position, Code_[position]});
+        Code_[position] = word;
+    }
+    void Invalidate(int32_t position) {
+        Change(position, opInvalidWord);
+        Invalid_[position] = true;
     }
 
     // True when a constant operand word names an integer of the data area, and for a divisor
@@ -104,12 +114,12 @@ private:
                 (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
             if (!readsConstant || !IsIntegerConstant(w[2], IsDivision(second))) return;
             if (arithmetic >= 0) {
-                Form_[position] = opKAdd + arithmetic;
+                Change(position, opKAdd + arithmetic);
                 return;
             }
             const int32_t third = OpcodeAt(position + 6);
             if (third == opJf || third == opJnf)
-                Form_[position] = opKCltJf + 2 * comparison + (third == opJnf);
+                Change(position, opKCltJf + 2 * comparison + (third == opJnf));
             return;
         }
         if (first == opCp) {
@@ -117,34 +127,43 @@ private:
             const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 &&
                               w[7] == w[1] && w[8] == w[4] && w[4] != w[1] && w[4] != w[2];
             if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6])))
-                Form_[position] = opCpKAdd + arithmetic;
+                Change(position, opCpKAdd + arithmetic);
             return;
         }
         const int32_t comparison = IndexIn(FusedComparisons, first);
         if (comparison >= 0) {
             const int32_t second = OpcodeAt(position + 3);
             if (second == opJf || second == opJnf)
-                Form_[position] = opCltJf + 2 * comparison + (second == opJnf);
+                Change(position, opCltJf + 2 * comparison + (second == opJnf));
             return;
         }
         const int32_t second = OpcodeAt(position + 2);
-        if (first == opSrv && second == opRet) Form_[position] = opSrvRet;
+        if (first == opSrv && second == opRet) Change(position, opSrvRet);
         if ((first == opInc || first == opDec) && second == opJmp)
-            Form_[position] = first == opInc ? opIncJmp : opDecJmp;
+            Change(position, first == opInc ? opIncJmp : opDecJmp);
     }
 
-    const int32_t* Code_;
+    int32_t* Code_;
     int32_t Size_;
     const tZORVariant* Data_;
     int32_t DataCount_;
-    std::vector<int32_t> Form_;
     std::vector<bool> Starts_;
+    std::vector<bool> Invalid_;
+    tZORMeteredVector<tZORChangedWord> Changed_;
     std::vector<int32_t> Instructions_;
 };
 
 } // namespace
 
-std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size,
-                                           const tZORVariant* data, int32_t dataCount) {
-    return tFormBuilder(code, size, data, dataCount).Build();
+tZORMeteredVector<tZORChangedWord>
+ZORMakeExecutionForm(tZORMeteredVector<int32_t>& code, const tZORVariant* data, int32_t dataCount) {
+    return tFormBuilder(code, data, dataCount).Build();
+}
+
+std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
+                                     const tZORMeteredVector<tZORChangedWord>& changed) {
+    std::vector<int32_t> code(form.begin(), form.end() - 1);
+    for (const tZORChangedWord& word : changed)
+        code[static_cast<size_t>(word.Position)] = word.Word;
+    return code;
 }

@@ -10,6 +10,7 @@
 // unfused.
 #pragma once
 
+#include "values/memory_meter.h"
 #include "vm/instruction_set.h"
 
 #include <zor2/variant.h>
@@ -74,7 +75,17 @@ template <int32_t opcode> constexpr bool ZORFusedComparison(int64_t a, int64_t b
     if constexpr (opcode == opCeq || opcode == opCdeq) return a == b;
 }
 
-// Builds the execution form of committed code over its data area. The form has one word more
-// than the code: an InvalidWord at the end, where running past the last instruction arrives.
-std::vector<int32_t> ZORBuildExecutionForm(const int32_t* code, int32_t size,
-                                           const tZORVariant* data, int32_t dataCount);
+// A word the execution form changed, and the word the code had there.
+struct tZORChangedWord {
+    int32_t Position;
+    int32_t Word;
+};
+
+// Turns committed code into its execution form in place, over its data area, and answers the
+// words it changed. The form has one word more than the code: an InvalidWord at the end, where
+// running past the last instruction arrives.
+tZORMeteredVector<tZORChangedWord> ZORMakeExecutionForm(tZORMeteredVector<int32_t>& code,
+                                                        const tZORVariant* data, int32_t dataCount);
+// The code an execution form was made from.
+std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
+                                     const tZORMeteredVector<tZORChangedWord>& changed);

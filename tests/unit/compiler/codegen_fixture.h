@@ -42,7 +42,8 @@ protected:
     }
 
     static std::vector<std::string> Forms(const tZORInterCodeContext& context) {
-        return ZORDisassemble(context.Code(), context.CodeSize());
+        const std::vector<int32_t> code = context.CompiledCode();
+        return ZORDisassemble(code.data(), static_cast<int32_t>(code.size()));
     }
 
     // The compiled context of the given kind and name.

@@ -56,16 +56,20 @@ TEST_F(tCodegenTest, DescribePositionNamesTheContext) {
 
 TEST_F(tCodegenTest, ListingShowsPositionsAndConstantValues) {
     Compile(u"o.name = 25;");
-    const tZORInterCodeContext& top = *Block_->TopLevel();
-    EXPECT_EQ(ZORDisassembleListing(top.Code(), top.CodeSize(), top.DataArea(), top.DataCount()),
-              "0: const %1, *0  ; *0 = 25\n"
-              "3: gpd %2, %-2.*1  ; *1 = \"o\"\n"
-              "7: spde %2.*2, %1  ; *2 = \"name\"\n"
-              "11: srv %0\n"
-              "13: ret\n");
-    // The embedder's form takes the compiled object.
-    EXPECT_EQ(ZORDisassembleCode(Block_->TopLevel()),
-              ZORDisassembleListing(top.Code(), top.CodeSize(), top.DataArea(), top.DataCount()));
+    tZORInterCodeContext& top = *Block_->TopLevel();
+    const std::vector<int32_t> code = top.CompiledCode();
+    const std::string listing = ZORDisassembleListing(
+        code.data(), static_cast<int32_t>(code.size()), top.DataArea(), top.DataCount());
+    EXPECT_EQ(listing, "0: const %1, *0  ; *0 = 25\n"
+                       "3: gpd %2, %-2.*1  ; *1 = \"o\"\n"
+                       "7: spde %2.*2, %1  ; *2 = \"name\"\n"
+                       "11: srv %0\n"
+                       "13: ret\n");
+    // The embedder's form takes the compiled object and shows the code as compiled, also once
+    // the code became its execution form (where "srv %0; ret" fuses).
+    (void)top.ExecutionCode();
+    EXPECT_EQ(top.CodeSize(), 14);
+    EXPECT_EQ(ZORDisassembleCode(&top), listing);
     tZORCustomObject plain;
     EXPECT_EQ(ZORDisassembleCode(&plain), "");
 }

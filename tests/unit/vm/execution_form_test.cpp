@@ -23,9 +23,13 @@ const std::vector<tZORVariant> Data = {tZORVariant(int64_t{2}), tZORVariant(int6
                                        tZORVariant(int64_t{-1}), tZORVariant(u"2"),
                                        tZORVariant(2.0)};
 
+// The execution form of the code; the words it changed give the code back.
 std::vector<int32_t> Form(const std::vector<int32_t>& code) {
-    return ZORBuildExecutionForm(code.data(), static_cast<int32_t>(code.size()), Data.data(),
-                                 static_cast<int32_t>(Data.size()));
+    tZORMeteredVector<int32_t> form(code.begin(), code.end());
+    const tZORMeteredVector<tZORChangedWord> changed =
+        ZORMakeExecutionForm(form, Data.data(), static_cast<int32_t>(Data.size()));
+    EXPECT_EQ(ZORCompiledCode(form, changed), code);
+    return std::vector<int32_t>(form.begin(), form.end());
 }
 } // namespace
 

@@ -278,7 +278,15 @@ TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
     for (const int32_t word : {ZOROpcodeCount, -1}) {
         Run(u"function f() { var x = 1; }");
         auto& f = *dynamic_cast<tZORInterCodeContext*>(Global(u"f").AsObjectClosure().Object);
-        const_cast<int32_t*>(f.Code())[0] = word;
+        tZORCompiledCode changed;
+        const std::vector<int32_t> code = f.CompiledCode();
+        changed.Code.assign(code.begin(), code.end());
+        changed.Code[0] = word;
+        changed.DataArea.assign(f.DataArea(), f.DataArea() + f.DataCount());
+        changed.MaxRegisterCount = f.MaxRegisterCount();
+        changed.MaxVariableCount = f.MaxVariableCount();
+        changed.VariableReserveCount = f.VariableReserveCount();
+        f.Install(std::move(changed));
         try {
             ZORThrowFromResult(f.FuncCall(0, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
             ADD_FAILURE() << "ran";
