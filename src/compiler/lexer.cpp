@@ -8,6 +8,7 @@
 #include "values/number_reader.h"
 #include "values/string_map.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -38,17 +39,23 @@ bool IsQuote(char16_t c) {
 tZORLexer::tZORLexer(iZORLexerHost& host, const char16_t* text, bool expressionMode,
                      bool wantResult)
     : Host_(host), Text_(PrepareText(text, expressionMode)), Source_(Text_.c_str()),
-      ExpressionMode_(expressionMode), WantResult_(wantResult) {
-    Values_.emplace_back();
-}
+      ExpressionMode_(expressionMode), WantResult_(wantResult) {}
 
 void tZORLexer::Fail(const tZORStringRef& message) const {
     ZORThrowCompileError(message, nullptr, Source_.Offset());
 }
 
 int32_t tZORLexer::AddValue(tZORVariant value) {
+    const int32_t index = NextValueIndex();
     Values_.push_back(std::move(value));
-    return static_cast<int32_t>(Values_.size() - 1);
+    return index;
+}
+
+void tZORLexer::ForgetValuesBefore(int32_t first) {
+    for (const tPendingToken& token : Pending_)
+        if (token.Value != 0) first = std::min(first, token.Value);
+    for (; FirstValue_ < first && !Values_.empty(); ++FirstValue_)
+        Values_.pop_front();
 }
 
 void tZORLexer::QueueString(const std::u16string& text) {

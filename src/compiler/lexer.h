@@ -23,8 +23,16 @@ public:
     // value (0 for tokens without one). An error is handed to the host's reporter and ends the
     // token stream: this and every later call return 0.
     int32_t NextToken(int32_t& valueIndex);
-    // The value of a constant, identifier or regular-expression token; lives as long as the lexer.
-    const tZORVariant& GetValue(int32_t index) const { return Values_[index]; }
+    // The value of a constant, identifier or regular-expression token (void for index 0); lives
+    // until it is forgotten.
+    const tZORVariant& GetValue(int32_t index) const {
+        return index == 0 ? NoValue_ : Values_[static_cast<size_t>(index - FirstValue_)];
+    }
+    // Forgets the values of the tokens before the value index `first` and of none still queued:
+    // the parser gives them up once it holds no earlier token.
+    void ForgetValuesBefore(int32_t first);
+    // The value index the next value will have.
+    int32_t NextValueIndex() const { return FirstValue_ + static_cast<int32_t>(Values_.size()); }
     // Offset of the cursor from the start of the prepared text: just behind the last token read.
     int32_t CurrentPosition() const { return Source_.Offset(); }
     // The next NextToken rereads the last "/" or "/=" token as a regular-expression literal.
@@ -80,4 +88,6 @@ private:
     std::deque<tPendingToken> Pending_;
     std::vector<tEmbed> Embeds_;
     std::deque<tZORVariant> Values_; // stable references for GetValue
+    int32_t FirstValue_ = 1;         // the value index of Values_.front()
+    tZORVariant NoValue_;
 };

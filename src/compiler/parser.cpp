@@ -6,6 +6,8 @@
 #include "compiler/script_block.h"
 #include "compiler/tokens.h"
 
+#include <algorithm>
+
 namespace {
 
 // More reported errors than this end the parse at the next recovery.
@@ -41,6 +43,14 @@ tZORParser::tToken tZORParser::Take() {
         Ahead_[i - 1] = Ahead_[i];
     --AheadCount_;
     return token;
+}
+
+// Between the program's statements the parser holds no token but those read ahead.
+void tZORParser::ForgetTokenValues() {
+    int32_t first = Lexer_.NextValueIndex();
+    for (int i = 0; i < AheadCount_; ++i)
+        if (Ahead_[i].Value != 0) first = std::min(first, Ahead_[i].Value);
+    Lexer_.ForgetValuesBefore(first);
 }
 
 void tZORParser::PushBack(tToken token) {
@@ -108,6 +118,7 @@ void tZORParser::StatementList(bool insideBlock) {
             if (next == tkEndOfText) SyntaxError();
             Statement();
             Builder().EndStatement();
+            if (!insideBlock) ForgetTokenValues();
         } catch (const tSyntaxErrorUnwind&) {
             while (Block_.CurrentBuilder() != owner)
                 Block_.LeaveContext();

@@ -63,6 +63,8 @@ private:
     tZORStringRef ExpectIdentifier();
     // Puts a taken token back in front of the ones not yet taken.
     void PushBack(tToken token);
+    // Lets the lexer forget the values of the tokens already used.
+    void ForgetTokenValues();
     const tZORVariant& ValueOf(const tToken& token) const;
     [[noreturn]] void SyntaxError();
     [[noreturn]] void OutOfStack();

@@ -44,6 +44,7 @@ public:
         CheckJumps();
         for (const int32_t position : Instructions_)
             Fuse(position);
+        Changed_.shrink_to_fit(); // far fewer words change than there are instructions
         return std::move(Changed_);
     }
 

@@ -7,7 +7,7 @@ namespace {
 constexpr int32_t CachesPerInstruction = 2;
 
 // Instructions that name a member of an object, by a constant name or a key register.
-bool HasMemberOperand(tZOROperandLayout layout) {
+constexpr bool HasMemberOperand(tZOROperandLayout layout) {
     switch (layout) {
     case tZOROperandLayout::RMemberD:
     case tZOROperandLayout::RMemberI:
@@ -20,6 +20,17 @@ bool HasMemberOperand(tZOROperandLayout layout) {
     default: return false;
     }
 }
+
+// Member instructions are at least as long as the table's stride, so each has its own entry.
+constexpr bool MemberInstructionsFillAStride() {
+    for (int32_t op = 0; op < ZOROpcodeCount; ++op) {
+        const tZOROpcodeInfo& info = zor_detail::ZOROpcodes.Entries[op];
+        if (HasMemberOperand(info.Layout) && info.Words < tZORMemberCacheTable::Stride)
+            return false;
+    }
+    return true;
+}
+static_assert(MemberInstructionsFillAStride());
 } // namespace
 
 void tZORMemberCacheTable::Build(const int32_t* code, int32_t size) {
@@ -29,8 +40,8 @@ void tZORMemberCacheTable::Build(const int32_t* code, int32_t size) {
         const tZORInstructionView view = ZORViewInstruction(code, size, position);
         if (view.Length == 0) break;
         if (HasMemberOperand(view.Layout)) {
-            if (FirstSlot_.empty()) FirstSlot_.assign(static_cast<size_t>(size), -1);
-            FirstSlot_[position] = slots;
+            if (FirstSlot_.empty()) FirstSlot_.assign(static_cast<size_t>(size / Stride + 1), -1);
+            FirstSlot_[position / Stride] = slots;
             slots += CachesPerInstruction;
         }
         position += view.Length;

@@ -12,19 +12,24 @@
 
 class tZORMemberCacheTable {
 public:
+    // Code words per entry of the position index.
+    static constexpr int32_t Stride = 4;
+
     // Gives each member instruction of the code its caches; the walk stops where the code stops
     // being valid, as the execution form's does.
     void Build(const int32_t* code, int32_t size);
     // Cache n (0: the object asked first, 1: the global object after it) of the member
     // instruction at a code position.
     tZORMemberCache& At(int32_t position, int32_t n) {
-        ZOR_ASSERT(position >= 0 && position < static_cast<int32_t>(FirstSlot_.size()) &&
-                       FirstSlot_[position] >= 0 && n >= 0 && n < 2,
+        const int32_t entry = position / Stride;
+        ZOR_ASSERT(entry >= 0 && entry < static_cast<int32_t>(FirstSlot_.size()) &&
+                       FirstSlot_[entry] >= 0 && n >= 0 && n < 2,
                    "a member cache belongs to a member instruction");
-        return Slots_[FirstSlot_[position] + n];
+        return Slots_[FirstSlot_[entry] + n];
     }
 
 private:
-    tZORMeteredVector<int32_t> FirstSlot_; // per code word: the instruction's first slot, or -1
+    // Per Stride code words: the first slot of the member instruction starting there, or -1.
+    tZORMeteredVector<int32_t> FirstSlot_;
     tZORMeteredVector<tZORMemberCache> Slots_;
 };
