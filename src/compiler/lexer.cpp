@@ -308,10 +308,21 @@ int32_t tZORLexer::ReadIdentifier(int32_t& value) {
         const char16_t shown[] = {first, 0};
         Fail(ZORFormatMessage(ZORInvalidChar, {tZORStringRef(shown)}));
     }
-    std::u16string name;
-    while (ZORIsIdentifierPart(Source_.Peek())) {
-        name += Source_.Peek();
-        Source_.Step();
+    // Most names lie in the text as they are; a line marker inside one is dropped from it.
+    const char16_t* const start = Source_.Raw();
+    const char16_t* end = start;
+    while (*end != ZORLineMarker && ZORIsIdentifierPart(*end))
+        ++end;
+    std::u16string spelled;
+    std::u16string_view name(start, static_cast<size_t>(end - start));
+    Source_.Step(static_cast<int>(end - start));
+    if (*end == ZORLineMarker) {
+        spelled = name;
+        while (ZORIsIdentifierPart(Source_.Peek())) {
+            spelled += Source_.Peek();
+            Source_.Step();
+        }
+        name = spelled;
     }
     const bool suppressed = KeywordSuppressed_;
     KeywordSuppressed_ = false;

@@ -63,7 +63,7 @@ struct tZORActivation {
     tZORVariant* ResultPlace(int32_t operand) const {
         return operand ? &Register(operand) : nullptr;
     }
-    // The member cache of word n of the instruction at ip.
+    // Cache n of the member instruction at ip (see tZORMemberCacheTable).
     tZORMemberCache& MemberCache(const int32_t* ip, int32_t n) const {
         return Caches->At(static_cast<int32_t>(ip - Code), n);
     }

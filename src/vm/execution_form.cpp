@@ -1,7 +1,6 @@
 // Building the execution form: instruction boundaries, checked jumps and fused sequences.
 #include "vm/execution_form.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -17,11 +16,25 @@ static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() &&
 static_assert(opCltJf - opKCltJf == 2 * FusedComparisons.size() &&
               opSrvRet - opCltJf == 2 * FusedComparisons.size());
 
-// The index of an opcode in a list of fusing opcodes, or -1.
-template <size_t N> int32_t IndexIn(const std::array<int32_t, N>& opcodes, int32_t opcode) {
-    const auto found = std::find(opcodes.begin(), opcodes.end(), opcode);
-    return found == opcodes.end() ? -1 : static_cast<int32_t>(found - opcodes.begin());
+// For each opcode its index in a list of fusing opcodes, or -1.
+using tIndexTable = std::array<int8_t, ZOROpcodeCount>;
+template <size_t N> constexpr tIndexTable IndexTableOf(const std::array<int32_t, N>& opcodes) {
+    tIndexTable table{};
+    table.fill(-1);
+    for (size_t i = 0; i < N; ++i)
+        table[static_cast<size_t>(opcodes[i])] = static_cast<int8_t>(i);
+    return table;
 }
+constexpr tIndexTable ArithmeticIndex = IndexTableOf(FusedArithmetic);
+constexpr tIndexTable ComparisonIndex = IndexTableOf(FusedComparisons);
+
+// The index of an opcode (or -1 for none) in a list of fusing opcodes, or -1.
+int32_t IndexIn(const tIndexTable& table, int32_t opcode) {
+    return opcode < 0 ? -1 : table[static_cast<size_t>(opcode)];
+}
+
+// What the builder knows of a code word.
+enum : uint8_t { WordStartsInstruction = 1, WordInvalidated = 2 };
 
 // Turns the code of one context into its execution form. Only opcode words change, each at
 // most once, and every read of an opcode word happens before that word could change.
@@ -29,8 +42,7 @@ class tFormBuilder {
 public:
     tFormBuilder(tZORMeteredVector<int32_t>& code, const tZORVariant* data, int32_t dataCount)
         : Size_(static_cast<int32_t>(code.size())), Data_(data), DataCount_(dataCount),
-          Starts_(static_cast<size_t>(Size_) + 1, false),
-          Invalid_(static_cast<size_t>(Size_), false) {
+          Marks_(static_cast<size_t>(Size_) + 1, 0) {
         code.push_back(opInvalidWord);
         Code_ = code.data();
     }
@@ -56,11 +68,11 @@ private:
         while (position < Size_) {
             const int32_t length = ZORViewInstruction(Code_, Size_, position).Length;
             if (length == 0) return position;
-            Starts_[position] = true;
+            Marks_[position] = WordStartsInstruction;
             Instructions_.push_back(position);
             position += length;
         }
-        Starts_[Size_] = true; // the InvalidWord at the end
+        Marks_[Size_] = WordStartsInstruction; // the InvalidWord at the end
         return -1;
     }
 
@@ -72,7 +84,8 @@ private:
             const int32_t distance = Code_[position + 1];
             const int64_t target = position + static_cast<int64_t>(ZORDecodeJump(distance));
             const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 &&
-                                 target <= Size_ && Starts_[static_cast<size_t>(target)];
+                                 target <= Size_ &&
+                                 (Marks_[static_cast<size_t>(target)] & WordStartsInstruction) != 0;
             if (!reaches) Invalidate(position);
         }
     }
@@ -80,7 +93,7 @@ private:
     // The opcode of the instruction at `position`, or -1 when none starts there or it became an
     // InvalidWord.
     int32_t OpcodeAt(int32_t position) const {
-        return position < Size_ && Starts_[position] && !Invalid_[position] ? Code_[position] : -1;
+        return position < Size_ && Marks_[position] == WordStartsInstruction ? Code_[position] : -1;
     }
 
     void Change(int32_t position, int32_t word) {
@@ -89,7 +102,7 @@ private:
     }
     void Invalidate(int32_t position) {
         Change(position, opInvalidWord);
-        Invalid_[position] = true;
+        Marks_[position] |= WordInvalidated;
     }
 
     // True when a constant operand word names an integer of the data area, and for a divisor
@@ -109,8 +122,8 @@ private:
         const int32_t first = OpcodeAt(position);
         if (first == opConst) {
             const int32_t second = OpcodeAt(position + 3);
-            const int32_t arithmetic = IndexIn(FusedArithmetic, second);
-            const int32_t comparison = IndexIn(FusedComparisons, second);
+            const int32_t arithmetic = IndexIn(ArithmeticIndex, second);
+            const int32_t comparison = IndexIn(ComparisonIndex, second);
             const bool readsConstant =
                 (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
             if (!readsConstant || !IsIntegerConstant(w[2], IsDivision(second))) return;
@@ -124,14 +137,14 @@ private:
             return;
         }
         if (first == opCp) {
-            const int32_t arithmetic = IndexIn(FusedArithmetic, OpcodeAt(position + 6));
+            const int32_t arithmetic = IndexIn(ArithmeticIndex, OpcodeAt(position + 6));
             const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 &&
                               w[7] == w[1] && w[8] == w[4] && w[4] != w[1] && w[4] != w[2];
             if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6])))
                 Change(position, opCpKAdd + arithmetic);
             return;
         }
-        const int32_t comparison = IndexIn(FusedComparisons, first);
+        const int32_t comparison = IndexIn(ComparisonIndex, first);
         if (comparison >= 0) {
             const int32_t second = OpcodeAt(position + 3);
             if (second == opJf || second == opJnf)
@@ -148,8 +161,7 @@ private:
     int32_t Size_;
     const tZORVariant* Data_;
     int32_t DataCount_;
-    std::vector<bool> Starts_;
-    std::vector<bool> Invalid_;
+    std::vector<uint8_t> Marks_; // per word, and the InvalidWord after the code
     tZORMeteredVector<tZORChangedWord> Changed_;
     std::vector<int32_t> Instructions_;
 };

@@ -50,6 +50,8 @@ TEST(Lexer, ReservedWordsAndTheirConstants) {
         {u"true false null void", "1 0 null void"},
         {u"NaN Infinity", "nanr infr"},
         {u"true1 _x1 \u3042i", "true1 _x1 \u3042i"},
+        // The text's line marker (U+FFFF, also the "\r" of "\r\n") is dropped from a name.
+        {u"ab\uFFFFcd x\r\ny", "abcd x y"},
         {u"export import enum goto private public protected synchronized finally in static",
          "export import enum goto private public protected synchronized finally in static"},
         {u"incontextof instanceof isvalid invalidate octet",
