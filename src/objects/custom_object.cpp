@@ -68,7 +68,7 @@ bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORV
     tZORVariant* args[] = {&mode, &name, &holderValue};
     tZORVariant answer;
     tZORResult called =
-        FuncCall(0, MissingName_.Text(), MissingName_.HintSlot(), &answer, 3, args, this);
+        FuncCall(0, MissingName().Text(), MissingName().HintSlot(), &answer, 3, args, this);
     bool accepted = called.Succeeded() && static_cast<int32_t>(answer.ToInteger()) != 0;
     if (accepted && !write) value = holder->Value();
     return accepted;

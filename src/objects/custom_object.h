@@ -216,8 +216,16 @@ private:
     uint32_t ClassNameCount_ = 0;
     iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};
     int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};
-    tZORStringRef FinalizeName_;
-    tZORStringRef MissingName_;
+    // The finalize and missing method names once either is set; until then the defaults, so
+    // that an object holds no name handles of its own.
+    struct tHookNames {
+        tZORStringRef Finalize;
+        tZORStringRef Missing;
+    };
+    std::unique_ptr<tHookNames> HookNames_;
+    const tZORStringRef& FinalizeName() const;
+    const tZORStringRef& MissingName() const;
+    tHookNames& OwnHookNames();
     // The class names (ClassNameCount_ of them), the first kept inline: most objects have
     // exactly one, and objects are kept small.
     tZORStringRef FirstClassName_;

@@ -79,8 +79,7 @@ private:
 
 constinit thread_local tZORCustomObject* tZORCustomObject::LiveObjects_ = nullptr;
 
-tZORCustomObject::tZORCustomObject(int hashbits)
-    : Members_(hashbits), FinalizeName_(DefaultFinalizeName()), MissingName_(DefaultMissingName()) {
+tZORCustomObject::tZORCustomObject(int hashbits) : Members_(hashbits) {
     NextLive_ = LiveObjects_;
     if (LiveObjects_) LiveObjects_->PreviousLive_ = this;
     LiveObjects_ = this;
@@ -150,8 +149,8 @@ void tZORCustomObject::Invalidate() {
 void tZORCustomObject::Finalize() {
     if (CallFinalize_) {
         const tZORReleaseBoundary boundary;
-        (void)FuncCall(0, FinalizeName_.Text(), FinalizeName_.HintSlot(), nullptr, 0, nullptr,
-                       this);
+        const tZORStringRef& name = FinalizeName();
+        (void)FuncCall(0, name.Text(), name.HintSlot(), nullptr, 0, nullptr, this);
     }
     for (int i = NativeSlotCount - 1; i >= 0; --i) {
         if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Invalidate();
@@ -194,6 +193,19 @@ tZORResult tZORCustomObject::NativeInstanceAccess(int32_t request, int32_t class
     return ZOR_ERR_FAIL;
 }
 
+const tZORStringRef& tZORCustomObject::FinalizeName() const {
+    return HookNames_ ? HookNames_->Finalize : DefaultFinalizeName();
+}
+
+const tZORStringRef& tZORCustomObject::MissingName() const {
+    return HookNames_ ? HookNames_->Missing : DefaultMissingName();
+}
+
+tZORCustomObject::tHookNames& tZORCustomObject::OwnHookNames() {
+    if (!HookNames_) HookNames_.reset(new tHookNames{DefaultFinalizeName(), DefaultMissingName()});
+    return *HookNames_;
+}
+
 void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
     for (iZORNativeInstance*& slot : NativeInstances_) {
         if (slot == data) slot = nullptr;
@@ -222,12 +234,12 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
         break;
     case ZOR_CI_ADD_CLASS_NAME: AddClassName(value->ToString()); break;
     case ZOR_CI_SET_FINALIZE_NAME:
-        FinalizeName_ = ZORInternString(value->ToString());
-        CallFinalize_ = !FinalizeName_.IsEmpty();
+        OwnHookNames().Finalize = ZORInternString(value->ToString());
+        CallFinalize_ = !HookNames_->Finalize.IsEmpty();
         break;
     case ZOR_CI_SET_MISSING_NAME:
-        MissingName_ = ZORInternString(value->ToString());
-        CallMissing_ = !MissingName_.IsEmpty();
+        OwnHookNames().Missing = ZORInternString(value->ToString());
+        CallMissing_ = !HookNames_->Missing.IsEmpty();
         break;
     }
     return ZOR_OK;

@@ -140,6 +140,16 @@ TEST(CustomObjectLife, FinalizeNameCanBeChangedOrSwitchedOff) {
     EXPECT_EQ(finalize->Calls, 0);
 }
 
+TEST(CustomObjectLife, SettingTheMissingNameKeepsTheDefaultFinalizeName) {
+    auto object = MakeObject();
+    auto finalize = NoOp();
+    Put(object.Get(), u"finalize", tZORVariant(finalize.Get()));
+    tZORVariant name(u"absent");
+    EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_SET_MISSING_NAME, 0, &name), ZOR_OK);
+    EXPECT_EQ(object->MemberInvalidate(0, nullptr, nullptr, nullptr), ZOR_TRUE);
+    EXPECT_EQ(finalize->Calls, 1);
+}
+
 TEST(CustomObjectLife, ThrowingFinalizeLeavesTheObjectValidAndItCanStillBeDestroyed) {
     bool destroyed = false;
     auto* object = new tProbeObject(&destroyed);
