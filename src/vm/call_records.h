@@ -34,7 +34,7 @@ struct tZORCallRecord : tZORActivation {
     tZORVariant* ArgumentSlots[ZORLocalArgumentCount];
     alignas(tZORObjectProxy) unsigned char ProxyStorage[sizeof(tZORObjectProxy)];
 
-    tZORVariant& Number(int32_t number) const {
+    tZORVariant& NumberedRegister(int32_t number) const {
         return *ZOROperandVariant(Base, ZOREncodeRegister(number));
     }
     tZORObjectProxy* Proxy() {
@@ -94,15 +94,16 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
         new (r.ProxyStorage) tZORObjectProxy(objthis, global);
         r.LookupIsProxy = true;
         r.Lookup = r.Proxy();
-        Rebuild(r.Number(-2), r.Lookup);
+        Rebuild(r.NumberedRegister(-2), r.Lookup);
     } else {
-        RebuildObject(r.Number(-2), objthis ? objthis : global, objthis ? objthis : global);
+        RebuildObject(r.NumberedRegister(-2), objthis ? objthis : global,
+                      objthis ? objthis : global);
     }
-    RebuildObject(r.Number(-1), objthis, objthis);
-    r.Number(0).Clear();
+    RebuildObject(r.NumberedRegister(-1), objthis, objthis);
+    r.NumberedRegister(0).Clear();
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
-        tZORVariant& parameter = r.Number(-3 - i);
+        tZORVariant& parameter = r.NumberedRegister(-3 - i);
         if (i < r.Argc)
             Rebuild(parameter, r.Argument(i));
         else
@@ -111,7 +112,7 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
     const int32_t rest = context.RestParameterIndex();
     if (rest < 0) return;
     const tZORObjectRef<> array = NewArrayObject();
-    r.Number(-3 - rest).SetObject(array.Get(), array.Get());
+    r.NumberedRegister(-3 - rest).SetObject(array.Get(), array.Get());
     for (int32_t i = rest; i < r.Argc; ++i)
         ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, &r.Argument(i), array.Get()));
 }
@@ -127,7 +128,7 @@ inline void ZORLeaveActivation(tZORCallRecord& r) noexcept {
     if (__builtin_expect(context.IsInvalidated(), 0) && !ZORIsRunning(context))
         context.ReleaseRunTimeParts();
     // A lookup register holding the frame's proxy is cleared before the proxy goes.
-    if (r.LookupIsProxy) r.Number(-2).Clear();
+    if (r.LookupIsProxy) r.NumberedRegister(-2).Clear();
     FreeRegisters(r.Count, r.Block);
     if (__builtin_expect(r.HoldsPool, 0)) ReleasePool();
     if (r.LookupIsProxy) r.Proxy()->~tZORObjectProxy();

@@ -1,4 +1,4 @@
-// The executor: frames for activations, the interpreter loop and try blocks, the nesting bound
+// The executor: the interpreter loop, calls of script functions that stay in it, try blocks
 // and the charging of steps.
 #include "vm/executor.h"
 
