@@ -214,8 +214,27 @@ private:
     bool InsideMissing_ = false;
     bool ActsAsProperty_ = false;
     uint32_t ClassNameCount_ = 0;
-    iZORNativeInstance* NativeInstances_[NativeSlotCount] = {};
-    int32_t NativeClassIDs_[NativeSlotCount] = {-1, -1, -1, -1};
+    // The native-data slots: a class id (-1: free) and its data each. The first is kept inline,
+    // as objects with native data mostly have one class's; the others are allocated when a
+    // second class registers.
+    struct tNativeSlot {
+        iZORNativeInstance* Data = nullptr;
+        int32_t ClassID = -1;
+    };
+    tNativeSlot FirstNativeSlot_;
+    std::unique_ptr<tNativeSlot[]> LaterNativeSlots_;
+    // Slot `index`, or null while the later slots are not allocated.
+    tNativeSlot* NativeSlot(int index) {
+        if (index == 0) return &FirstNativeSlot_;
+        return LaterNativeSlots_ ? &LaterNativeSlots_[index - 1] : nullptr;
+    }
+    // Calls act(data) for the data of every slot in use, the last slot first.
+    template <class F> void ForEachNativeInstanceLastFirst(F&& act) {
+        for (int i = NativeSlotCount - 1; i >= 0; --i) {
+            const tNativeSlot* slot = NativeSlot(i);
+            if (slot && slot->ClassID != -1 && slot->Data) act(slot->Data);
+        }
+    }
     // The finalize and missing method names once either is set; until then the defaults, so
     // that an object holds no name handles of its own.
     struct tHookNames {

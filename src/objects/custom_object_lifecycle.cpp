@@ -88,9 +88,7 @@ tZORCustomObject::tZORCustomObject(int hashbits) : Members_(hashbits) {
 tZORCustomObject::~tZORCustomObject() {
     (PreviousLive_ ? PreviousLive_->NextLive_ : LiveObjects_) = NextLive_;
     if (NextLive_) NextLive_->PreviousLive_ = PreviousLive_;
-    for (int i = NativeSlotCount - 1; i >= 0; --i) {
-        if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Destruct();
-    }
+    ForEachNativeInstanceLastFirst([](iZORNativeInstance* data) { data->Destruct(); });
 }
 
 int32_t tZORCustomObject::LiveObjectCount() {
@@ -152,9 +150,7 @@ void tZORCustomObject::Finalize() {
         const tZORStringRef& name = FinalizeName();
         (void)FuncCall(0, name.Text(), name.HintSlot(), nullptr, 0, nullptr, this);
     }
-    for (int i = NativeSlotCount - 1; i >= 0; --i) {
-        if (NativeClassIDs_[i] != -1 && NativeInstances_[i]) NativeInstances_[i]->Invalidate();
-    }
+    ForEachNativeInstanceLastFirst([](iZORNativeInstance* data) { data->Invalidate(); });
     ClearMembers();
 }
 
@@ -180,13 +176,20 @@ tZORResult tZORCustomObject::NativeInstanceAccess(int32_t request, int32_t class
     if (request != ZOR_NI_REGISTER && request != ZOR_NI_GET) return ZOR_ERR_UNSUPPORTED;
     if (!pointer) return ZOR_ERR_BAD_ARGUMENT;
     for (int i = 0; i < NativeSlotCount; ++i) {
-        if (request == ZOR_NI_REGISTER && NativeClassIDs_[i] == -1) {
-            NativeClassIDs_[i] = classid;
-            NativeInstances_[i] = *pointer;
+        tNativeSlot* slot = NativeSlot(i);
+        if (!slot) {
+            if (request == ZOR_NI_GET) break;
+            LaterNativeSlots_.reset(new (std::nothrow) tNativeSlot[NativeSlotCount - 1]);
+            if (!LaterNativeSlots_) break;
+            slot = NativeSlot(i);
+        }
+        if (request == ZOR_NI_REGISTER && slot->ClassID == -1) {
+            slot->ClassID = classid;
+            slot->Data = *pointer;
             return ZOR_OK;
         }
-        if (request == ZOR_NI_GET && NativeClassIDs_[i] == classid) {
-            *pointer = NativeInstances_[i];
+        if (request == ZOR_NI_GET && slot->ClassID == classid) {
+            *pointer = slot->Data;
             return ZOR_OK;
         }
     }
@@ -207,8 +210,9 @@ tZORCustomObject::tHookNames& tZORCustomObject::OwnHookNames() {
 }
 
 void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
-    for (iZORNativeInstance*& slot : NativeInstances_) {
-        if (slot == data) slot = nullptr;
+    for (int i = 0; i < NativeSlotCount; ++i) {
+        tNativeSlot* slot = NativeSlot(i);
+        if (slot && slot->Data == data) slot->Data = nullptr;
     }
 }
 

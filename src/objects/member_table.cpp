@@ -42,7 +42,7 @@ void tZORMemberEntry::SetMarks(uint32_t flags) {
 }
 
 tZORMemberTable::tZORMemberTable(int hashbits)
-    : Mask_((uint32_t{1} << hashbits) - 1), Version_(NewVersion()) {}
+    : Version_(NewVersion()), Mask_((uint32_t{1} << hashbits) - 1) {}
 
 tZORMemberTable::~tZORMemberTable() {
     if (!Buckets_) return;

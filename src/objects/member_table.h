@@ -170,16 +170,18 @@ private:
     void Changed();
     static void Empty(tZORMemberEntry& entry);
 
-    std::unique_ptr<tZORMemberEntry[]> Buckets_; // allocated when the first member arrives
-    uint32_t Mask_;
     // The index: a power of two of slots, at most half full; null while the table is small.
     struct tIndex {
         tZORMeteredVector<tZORMemberEntry*> Slots;
         int32_t Count = 0;
     };
+
+    // Pointers and the version first, then the narrow fields, so that nothing pads the table.
+    std::unique_ptr<tZORMemberEntry[]> Buckets_; // allocated when the first member arrives
     std::unique_ptr<tIndex> Index_;
+    uint64_t Version_;
+    uint32_t Mask_;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
-    uint64_t Version_;
     bool HasRemovedEntries_ = false;
 };
