@@ -25,7 +25,8 @@ constexpr bool HasMemberOperand(tZOROperandLayout layout) {
 constexpr bool MemberInstructionsFillAStride() {
     for (int32_t op = 0; op < ZOROpcodeCount; ++op) {
         const tZOROpcodeInfo& info = zor_detail::ZOROpcodes.Entries[op];
-        if (HasMemberOperand(info.Layout) && info.Words < tZORMemberCacheTable::Stride)
+        if (HasMemberOperand(info.Layout) &&
+            static_cast<uint32_t>(info.Words) < tZORMemberCacheTable::Stride)
             return false;
     }
     return true;
@@ -40,8 +41,8 @@ void tZORMemberCacheTable::Build(const int32_t* code, int32_t size) {
         const tZORInstructionView view = ZORViewInstruction(code, size, position);
         if (view.Length == 0) break;
         if (HasMemberOperand(view.Layout)) {
-            if (FirstSlot_.empty()) FirstSlot_.assign(static_cast<size_t>(size / Stride + 1), -1);
-            FirstSlot_[position / Stride] = slots;
+            if (FirstSlot_.empty()) FirstSlot_.assign(static_cast<size_t>(size) / Stride + 1, -1);
+            FirstSlot_[static_cast<uint32_t>(position) / Stride] = slots;
             slots += CachesPerInstruction;
         }
         position += view.Length;

@@ -13,7 +13,7 @@
 class tZORMemberCacheTable {
 public:
     // Code words per entry of the position index.
-    static constexpr int32_t Stride = 4;
+    static constexpr uint32_t Stride = 4;
 
     // Gives each member instruction of the code its caches; the walk stops where the code stops
     // being valid, as the execution form's does.
@@ -21,11 +21,11 @@ public:
     // Cache n (0: the object asked first, 1: the global object after it) of the member
     // instruction at a code position.
     tZORMemberCache& At(int32_t position, int32_t n) {
-        const int32_t entry = position / Stride;
-        ZOR_ASSERT(entry >= 0 && entry < static_cast<int32_t>(FirstSlot_.size()) &&
-                       FirstSlot_[entry] >= 0 && n >= 0 && n < 2,
+        const uint32_t entry = static_cast<uint32_t>(position) / Stride; // positions are >= 0
+        ZOR_ASSERT(position >= 0 && entry < FirstSlot_.size() && FirstSlot_[entry] >= 0 && n >= 0 &&
+                       n < 2,
                    "a member cache belongs to a member instruction");
-        return Slots_[FirstSlot_[entry] + n];
+        return Slots_[static_cast<uint32_t>(FirstSlot_[entry] + n)];
     }
 
 private:
