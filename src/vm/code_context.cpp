@@ -26,6 +26,8 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
     : tZORCustomObject(HashBitsOf(kind)), Parent_(parent), Block_(block), Kind_(kind) {
     if (name) Name_ = name;
     if (kind == kindProperty) SetActsAsProperty();
+    // A class's finalize member is for its instances: the class object never calls it.
+    if (kind == kindClass) DisableFinalizeCall();
     BlockEntry_ = Block_->AddContext(this);
     // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
     if (Block_->ErrorCount() != 0) DisableFinalizeCall();
