@@ -1,11 +1,15 @@
 // Reporting errors that cannot be passed on: one line on standard error by default.
 #include <zor2/ignored_errors.h>
 
+#include "errors/kept_silent.h"
+#include "vm/run_limits.h"
+
 #include <zor2/exceptions.h>
 #include <zor2/text.h>
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -15,6 +19,8 @@ void WriteToStderr(std::u16string_view message) {
 }
 
 tZORIgnoredErrorHandler Handler = WriteToStderr;
+
+thread_local std::exception_ptr KeptSilent;
 
 } // namespace
 
@@ -29,6 +35,8 @@ void ZORReportIgnoredError(std::u16string_view message) {
 void ZORReportCurrentExceptionIgnored() {
     try {
         throw;
+    } catch (const eZORSilent&) {
+        ZORKeepCurrentSilent();
     } catch (const eZOR& e) {
         const tZORStringRef& text = e.GetMessageText();
         ZORReportIgnoredError(std::u16string_view(text.Text(), text.Length()));
@@ -39,4 +47,19 @@ void ZORReportCurrentExceptionIgnored() {
     } catch (...) {
         ZORReportIgnoredError(u"unknown exception");
     }
+}
+
+void ZORKeepCurrentSilent() {
+    if (!KeptSilent) KeptSilent = std::current_exception();
+    // Inside a run, the run ends at its next step or native call; the finalizers of a
+    // tear-down (no engine charged) all run, and the host raises the exception afterwards.
+    if (!ZORChargedLimits) return;
+    ZORSilentKept = true;
+    ZORStepsLeft = 0; // the next step takes the slow path, which raises it
+}
+
+void ZORRaiseKeptSilent() {
+    if (!KeptSilent) return;
+    ZORSilentKept = false;
+    std::rethrow_exception(std::exchange(KeptSilent, nullptr));
 }

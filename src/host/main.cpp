@@ -17,6 +17,7 @@
 #include <zor2/debug.h>
 #include <zor2/engine.h>
 #include <zor2/exceptions.h>
+#include <zor2/ignored_errors.h>
 #include <zor2/text.h>
 
 #include <cerrno>
@@ -115,6 +116,28 @@ tRunOutcome Run(tZOR& engine, const std::string& bytes, const std::string& sourc
     return {1, false};
 }
 
+// Makes the engine, runs the script (bytes, when there is one) and the prompt, and ends the
+// engine; answers the exit status.
+int RunEngine(const tZORHostOptions& options, const std::string* bytes,
+              const std::string& sourceName, bool prompt) {
+    tRunOutcome outcome{0, false};
+    tZOR engine;
+    engine.SetMemoryLimit(options.MemoryLimit);
+    try {
+        SetHostClasses(engine, options);
+        if (bytes) outcome = Run(engine, *bytes, sourceName);
+        if (prompt && !outcome.Exited)
+            outcome.Status = ZORRunPrompt(engine);
+        else if (!bytes)
+            ZORWriteMessageToStderr(ZORHostUsage);
+    } catch (...) {
+        ZORReportUnknownError();
+        outcome.Status = 1;
+    }
+    std::fflush(stdout); // what the script printed comes before what its tear-down reports
+    return outcome.Status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,20 +164,11 @@ int main(int argc, char** argv) {
     std::string sourceName;
     if (hasScript && !ReadScript(options, bytes, sourceName)) return 1;
     ZORInstallFileTextStreams(); // load, save and saveStruct work on files named by scripts
-    tRunOutcome outcome{0, false};
-    tZOR engine;
-    engine.SetMemoryLimit(options.MemoryLimit);
+    int status = RunEngine(options, hasScript ? &bytes : nullptr, sourceName, prompt);
     try {
-        SetHostClasses(engine, options);
-        if (hasScript) outcome = Run(engine, bytes, sourceName);
-        if (prompt && !outcome.Exited)
-            outcome.Status = ZORRunPrompt(engine);
-        else if (!hasScript)
-            ZORWriteMessageToStderr(ZORHostUsage);
-    } catch (...) {
-        ZORReportUnknownError();
-        outcome.Status = 1;
+        ZORRaiseKeptSilent(); // System.exit in a finalizer the tear-down ran
+    } catch (const eZORHostExit& exit) {
+        status = exit.Status;
     }
-    std::fflush(stdout); // what the script printed comes before what its tear-down reports
-    return outcome.Status;
+    return status;
 }

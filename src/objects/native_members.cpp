@@ -1,6 +1,7 @@
 // Native methods, constructors and properties: argument checks around the class's functions.
 #include "objects/native_members.h"
 
+#include "errors/kept_silent.h"
 #include "objects/text_equals.h"
 
 #include <zor2/variant.h>
@@ -25,6 +26,7 @@ tZORResult tZORNativeMethodOf<tFunction, NeedsContext>::FuncCall(
     tZORVariant** param, iZORDispatch2* objthis) {
     if (membername) return ZOR_ERR_NO_MEMBER;
     if (NeedsContext && !objthis) return ZOR_ERR_WRONG_CONTEXT;
+    ZORRaiseIfSilentKept(); // a finalizer's exit request ends the run before native code goes on
     if (result) result->Clear();
     return Function_(result, numparams, param, objthis);
 }

@@ -4,6 +4,7 @@
 
 #include "compiler/script_block.h"
 #include "errors/exception_class.h"
+#include "errors/kept_silent.h"
 #include "errors/memory_reserve.h"
 #include "errors/script_errors.h"
 #include "library/array.h"
@@ -157,6 +158,7 @@ thread_local std::vector<tTryBlock> TryBlocks;
 // block (not caught, or raised while storing it or by that step) goes on as if the block's entry
 // instruction had raised it.
 int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position) {
+    ZORRaiseIfSilentKept(); // an exit asked for by a finalizer passes every try
     if (tries == 0) RethrowAsScriptError(*a.Context, position); // leaves without another rethrow
     try {
         RethrowAsScriptError(*a.Context, position);

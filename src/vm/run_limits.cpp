@@ -1,6 +1,7 @@
 // The execution budget's slices, the interrupt request and the memory cap of one engine.
 #include "vm/run_limits.h"
 
+#include "errors/kept_silent.h"
 #include "values/memory_meter.h"
 
 #include <zor2/exceptions.h>
@@ -25,6 +26,7 @@ void tZORRunLimits::tChargeScope::Charge(tZORRunLimits& limits) {
 }
 
 void tZORRunLimits::SliceUsedUp() {
+    ZORRaiseIfSilentKept();
     if (Interrupted_ || InterruptRequested_.load(std::memory_order_relaxed)) TakeInterrupt();
     if (!BudgetOn_) {
         Slice() = ZOR_STEPS_PER_SLICE;
