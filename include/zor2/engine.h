@@ -67,9 +67,14 @@ public:
     // bytes become U+FFFD) and runs it in the global context under its path: errors, positions
     // and traces name the path. ZORCannotOpenFile or ZORFileReadError when it cannot be read.
     void RunFile(const char* path, tZORVariant* result = nullptr);
-    // Compiles a script text under `name` (null: errors name it "eval") without running it.
-    // Throws eZORCompileError naming `name` when the text does not compile.
-    [[nodiscard]] tZORCompiledScript Compile(const char16_t* text, const char16_t* name);
+    // Compiles a script text under `name` (null: errors name it "eval") without running it, its
+    // lines numbered from lineoffset + 1. Throws eZORCompileError naming `name` when the text
+    // does not compile.
+    [[nodiscard]] tZORCompiledScript Compile(const char16_t* text, const char16_t* name,
+                                             int32_t lineoffset = 0);
+    // The same for an expression text: running it stores the expression's value in the result.
+    [[nodiscard]] tZORCompiledScript CompileExpression(const char16_t* text, const char16_t* name,
+                                                       int32_t lineoffset = 0);
     // Compiles (cached) and evaluates an expression text with `context` as this.
     void EvaluateExpression(const char16_t* expression, tZORVariant* result,
                             iZORDispatch2* context = nullptr, const char16_t* name = nullptr,

@@ -35,6 +35,8 @@ public:
 
     // Replaces the name (null: none) and resets the line offset.
     void SetName(const char16_t* name);
+    // Numbers the lines from lineoffset + 1.
+    void SetLineOffset(int32_t lineoffset) { LineOffset_ = lineoffset; }
     const char16_t* Name() const { return HasName_ ? Name_.c_str() : nullptr; }
 
     // Compiles the text: builds the line table, runs the lexer and the parser. Afterwards the

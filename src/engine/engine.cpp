@@ -90,8 +90,13 @@ void tZOR::RunFile(const char* path, tZORVariant* result) {
     Compile(ZORDecodeScriptText(bytes).c_str(), name.c_str()).Run(result);
 }
 
-tZORCompiledScript tZOR::Compile(const char16_t* text, const char16_t* name) {
-    return tZORCompiledScript(Core().Compile(text, name));
+tZORCompiledScript tZOR::Compile(const char16_t* text, const char16_t* name, int32_t lineoffset) {
+    return tZORCompiledScript(Core().Compile(text, name, lineoffset, false));
+}
+
+tZORCompiledScript tZOR::CompileExpression(const char16_t* text, const char16_t* name,
+                                           int32_t lineoffset) {
+    return tZORCompiledScript(Core().Compile(text, name, lineoffset, true));
 }
 
 void tZOR::EvaluateExpression(const char16_t* expression, tZORVariant* result,

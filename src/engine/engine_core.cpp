@@ -128,12 +128,14 @@ void tZOREngineCore::RunScript(const char16_t* script, tZORVariant* result, iZOR
                    [&] { Cache_->RunScriptText(script, result, context, name, lineoffset); });
 }
 
-tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* name) {
+tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* name,
+                                         int32_t lineoffset, bool isExpression) {
     return ZOREnterEngine(*this, [&] {
         tZORScriptBlock* block = new tZORScriptBlock(this);
         try {
             block->SetName(name);
-            block->Compile(text, false, false);
+            block->SetLineOffset(lineoffset);
+            block->Compile(text, isExpression, isExpression);
         } catch (...) {
             block->ReleaseContexts();
             block->Release();

@@ -36,7 +36,8 @@ public:
                             iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
                             int32_t lineoffset = 0);
     // A new block holding the compiled text under `name`, not yet run; the caller owns it.
-    [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name);
+    [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name,
+                                           int32_t lineoffset, bool isExpression);
     // Runs a block compiled by this engine in the global context.
     void Run(tZORScriptBlock& block, tZORVariant* result);
     // The first steps of ZOREnterEngine (engine/engine_entry.h): ZOREngineEnded after the

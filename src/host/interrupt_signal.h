@@ -13,5 +13,18 @@ public:
     tZORInterruptOnSigint& operator=(const tZORInterruptOnSigint&) = delete;
 };
 
+// While the scope lives, SIGINT is only noted, and a read it interrupts fails (EINTR): Ctrl-C
+// while the prompt reads a line. A tZORInterruptOnSigint made meanwhile takes SIGINT over.
+class tZORNoteSigint {
+public:
+    tZORNoteSigint();
+    ~tZORNoteSigint();
+    tZORNoteSigint(const tZORNoteSigint&) = delete;
+    tZORNoteSigint& operator=(const tZORNoteSigint&) = delete;
+
+    // Whether SIGINT came since the last call.
+    static bool Take();
+};
+
 // The exit status of a run an interrupt ended, as shells expect of a program stopped by SIGINT.
 inline constexpr int ZOR_INTERRUPTED_EXIT_STATUS = 130;

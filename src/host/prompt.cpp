@@ -4,6 +4,7 @@
 #include "console_output.h"
 #include "error_report.h"
 #include "input_scanner.h"
+#include "interrupt_signal.h"
 #include "line_reader.h"
 #include "system_class.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr char kFirstLinePrompt[] = "> ";
 constexpr char kNextLinePrompt[] = "... ";
+// The name diagnostics give the prompt's inputs.
 constexpr char kSourceName[] = "<prompt>";
 
 // Words that begin a statement, so an input starting with one never runs as an expression.
@@ -53,27 +56,42 @@ void ShowValue(const tZORVariant& value) {
     ZORWriteToStdout(std::u16string(text.Text(), text.Length()) + u"\n");
 }
 
+// One input: its text, and the number of its first line among the lines the prompt has read,
+// so that diagnostics count the session's lines.
+struct tPromptInput {
+    std::string Text;
+    int32_t FirstLine = 1;
+};
+
 // Runs one finished input: as an expression with its value shown when it can be one, else as
-// a script (an expression that does not compile is tried as a script, which reports the error).
-void RunInput(tZOR& engine, const std::string& input, const tZORInputShape& shape) {
-    const std::u16string text = ZORDecodeUtf8Lenient(input);
-    if (!IsStatement(input, shape)) {
+// a script (an expression that does not compile is compiled as a script, which reports the
+// error). Ctrl-C interrupts it.
+void RunInput(tZOR& engine, const tPromptInput& input, const tZORInputShape& shape) {
+    const std::u16string text = ZORDecodeUtf8Lenient(input.Text);
+    const std::u16string name = ZORDecodeUtf8Lenient(kSourceName);
+    const int32_t lineOffset = input.FirstLine - 1;
+    const tZORInterruptOnSigint interruptible(engine);
+    if (!IsStatement(input.Text, shape)) {
+        std::optional<tZORCompiledScript> expression;
         try {
+            expression = engine.CompileExpression(text.c_str(), name.c_str(), lineOffset);
+        } catch (const eZORCompileError&) {
+        }
+        if (expression) {
             tZORVariant value;
-            engine.EvaluateExpression(text.c_str(), &value);
+            expression->Run(&value);
             ShowValue(value);
             return;
-        } catch (const eZORCompileError&) {
         }
     }
     tZORVariant result;
-    engine.RunScript(text.c_str(), &result);
+    engine.Compile(text.c_str(), name.c_str(), lineOffset).Run(&result);
 }
 
 // Runs one finished input and reports its error; false when System.exit ends the prompt.
-bool RunAndReport(tZOR& engine, const std::string& input, int& status) {
+bool RunAndReport(tZOR& engine, const tPromptInput& input, int& status) {
     try {
-        RunInput(engine, input, ZORScanInput(input));
+        RunInput(engine, input, ZORScanInput(input.Text));
     } catch (const eZORHostExit& exit) {
         status = exit.Status;
         return false;
@@ -89,21 +107,32 @@ bool RunAndReport(tZOR& engine, const std::string& input, int& status) {
 } // namespace
 
 int ZORRunPrompt(tZOR& engine) {
+    const tZORNoteSigint noting; // Ctrl-C while a line is read drops the input
     const std::unique_ptr<tZORLineReader> reader = ZORMakeLineReader();
-    std::string input;
+    tPromptInput input;
+    int32_t linesRead = 0;
     std::string line;
     int status = 0;
-    while (reader->ReadLine(input.empty() ? kFirstLinePrompt : kNextLinePrompt, line)) {
-        input += line;
-        input += '\n';
-        if (ZORScanInput(input).Open) continue;
-        if (!IsBlank(input)) {
-            reader->AddHistory(input.substr(0, input.size() - 1));
+    for (;;) {
+        const tZORLineRead read =
+            reader->ReadLine(input.Text.empty() ? kFirstLinePrompt : kNextLinePrompt, line);
+        if (read == tZORLineRead::EndOfInput) break;
+        if (read == tZORLineRead::Interrupted) {
+            input.Text.clear();
+            continue;
+        }
+        if (input.Text.empty()) input.FirstLine = linesRead + 1;
+        ++linesRead;
+        input.Text += line;
+        input.Text += '\n';
+        if (ZORScanInput(input.Text).Open) continue;
+        if (!IsBlank(input.Text)) {
+            reader->AddHistory(input.Text.substr(0, input.Text.size() - 1));
             if (!RunAndReport(engine, input, status)) return status;
         }
-        input.clear();
+        input.Text.clear();
     }
     // Input that ends inside a bracket, string or comment runs too, so its error is shown.
-    if (!IsBlank(input)) RunAndReport(engine, input, status);
+    if (!IsBlank(input.Text)) RunAndReport(engine, input, status);
     return status;
 }

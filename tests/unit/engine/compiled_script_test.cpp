@@ -105,6 +105,27 @@ TEST(CompiledScript, ErrorsAndTracesNameTheScript) {
     }
 }
 
+// A text compiled as an expression gives its value on every run; a line offset numbers the
+// lines of errors and frames, of expressions and scripts alike.
+TEST(CompiledScript, ExpressionsGiveTheirValueAndLinesCountFromTheOffset) {
+    tZOR engine;
+    engine.RunScript(u"var base = 40;");
+    tZORCompiledScript sum = engine.CompileExpression(u"base + 2", u"sum");
+    for (int run = 0; run < 2; ++run) {
+        tZORVariant value;
+        sum.Run(&value);
+        EXPECT_EQ(value.ToInteger(), 42);
+    }
+    const auto compile =
+        ErrorOf<eZORCompileError>([&] { (void)engine.CompileExpression(u"1 +\n", u"input", 9); });
+    EXPECT_EQ(compile.Line(), 10);
+    tZORCompiledScript failing =
+        engine.Compile(u"function inner() {\n  return missing;\n}\ninner();", u"input", 20);
+    const auto e = ErrorOf<eZORScriptError>([&] { failing.Run(); });
+    EXPECT_EQ(e.Line(), 22);
+    EXPECT_EQ(Frames(e), "inner@input:22 global@input:24 ");
+}
+
 TEST(RunFile, RunsTheFileUnderItsPath) {
     // A byte-order mark is skipped; the caught error's trace, seen by the script, names the file.
     const tScriptFile file("run_file_test.zor",

@@ -120,6 +120,27 @@ TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
     EXPECT_EQ(EndInputAndExitStatus(), 0) << Shown();
 }
 
+// Ctrl-C interrupts the input that runs and the prompt goes on; at the prompt it drops the line
+// being typed and shows a fresh prompt.
+TEST_F(PromptTerminal, CtrlCInterruptsTheRunningInputOrDropsTheLine) {
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("Debug.message('loop' + 'ing'); for (;;) {}\n");
+    ASSERT_TRUE(ShowsWithin("looping")) << Shown(); // printed, so the loop runs
+    Type("\x03");
+    ASSERT_TRUE(ShowsWithin("スクリプトの実行が中断されました")) << Shown();
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("\x03");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("var dropped = 1");
+    ASSERT_TRUE(ShowsWithin("dropped = 1")) << Shown(); // echoed: the line editor has it
+    Type("\x03");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    Type("typeof global.dropped\n");
+    ASSERT_TRUE(ShowsWithin("undefined")) << Shown();
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    EXPECT_EQ(EndInputAndExitStatus(), 0) << Shown();
+}
+
 TEST_F(PromptTerminal, SystemExitEndsThePromptWithItsStatus) {
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
     Type("System.exit(5);\n");
