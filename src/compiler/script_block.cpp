@@ -27,12 +27,10 @@ void ZORReleaseScriptBlock(tZORScriptBlock* block) {
 
 tZORScriptBlock::tZORScriptBlock(tZOREngineCore* engine) : Engine_(engine) {
     Engine_->AddRef();
-    Engine_->AddScriptBlock(this);
 }
 
 tZORScriptBlock::~tZORScriptBlock() {
     ReleaseContexts();
-    Engine_->RemoveScriptBlock(this);
     Engine_->Release();
 }
 

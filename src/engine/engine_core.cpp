@@ -20,8 +20,6 @@
 
 #include <zor2/exceptions.h>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int ZOR_GLOBAL_HASH_BITS = 7; // 128 buckets
@@ -115,11 +113,6 @@ tZORRunLimits& tZOREngineCore::EnterRun() {
     if (!ZORHasMemoryReserve()) CompactPool();
     ZORKeepMemoryReserve();
     return *Limits_;
-}
-
-void tZOREngineCore::RemoveScriptBlock(tZORScriptBlock* block) {
-    auto found = std::find(ScriptBlocks_.begin(), ScriptBlocks_.end(), block);
-    if (found != ScriptBlocks_.end()) ScriptBlocks_.erase(found);
 }
 
 void tZOREngineCore::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,

@@ -1,6 +1,8 @@
 // The engine's state behind a tZOR handle: the global object, the script cache, the
-// conditional-compilation variables, the live script blocks and the run limits. Script blocks
-// hold counted references to it, so it outlives its handle while code compiled by it lives.
+// conditional-compilation variables and the run limits. Script blocks hold counted references
+// to it, so it outlives its handle while code compiled by it lives. (No list of the live blocks
+// is kept: nothing reads one, and removing each block from it made freeing many blocks take
+// time that grew with the square of their number.)
 #pragma once
 
 #include <zor2/dispatch.h>
@@ -8,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class tZORCustomObject;
 class tZORScriptBlock;
@@ -56,11 +57,6 @@ public:
     tZORRunLimits& RunLimits() { return *Limits_; }
     tZORCompileVariables& CompileVariables() { return *CompileVariables_; }
 
-    // Script blocks register themselves while they live.
-    void AddScriptBlock(tZORScriptBlock* block) { ScriptBlocks_.push_back(block); }
-    void RemoveScriptBlock(tZORScriptBlock* block);
-    const std::vector<tZORScriptBlock*>& ScriptBlocks() const { return ScriptBlocks_; }
-
 private:
     ~tZOREngineCore();
     void Shutdown();
@@ -72,7 +68,6 @@ private:
     bool HoldsPoolShare_ = false;
     bool HoldsStringMap_ = false;
     std::unique_ptr<tZORCompileVariables> CompileVariables_;
-    std::vector<tZORScriptBlock*> ScriptBlocks_;
     tZORCustomObject* Global_ = nullptr; // counted
     std::unique_ptr<tZORScriptCache> Cache_;
 };
