@@ -1,21 +1,37 @@
 // String handle operations: construction, assignment, private copies, appending, comparison.
 #include "values/string_block.h"
+#include "values/string_unit_blocks.h"
 
 #include <zor2/exceptions.h>
 
 #include <cstring>
 
-tZORStringRef::tZORStringRef(const char16_t* text) : tZORStringRef(text, -1) {}
+namespace {
 
-tZORStringRef::tZORStringRef(const char16_t* text, int32_t count) {
-    if (!text || !*text || count == 0) return;
-    Block_ = ZORAllocateBlock();
+// A new block holding the first count characters of text (all when count is -1).
+tZORStringBlock* FilledBlock(const char16_t* text, int32_t count) {
+    tZORStringBlock* const block = ZORAllocateBlock();
     try {
-        Block_->FillBlock(text, count);
+        block->FillBlock(text, count);
     } catch (...) {
-        ZORFreeBlock(Block_);
+        ZORFreeBlock(block);
         throw;
     }
+    return block;
+}
+
+} // namespace
+
+tZORStringRef::tZORStringRef(const char16_t* text) : tZORStringRef(text, -1) {}
+
+// A text of one common character shares the thread's block for it instead of taking a new one.
+tZORStringRef::tZORStringRef(const char16_t* text, int32_t count) {
+    if (!text || !*text || count == 0) return;
+    if ((count == 1 || !text[1]) && text[0] < ZOR_SHARED_UNIT_LIMIT) {
+        Block_ = ZORShareUnitBlock(text[0]);
+        return;
+    }
+    Block_ = FilledBlock(text, count);
 }
 
 tZORStringRef tZORStringRef::FromNarrow(const char* narrow) {
@@ -46,8 +62,9 @@ tZORStringRef& tZORStringRef::operator=(const char16_t* text) {
 
 char16_t* tZORStringRef::MakePrivateCopy() {
     if (!Block_) return nullptr;
-    *this = tZORStringRef(Block_->BlockText(), Block_->Length);
-    return Block_ ? Block_->BlockText() : nullptr;
+    // Always a block of its own: a shared one-character block must not be written.
+    *this = Adopt(FilledBlock(Block_->BlockText(), Block_->Length));
+    return Block_->BlockText();
 }
 
 char16_t* tZORStringRef::Writable() {

@@ -217,3 +217,33 @@ TEST(StringBlock, HandlesGiveEveryBlockBack) {
     }
     EXPECT_EQ(ZORLiveBlockCount(), live);
 }
+
+// A text of one common character shares the thread's block for it, outside the heap; any way of
+// writing to such a handle first gives it a block of its own.
+TEST(StringBlock, OneCommonCharacterSharesABlockThatIsNeverWritten) {
+    int live = ZORLiveBlockCount();
+    {
+        tZORStringRef a(u"a");
+        tZORStringRef b(u"xa" + 1, 1);
+        EXPECT_EQ(a.Block(), b.Block());
+        EXPECT_EQ(ZORLiveBlockCount(), live);
+        EXPECT_NE(tZORStringRef(u"\x80").Block(), tZORStringRef(u"\x80").Block());
+        EXPECT_NE(tZORStringRef(u"ab", 2).Block(), a.Block());
+
+        b.Writable()[0] = u'z';
+        tZORStringRef c(u"a");
+        c.Append(u"bc");
+        tZORStringRef d(u"a");
+        d = u"q";
+        tZORStringRef e(u"a");
+        e.TruncateWithEllipsis(0);
+        EXPECT_EQ(b, u"z");
+        EXPECT_EQ(c, u"abc");
+        EXPECT_EQ(d, u"q");
+        EXPECT_TRUE(e.IsEmpty());
+        EXPECT_EQ(a, u"a");
+        EXPECT_EQ(tZORStringRef(u"a").Block(), a.Block());
+        EXPECT_THROW(tZORStringRef(u"a").RecountLength(), eZORVariantError);
+    }
+    EXPECT_EQ(ZORLiveBlockCount(), live);
+}
