@@ -10,16 +10,8 @@
 
 namespace {
 
-constexpr uint32_t NameSum(std::u16string_view name) {
-    uint32_t sum = 0;
-    for (char16_t c : name)
-        sum += c;
-    return sum;
-}
-
 struct tStringMethodEntry {
     std::u16string_view Name;
-    uint32_t Sum; // of the name's character codes: compared before the name itself
     int32_t Fewest;
     int32_t Most; // -1: any number
     tZORStringMethodFunction* Run;
@@ -28,32 +20,43 @@ struct tStringMethodEntry {
 
 constexpr tStringMethodEntry kStringMethods[] = {
 #define ZOR_STRING_METHOD_ENTRY(name, fewest, most, function, delegates)                           \
-    {u## #name, NameSum(u## #name), fewest, most, function, delegates},
+    {u## #name, fewest, most, function, delegates},
     ZOR_STRING_METHODS(ZOR_STRING_METHOD_ENTRY)
 #undef ZOR_STRING_METHOD_ENTRY
 };
 static_assert(std::size(kStringMethods) == 13);
 
-// The name's length and sum come from one pass over it.
-const tStringMethodEntry* FindStringMethod(const char16_t* name) {
-    uint32_t sum = 0;
-    const char16_t* end = name;
-    if (end)
-        for (; *end; ++end)
-            sum += *end;
-    const std::u16string_view wanted(name, end - name);
-    for (const tStringMethodEntry& entry : kStringMethods)
-        if (entry.Sum == sum && entry.Name == wanted) return &entry;
-    return nullptr;
+// The length and the first and last characters tell nearly every pair of names apart, so the
+// full comparison runs about once per selection.
+bool SameName(std::u16string_view entry, std::u16string_view wanted) {
+    if (entry.size() != wanted.size() || entry.front() != wanted.front() ||
+        entry.back() != wanted.back())
+        return false;
+    for (size_t i = 1; i + 1 < entry.size(); ++i)
+        if (entry[i] != wanted[i]) return false;
+    return true;
 }
 
 } // namespace
 
+int32_t ZORStringMethodNumber(const char16_t* name) {
+    const std::u16string_view wanted = name ? std::u16string_view(name) : u"";
+    if (wanted.empty()) return -1;
+    for (int32_t number = 0; number < static_cast<int32_t>(std::size(kStringMethods)); ++number)
+        if (SameName(kStringMethods[number].Name, wanted)) return number;
+    return -1;
+}
+
+void ZORRunStringMethod(int32_t number, const char16_t* name, const tZORVariant& string,
+                        int32_t argc, tZORVariant** argv, tZORVariant* result) {
+    if (number < 0) ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
+    const tStringMethodEntry& method = kStringMethods[number];
+    if (argc < method.Fewest || (method.Most >= 0 && argc > method.Most))
+        ZORThrowFromResult(ZOR_ERR_ARG_COUNT);
+    if (result || method.Delegates) method.Run(string, argc, argv, result);
+}
+
 void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
                          tZORVariant** argv, tZORVariant* result) {
-    const tStringMethodEntry* method = FindStringMethod(name);
-    if (!method) ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
-    if (argc < method->Fewest || (method->Most >= 0 && argc > method->Most))
-        ZORThrowFromResult(ZOR_ERR_ARG_COUNT);
-    if (result || method->Delegates) method->Run(string, argc, argv, result);
+    ZORRunStringMethod(ZORStringMethodNumber(name), name, string, argc, argv, result);
 }
