@@ -1,17 +1,6 @@
 // The object proxy: each operation asked of the first object, then of the second.
 #include "objects/object_proxy.h"
 
-tZORObjectProxy::tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second)
-    : First_(first), Second_(second) {
-    if (First_) First_->AddRef();
-    if (Second_) Second_->AddRef();
-}
-
-tZORObjectProxy::~tZORObjectProxy() {
-    if (First_) First_->Release();
-    if (Second_) Second_->Release();
-}
-
 template <class F> tZORResult tZORObjectProxy::Forward(iZORDispatch2* objthis, F&& operation) {
     tZORResult first = operation(First_, objthis ? objthis : First_);
     if (first != ZOR_ERR_NO_MEMBER || Second_ == First_) return first;

@@ -5,12 +5,11 @@
 
 // Every member operation goes to the first object and, when it answers ZOR_ERR_NO_MEMBER, to
 // the second (unless both are the same object). A caller that gives no this-context gets the
-// object asked as this-context. The proxy is not counted: its owner makes and destroys it;
-// it holds one reference to each of its objects.
+// object asked as this-context. The proxy is not counted and counts nothing: its owner makes
+// and destroys it, and keeps both objects alive while it lives.
 class tZORObjectProxy final : public iZORDispatch2 {
 public:
-    tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second);
-    virtual ~tZORObjectProxy();
+    tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second) : First_(first), Second_(second) {}
     tZORObjectProxy(const tZORObjectProxy&) = delete;
     tZORObjectProxy& operator=(const tZORObjectProxy&) = delete;
 

@@ -91,6 +91,7 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
     if (objthis && global && objthis != global) {
+        // %-1 keeps this alive for the frame, the script block its global object.
         new (r.ProxyStorage) tZORObjectProxy(objthis, global);
         r.LookupIsProxy = true;
         r.Lookup = r.Proxy();

@@ -87,16 +87,12 @@ TEST(ObjectProxy, SameObjectIsAskedOnceAndOtherFailuresAreFinal) {
     EXPECT_EQ(proxy.ClassInfoQuery(ZOR_CI_GET_CLASS_NAME, 0, &value), ZOR_ERR_UNSUPPORTED);
 }
 
-TEST(ObjectProxy, IsNotCountedButHoldsItsObjects) {
+TEST(ObjectProxy, IsNotCountedAndLeavesItsObjectsCountsAlone) {
     auto first = MakeObject();
     auto second = MakeObject();
-    {
-        tZORObjectProxy proxy(first.Get(), second.Get());
-        EXPECT_EQ(proxy.AddRef(), 1);
-        EXPECT_EQ(proxy.Release(), 1);
-        EXPECT_EQ(first->AddRef(), 3);
-        first->Release();
-    }
+    tZORObjectProxy proxy(first.Get(), second.Get());
+    EXPECT_EQ(proxy.AddRef(), 1);
+    EXPECT_EQ(proxy.Release(), 1);
     EXPECT_EQ(first->AddRef(), 2);
     first->Release();
     EXPECT_EQ(second->AddRef(), 2);
