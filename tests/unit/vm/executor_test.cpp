@@ -1,6 +1,8 @@
 // The executor through compiled scripts: values, control flow, calls, members, errors.
 #include "executor_fixture.h"
 
+#include "objects/object_test_support.h"
+
 #include "values/text_format.h"
 #include "vm/executor.h"
 #include "vm/instruction_set.h"
@@ -306,4 +308,44 @@ TEST_F(tExecutorTest, StringValuesCallMethodsButHaveNoMethodMembers) {
               Text(ZORMemberNotFound, {u"charAt"}));
     EXPECT_EQ(RunError(u"var o = <% 01 %>;\no.charAt(0);").Message,
               Text(ZORMemberNotFound, {u"charAt"}));
+}
+
+// A method's bare names go to this first, where the missing hook may supply or accept them,
+// and to the global object only when this neither has nor supplies the name.
+TEST_F(tExecutorTest, BareNamesInAMethodMeetTheMissingHookOfThis) {
+    tZORVariant acceptedWrite;
+    auto missing =
+        tTestFunction::Make([&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
+            const bool write = param[0]->AsInteger() == 1;
+            const bool known = param[1]->ToString().Text() == std::u16string_view(u"supplied");
+            if (known && write)
+                ZORThrowFromResult(param[2]->AsObjectClosure().Object->MemberGet(
+                    0, nullptr, nullptr, &acceptedWrite, nullptr));
+            if (known && !write) {
+                const tZORVariant value(int64_t{42});
+                ZORThrowFromResult(param[2]->AsObjectClosure().Object->MemberSet(
+                    0, nullptr, nullptr, &value, nullptr));
+            }
+            *result = tZORVariant(int64_t{known});
+            return ZOR_OK;
+        });
+    auto install =
+        tTestFunction::Make([&](tZORVariant*, int32_t, tZORVariant** param, iZORDispatch2*) {
+            iZORDispatch2* object = param[0]->AsObjectClosure().Object;
+            Put(object, u"missing", tZORVariant(missing.Get()));
+            tZORVariant name(u"missing");
+            return object->ClassInfoQuery(ZOR_CI_SET_MISSING_NAME, 0, &name);
+        });
+    Put(tZOREngineAccess::Core(*Engine_).Global(), u"installMissing", tZORVariant(install.Get()));
+    Run(u"var onlyGlobal = 7; var supplied = 'global supplied';"
+        u"class C { var own = 1;"
+        u"  function read() { return own + ',' + supplied + ',' + onlyGlobal; }"
+        u"  function write() { supplied = 5; onlyGlobal = 8; own = 2; } }"
+        u"var o = new C(); var before = o.read();"
+        u"installMissing(o); var after = o.read(); o.write();");
+    EXPECT_EQ(GlobalText(u"before"), "1,global supplied,7");
+    EXPECT_EQ(GlobalText(u"after"), "1,42,7");
+    EXPECT_EQ(acceptedWrite.AsInteger(), 5);
+    EXPECT_EQ(GlobalText(u"supplied"), "global supplied");
+    EXPECT_EQ(Global(u"onlyGlobal").AsInteger(), 8);
 }
