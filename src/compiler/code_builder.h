@@ -303,5 +303,6 @@ private:
     int32_t ParameterCount_ = 0;
     int32_t UnnamedRestCount_ = 0;
     int32_t RestParameterIndex_ = -1;
+    bool LooksUpNames_ = false; // an instruction names the lookup register
     std::vector<int32_t> SuperClassGetterPositions_;
 };

@@ -55,6 +55,7 @@ void tZORCodeBuilder::Commit() {
     compiled.ParameterCount = ParameterCount_;
     compiled.UnnamedRestCount = UnnamedRestCount_;
     compiled.RestParameterIndex = RestParameterIndex_;
+    compiled.LooksUpNames = LooksUpNames_;
     Context_->Install(std::move(compiled));
 }
 

@@ -277,7 +277,7 @@ int32_t tZORCodeBuilder::GenerateNode(tZORCodeNode* node, bool wanted, bool bool
         EmitInstruction(at, {opGlobal, R(t)});
         return t;
     }
-    case nkThisProxy: return -Context_->VariableRegisterOffset();
+    case nkThisProxy: LooksUpNames_ = true; return -Context_->VariableRegisterOffset();
     case tkConstant: {
         if (!isRead) return cannotModify();
         if (!wanted) return 0;

@@ -84,13 +84,14 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
 
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array. Code running on the global object itself looks names up in it directly: a
-// proxy over (global, global) would ask the same object the same question.
+// proxy over (global, global) would ask the same object the same question. Code that looks no
+// bare name up gets no proxy.
 [[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tZORCallRecord& r,
                                               iZORDispatch2* objthis) {
     iZORDispatch2* const global = r.Global;
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
-    if (objthis && global && objthis != global) {
+    if (objthis && global && objthis != global && context.LooksUpNames()) {
         // %-1 keeps this alive for the frame, the script block its global object.
         new (r.ProxyStorage) tZORObjectProxy(objthis, global);
         r.LookupIsProxy = true;

@@ -55,6 +55,7 @@ struct tZORCompiledCode {
     int32_t ParameterCount = 0;
     int32_t UnnamedRestCount = 0;
     int32_t RestParameterIndex = -1;
+    bool LooksUpNames = false; // some instruction reads the this-then-global lookup register
 };
 
 // A compiled body. The builder (compiler/code_builder.h) makes it when its text begins and
@@ -159,6 +160,8 @@ public:
     int32_t ParameterCount() const { return Compiled_.ParameterCount; }
     int32_t UnnamedRestCount() const { return Compiled_.UnnamedRestCount; }
     int32_t RestParameterIndex() const { return Compiled_.RestParameterIndex; }
+    // Whether the code looks a bare name up in this and then the global object (through %-2).
+    bool LooksUpNames() const { return Compiled_.LooksUpNames; }
     const std::vector<int32_t>& SuperClassGetterPositions() const {
         return Compiled_.SuperClassGetterPositions;
     }
