@@ -5,6 +5,7 @@
 #include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
+#include <zor2/messages.h>
 #include <zor2/text.h>
 
 #include <cstdio>
@@ -14,7 +15,10 @@
 namespace {
 
 void WriteToStderr(std::u16string_view message) {
-    std::string line = "zor2: exception ignored in a finalizer: " + ZOREncodeUtf8(message) + "\n";
+    const tZORStringRef text =
+        ZORFormatMessage(ZORIgnoredFinalizerError,
+                         {tZORStringRef(message.data(), static_cast<int32_t>(message.size()))});
+    std::string line = ZOREncodeUtf8(std::u16string_view(text.Text(), text.Length())) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -45,7 +49,7 @@ void ZORReportCurrentExceptionIgnored() {
         ZORDecodeUtf8Strict(e.what(), text);
         ZORReportIgnoredError(text);
     } catch (...) {
-        ZORReportIgnoredError(u"unknown exception");
+        ZORReportIgnoredError(ZORMessageText(ZORUnknownException));
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(tExecutorTest, FinalizerErrorsOnTheLastReleaseAreReportedAndExplicitInval
     Run(u"class F { function finalize() { throw 1; } } var f = new F(); f = 0; var after = 1;");
     CompactPool(); // the registers that last held the instance let it go
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "zor2: exception ignored in a finalizer: script exception\n");
+              "zor2: ファイナライザ内の例外を無視しました: script exception\n");
     EXPECT_EQ(Global(u"after").AsInteger(), 1);
     const tError error = RunError(
         u"class G { var armed = 1; function finalize() { if (armed) { armed = 0; throw 2; } } }\n"
