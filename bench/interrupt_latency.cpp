@@ -37,10 +37,10 @@ constexpr tCase kCases[] = {
      u"function grow(n) { return n == 0 ? 1 : grow(n - 1) + grow(n - 1); } grow(60);", 300},
     {"deep recursion",
      u"function grow(n) { return n == 0 ? 1 : grow(n - 1) + grow(n - 1); } grow(60);", 700},
-    {"sort with a script comparator", u"big.sort(function(a, b) { return a < b; });", 300},
-    {"sort with a script comparator", u"big.sort(function(a, b) { return a < b; });", 700},
-    {"saveStruct", u"tree.saveStruct('discarded');", 150},
-    {"saveStruct", u"tree.saveStruct('discarded');", 400},
+    {"sort with a script comparator", u"big.sort(function(a, b) { return a < b; });", 150},
+    {"sort with a script comparator", u"big.sort(function(a, b) { return a < b; });", 400},
+    {"saveStruct", u"tree.saveStruct('discarded');", 100},
+    {"saveStruct", u"tree.saveStruct('discarded');", 250},
 };
 
 // Shared by the two threads: the case the runner has started, and its outcome.
@@ -48,7 +48,7 @@ std::atomic<tZOR*> Engine{nullptr};
 std::atomic<int> Started{-1};
 std::atomic<int> Finished{-1};
 std::atomic<bool> Interrupted{false};
-tClock::time_point Ended;
+tClock::time_point Began, Ended;
 
 void RunCases() {
     auto engine = std::make_unique<tZOR>();
@@ -57,6 +57,7 @@ void RunCases() {
                       u"  big[i] = (i * 7919) % 1000003; tree[i] = [i, 'text', [i, i]]; }");
     Engine = engine.get();
     for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
+        Began = tClock::now();
         Started = i;
         try {
             engine->RunScript(kCases[i].Script);
@@ -89,8 +90,10 @@ int main() {
         const double latency = std::chrono::duration<double, std::milli>(Ended - requested).count();
         if (Interrupted)
             std::printf("%-32s %12d %14.3f\n", kCases[i].Name, kCases[i].RunningMs, latency);
-        else
-            std::printf("%-32s %12d %14s\n", kCases[i].Name, kCases[i].RunningMs, "not stopped");
+        else // the case ran to its end first: too short a case for this machine
+            std::printf("%-32s %12d %14s (ran %.0f ms in all)\n", kCases[i].Name,
+                        kCases[i].RunningMs, "not stopped",
+                        std::chrono::duration<double, std::milli>(Ended - Began).count());
         Started = -1;
     }
     runner.join();
