@@ -72,6 +72,9 @@ public:
         tZORMemberEntry* const entry = Members_.Find(name->BlockText(), &name->Hint, &cache);
         return entry ? &entry->Value : nullptr;
     }
+    // Whether a member it lacks is simply missing: the object is alive and has no missing method
+    // to ask.
+    bool MissesPlainly() const { return !Invalidated_ && !CallMissing_; }
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                tZORVariant* result, iZORDispatch2* objthis);
     // MemberSetByBlock of a named member for one call site.

@@ -274,15 +274,33 @@ struct tScriptCallee {
     iZORDispatch2* This = nullptr;
 };
 
-// The script function obj.name(args) of a calld runs when obj is a plain object other than the
-// frame's name-lookup proxy and its member holds a live function; else no function (the call
-// takes the general path, CallNamedMember).
+// The member a bare name's calld finds through the frame's name-lookup proxy when `this` and
+// then the global object are plain objects that simply lack what they do not hold; else null
+// (the call takes the general path, which asks the missing method or raises the error).
+[[gnu::noinline]] const tZORVariant* LookedUpMember(const tZORActivation& a, const int32_t* ip,
+                                                    tZORStringBlock* name) {
+    tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
+    if (!self || !self->MissesPlainly()) return nullptr;
+    if (const tZORVariant* value = self->CachedMemberValue(name, a.MemberCache(ip, 0)))
+        return value;
+    tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
+    if (!global || !global->MissesPlainly()) return nullptr;
+    return global->CachedMemberValue(name, a.MemberCache(ip, 1));
+}
+
+// The script function obj.name(args) of a calld runs when obj is a plain object, or the frame's
+// name-lookup proxy over plain objects, and the member found holds a live function; else no
+// function (the call takes the general path, CallNamedMember).
 [[gnu::always_inline]] inline tScriptCallee
 FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
                  iZORDispatch2* self, tZORStringBlock* name) {
-    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target.Object);
-    if (!plain || target.Object == a.Lookup) return {};
-    const tZORVariant* const value = plain->CachedMemberValue(name, a.MemberCache(ip, 0));
+    const tZORVariant* value;
+    if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target.Object))
+        value = plain->CachedMemberValue(name, a.MemberCache(ip, 0));
+    else if (target.Object == a.Lookup)
+        value = LookedUpMember(a, ip, name);
+    else
+        return {};
     if (!value || !value->IsObject()) return {};
     const tZORObjectClosure& member = value->AsObjectClosure();
     tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);

@@ -311,13 +311,27 @@ TEST_F(tExecutorTest, StringValuesCallMethodsButHaveNoMethodMembers) {
 }
 
 // A method's bare names go to this first, where the missing hook may supply or accept them,
-// and to the global object only when this neither has nor supplies the name.
+// and to the global object only when this neither has nor supplies the name; so do the names
+// of functions it calls.
 TEST_F(tExecutorTest, BareNamesInAMethodMeetTheMissingHookOfThis) {
     tZORVariant acceptedWrite;
+    auto supplied =
+        tTestFunction::Make([](tZORVariant* result, int32_t, tZORVariant**, iZORDispatch2*) {
+            *result = tZORVariant(u"from missing");
+            return ZOR_OK;
+        });
+    const tZORVariant suppliedValue(supplied.Get());
     auto missing =
         tTestFunction::Make([&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
             const bool write = param[0]->AsInteger() == 1;
-            const bool known = param[1]->ToString().Text() == std::u16string_view(u"supplied");
+            const std::u16string_view name = param[1]->ToString().Text();
+            if (name == u"shadowed") {
+                ZORThrowFromResult(param[2]->AsObjectClosure().Object->MemberSet(
+                    0, nullptr, nullptr, &suppliedValue, nullptr));
+                *result = tZORVariant(int64_t{1});
+                return ZOR_OK;
+            }
+            const bool known = name == u"supplied";
             if (known && write)
                 ZORThrowFromResult(param[2]->AsObjectClosure().Object->MemberGet(
                     0, nullptr, nullptr, &acceptedWrite, nullptr));
@@ -338,13 +352,15 @@ TEST_F(tExecutorTest, BareNamesInAMethodMeetTheMissingHookOfThis) {
         });
     Put(tZOREngineAccess::Core(*Engine_).Global(), u"installMissing", tZORVariant(install.Get()));
     Run(u"var onlyGlobal = 7; var supplied = 'global supplied';"
+        u"function shadowed() { return 'global function'; }"
         u"class C { var own = 1;"
-        u"  function read() { return own + ',' + supplied + ',' + onlyGlobal; }"
+        u"  function read() { return own + ',' + supplied + ',' + onlyGlobal + ','"
+        u"    + shadowed(); }"
         u"  function write() { supplied = 5; onlyGlobal = 8; own = 2; } }"
         u"var o = new C(); var before = o.read();"
         u"installMissing(o); var after = o.read(); o.write();");
-    EXPECT_EQ(GlobalText(u"before"), "1,global supplied,7");
-    EXPECT_EQ(GlobalText(u"after"), "1,42,7");
+    EXPECT_EQ(GlobalText(u"before"), "1,global supplied,7,global function");
+    EXPECT_EQ(GlobalText(u"after"), "1,42,7,from missing");
     EXPECT_EQ(acceptedWrite.AsInteger(), 5);
     EXPECT_EQ(GlobalText(u"supplied"), "global supplied");
     EXPECT_EQ(Global(u"onlyGlobal").AsInteger(), 8);
