@@ -13,12 +13,6 @@
 
 namespace {
 
-// Whether reads and writes of a member holding this value may go through its object.
-bool MayBeProperty(const tZORVariant& value) {
-    return ZORHoldsObject(value) &&
-           tZORCustomObject::MayActAsProperty(value.AsObjectClosure().Object);
-}
-
 // Holds an object value's two references for the length of a call, without the generic variant
 // release; they go in the order a variant releases them (the object first).
 class tHeldClosure {
@@ -130,10 +124,10 @@ tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membernam
     return ReadValue(*value, flags, result, objthis);
 }
 
-tZORResult tZORCustomObject::CachedMemberGet(uint32_t flags, tZORStringBlock* name,
-                                             tZORMemberCache& cache, tZORVariant* result,
-                                             iZORDispatch2* objthis) {
-    // A remembered member that is no property reads as its value.
+tZORResult tZORCustomObject::CachedMemberGetSlow(uint32_t flags, tZORStringBlock* name,
+                                                 tZORMemberCache& cache, tZORVariant* result,
+                                                 iZORDispatch2* objthis) {
+    // A member remembered by place, found in this table, that is no property reads as its value.
     const tZORMemberEntry* const entry = Members_.Remembered(cache);
     if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
         *result = entry->Value;

@@ -75,8 +75,24 @@ public:
     // Whether a member it lacks is simply missing: the object is alive and has no missing method
     // to ask.
     bool MissesPlainly() const { return !Invalidated_ && !CallMissing_; }
+    // MemberGet of a named member for one call site. The answer the cache remembers for the
+    // table as it is now is given inline: a member that is no property reads as its value, and
+    // an absent member is absent while there is no missing method to ask. Anything else, a
+    // member remembered only by place among them, takes the general path.
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                               tZORVariant* result, iZORDispatch2* objthis);
+                               tZORVariant* result, iZORDispatch2* objthis) {
+        if (!Invalidated_ && Members_.RemembersExactly(cache)) {
+            if (const tZORMemberEntry* const entry = cache.Entry) {
+                if (result && !MayBeProperty(entry->Value)) {
+                    *result = entry->Value;
+                    return ZOR_OK;
+                }
+            } else if (!CallMissing_ && !(flags & ZOR_MF_CREATE)) {
+                return ZOR_ERR_NO_MEMBER;
+            }
+        }
+        return CachedMemberGetSlow(flags, name, cache, result, objthis);
+    }
     // MemberSetByBlock of a named member for one call site.
     tZORResult CachedMemberSet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                const tZORVariant* param, iZORDispatch2* objthis);
@@ -116,6 +132,11 @@ public:
     static bool MayActAsProperty(iZORDispatch2* object) {
         const tZORCustomObject* custom = AsCustomObject(object);
         return !custom || custom->ActsAsProperty_;
+    }
+    // Whether reads and writes of a member holding this value may go through its object.
+    static bool MayBeProperty(const tZORVariant& value) {
+        return value.IsObject() && value.AsObjectClosure().Object &&
+               MayActAsProperty(value.AsObjectClosure().Object);
     }
 
     // What enumerating this object's members into target with writes of ZOR_MF_CREATE,
@@ -162,6 +183,8 @@ protected:
     void ForgetNativeInstance(const iZORNativeInstance* data);
 
 private:
+    tZORResult CachedMemberGetSlow(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
+                                   tZORVariant* result, iZORDispatch2* objthis);
     // Runs the guarded invalidation step once; Finalize may throw, leaving the object valid.
     void Invalidate();
     bool IsSelfBound(const tZORVariant& value) const {

@@ -101,6 +101,8 @@ public:
     void Clear();
 
     int32_t Count() const { return Count_; }
+    // Whether the cache's answer, the entry it holds or its absence, is this table's as it is now.
+    bool RemembersExactly(const tZORMemberCache& cache) const { return cache.Version == Version_; }
     // The entry the cache remembers for this table as it is now, exactly or by place; else null.
     tZORMemberEntry* Remembered(tZORMemberCache& cache) {
         return cache.Version == Version_ ? cache.Entry : AtRememberedPlace(cache);

@@ -365,3 +365,30 @@ TEST_F(tExecutorTest, BareNamesInAMethodMeetTheMissingHookOfThis) {
     EXPECT_EQ(GlobalText(u"supplied"), "global supplied");
     EXPECT_EQ(Global(u"onlyGlobal").AsInteger(), 8);
 }
+
+// A read site that found a name absent from this asks this's missing hook once the hook is
+// switched on, although this's members have not changed since.
+TEST_F(tExecutorTest, AnAbsenceRememberedInThisGivesWayToItsMissingHook) {
+    auto missing =
+        tTestFunction::Make([&](tZORVariant* result, int32_t, tZORVariant** param, iZORDispatch2*) {
+            const tZORVariant value(u"supplied");
+            ZORThrowFromResult(param[2]->AsObjectClosure().Object->MemberSet(0, nullptr, nullptr,
+                                                                             &value, nullptr));
+            *result = tZORVariant(int64_t{1});
+            return ZOR_OK;
+        });
+    auto enable =
+        tTestFunction::Make([&](tZORVariant*, int32_t, tZORVariant** param, iZORDispatch2*) {
+            tZORVariant name(u"missing");
+            return param[0]->AsObjectClosure().Object->ClassInfoQuery(ZOR_CI_SET_MISSING_NAME, 0,
+                                                                      &name);
+        });
+    iZORDispatch2* const global = tZOREngineAccess::Core(*Engine_).Global();
+    Put(global, u"hook", tZORVariant(missing.Get()));
+    Put(global, u"enableMissing", tZORVariant(enable.Get()));
+    Run(u"var g = 'global'; class C { function read() { return g; } }"
+        u"var o = new C(); o.missing = hook; var before = o.read() + ',' + o.read();"
+        u"enableMissing(o); var after = o.read();");
+    EXPECT_EQ(GlobalText(u"before"), "global,global");
+    EXPECT_EQ(GlobalText(u"after"), "supplied");
+}
