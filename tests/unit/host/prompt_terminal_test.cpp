@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -72,23 +73,31 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Types end of input until the program ends, and answers its exit status (-1 when it does
-    // not end). The line editor switches the terminal to reading keys one by one after it has
-    // shown the prompt, and the switch discards a key typed just before it, so a lost key is
-    // typed again.
-    int EndInputAndExitStatus() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (write(Terminal_, "\x04", 1) != 1) break;
-            const int status = ExitStatus(1);
-            if (status != -1 || Reaped_) return status;
+    // True once the line editor reads the terminal key by key (or false when it does not within
+    // five seconds). The editor switches the terminal back to lines while an input runs and to
+    // keys again at the next prompt; a key typed during the switch is lost or read twice, so
+    // keys are typed only once the switch is done.
+    bool ReadsKeyByKey() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        termios mode{};
+        while (tcgetattr(Terminal_, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            usleep(1000);
         }
-        return ExitStatus();
+        return true;
     }
 
-    // Types Ctrl-C at the prompt until a fresh prompt shows. A Ctrl-C typed while the line
-    // editor switches the terminal's mode is noted before the editor waits for a key, so the
-    // wait goes on; the next Ctrl-C ends it.
+    // Types `keys` at the prompt once the line editor waits for them.
+    void TypeAtPrompt(const std::string& keys) {
+        ASSERT_TRUE(ReadsKeyByKey()) << Shown();
+        Type(keys);
+    }
+
+    // Types Ctrl-C at the prompt until a fresh prompt shows. The editor reads keys one by one
+    // a moment before it waits for the first; a Ctrl-C in that moment is noted, the wait goes
+    // on, and the next Ctrl-C ends it.
     bool CtrlCShowsAFreshPrompt() {
+        if (!ReadsKeyByKey()) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
             Type("\x03");
             if (ShowsWithin("> ", std::chrono::seconds(1))) return true;
@@ -108,53 +117,56 @@ private:
 
 TEST_F(PromptTerminal, ValuesMultiLineClassesAndErrorsThenEndOfInputExitsZero) {
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("20 + 22\n");
+    TypeAtPrompt("20 + 22\n");
     ASSERT_TRUE(ShowsWithin("42")) << Shown();
-    // One line at a time, each once its prompt is shown: a line typed ahead could reach the
-    // line editor while it switches the terminal's mode, and be read twice or not at all.
-    Type("class Counter {\n");
-    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
-    Type("  var n = 0;\n");
-    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
-    Type("  function up() { return ++n; }\n");
-    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
-    Type("}\n");
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("var c = new Counter();\n");
+    TypeAtPrompt("class Counter {\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    TypeAtPrompt("  var n = 0;\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    TypeAtPrompt("  function up() { return ++n; }\n");
+    ASSERT_TRUE(ShowsWithin("... ")) << Shown();
+    TypeAtPrompt("}\n");
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("c.up() + c.up() * 10\n");
+    TypeAtPrompt("var c = new Counter();\n");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    TypeAtPrompt("c.up() + c.up() * 10\n");
     ASSERT_TRUE(ShowsWithin("21")) << Shown();
-    Type("nosuch\n");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    TypeAtPrompt("nosuch\n");
     ASSERT_TRUE(ShowsWithin("\"nosuch\"")) << Shown();
-    Type("\"still \" + \"going\"\n");
+    ASSERT_TRUE(ShowsWithin("> ")) << Shown();
+    TypeAtPrompt("\"still \" + \"going\"\n");
     ASSERT_TRUE(ShowsWithin("still going")) << Shown();
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    EXPECT_EQ(EndInputAndExitStatus(), 0) << Shown();
+    TypeAtPrompt("\x04");
+    EXPECT_EQ(ExitStatus(), 0) << Shown();
 }
 
 // Ctrl-C interrupts the input that runs and the prompt goes on; at the prompt it drops the line
 // being typed and shows a fresh prompt.
 TEST_F(PromptTerminal, CtrlCInterruptsTheRunningInputOrDropsTheLine) {
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("Debug.message('loop' + 'ing'); for (;;) {}\n");
+    TypeAtPrompt("Debug.message('loop' + 'ing'); for (;;) {}\n");
     ASSERT_TRUE(ShowsWithin("looping")) << Shown(); // printed, so the loop runs
     Type("\x03");
     ASSERT_TRUE(ShowsWithin("スクリプトの実行が中断されました")) << Shown();
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
     ASSERT_TRUE(CtrlCShowsAFreshPrompt()) << Shown();
-    Type("var dropped = 1");
+    TypeAtPrompt("var dropped = 1");
     ASSERT_TRUE(ShowsWithin("dropped = 1")) << Shown(); // echoed: the line editor has it
     Type("\x03");
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("typeof global.dropped\n");
+    TypeAtPrompt("typeof global.dropped\n");
     ASSERT_TRUE(ShowsWithin("undefined")) << Shown();
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    EXPECT_EQ(EndInputAndExitStatus(), 0) << Shown();
+    TypeAtPrompt("\x04");
+    EXPECT_EQ(ExitStatus(), 0) << Shown();
 }
 
 TEST_F(PromptTerminal, SystemExitEndsThePromptWithItsStatus) {
     ASSERT_TRUE(ShowsWithin("> ")) << Shown();
-    Type("System.exit(5);\n");
+    TypeAtPrompt("System.exit(5);\n");
     EXPECT_EQ(ExitStatus(), 5) << Shown();
 }
 
