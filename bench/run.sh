@@ -2,14 +2,15 @@
 # Runs the benchmarks of a build directory: the engine's micro-benchmarks, then every script of
 # bench/scripts that has a Lua 5.4 twin (and the generated large script) with zor2 and with
 # lua5.4, printing for each the best wall time of three runs, the instructions executed
-# (callgrind, when valgrind is there), the peak resident memory, and the ratios zor2 / lua5.4.
+# (callgrind, when valgrind is there), the peak resident memory, and the ratios zor2 / lua5.4;
+# then the same for the scripts that also have a Python 3 twin, against python3.
 # Usage: bench/run.sh BUILD_DIR. Environment: BENCH_MICRO=0 skips the micro-benchmarks,
 # BENCH_CALLGRIND=0 skips the instruction counts.
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 zor2="$build/zor2"
 
-"$here/../tools/ensure-packages" lua5.4:lua5.4 valgrind:valgrind /usr/bin/time:time ||
+"$here/../tools/ensure-packages" lua5.4:lua5.4 python3:python3 valgrind:valgrind /usr/bin/time:time ||
   echo "(some comparisons are left out)"
 
 if [ "${BENCH_MICRO:-1}" != 0 ] && [ -x "$build/bench/zor2_micro_bench" ]; then
@@ -88,6 +89,10 @@ for script in $scripts; do
   measure "$name.zor2" "$zor2" "$script"
   measure "$name.lua" lua5.4 "${script%.zor}.lua"
   cmp -s "$out/$name.zor2.out" "$out/$name.lua.out" || echo "$name: the outputs differ"
+  if [ -f "${script%.zor}.py" ] && command -v python3 >/dev/null 2>&1; then
+    measure "$name.py" python3 "${script%.zor}.py"
+    cmp -s "$out/$name.zor2.out" "$out/$name.py.out" || echo "$name: the Python output differs"
+  fi
 done
 callgrind=no
 if [ "${BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
@@ -119,4 +124,17 @@ for script in $scripts; do
     "$(scaled "$zt" 1 3)" "$(scaled "$lt" 1 3)" "$(ratio "$zt" "$lt")" \
     "$(scaled "$zi" 1e6 1)" "$(scaled "$li" 1e6 1)" "$(ratio "$zi" "$li")" \
     "$(scaled "$zr" 1024 1)" "$(scaled "$lr" 1024 1)" "$(ratio "$zr" "$lr")"
+done
+
+printf "\n%-16s %8s %8s %6s | %8s %8s %6s\n" script "zor2 s" "py s" time "zor2 MB" "py MB" memory
+for script in $scripts; do
+  name=$(basename "$script" .zor)
+  [ -f "$out/$name.py.time" ] || continue
+  zt=$(cat "$out/$name.zor2.time")
+  pt=$(cat "$out/$name.py.time")
+  zr=$(cat "$out/$name.zor2.rss" 2>/dev/null || echo -)
+  pr=$(cat "$out/$name.py.rss" 2>/dev/null || echo -)
+  printf "%-16s %8s %8s %6s | %8s %8s %6s\n" "$name" \
+    "$(scaled "$zt" 1 3)" "$(scaled "$pt" 1 3)" "$(ratio "$zt" "$pt")" \
+    "$(scaled "$zr" 1024 1)" "$(scaled "$pr" 1024 1)" "$(ratio "$zr" "$pr")"
 done
