@@ -75,6 +75,10 @@ inline constexpr int32_t ZOR_CI_ADD_CLASS_NAME = 1;
 inline constexpr int32_t ZOR_CI_SET_FINALIZE_NAME = 2;
 inline constexpr int32_t ZOR_CI_SET_MISSING_NAME = 3;
 
+class iZORDispatch2;
+inline void ZORAddRef(iZORDispatch2* object);
+inline void ZORRelease(iZORDispatch2* object);
+
 // The object interface: 29 operations in fixed slot order. A null member name designates the
 // object itself. `hint` caches the member name's BlockHash (0 = unknown) and may be updated by
 // the callee. `objthis` is the this-context functions, properties and accessors run on.
@@ -140,7 +144,32 @@ public:
 
 protected:
     ~iZORDispatch2() = default; // objects are destroyed through Release, never deleted here
+
+    // The reference count of an object that lets ZORAddRef and ZORRelease change it inline
+    // (every tZORDispatch); 0 for an object that counts only through its AddRef and Release.
+    int32_t InlineRefCount_ = 0;
+
+private:
+    friend void ZORAddRef(iZORDispatch2* object);
+    friend void ZORRelease(iZORDispatch2* object);
 };
+
+// Adds a reference to an object: inline where the object keeps an inline count, else by AddRef.
+inline void ZORAddRef(iZORDispatch2* object) {
+    if (object->InlineRefCount_ > 0)
+        ++object->InlineRefCount_;
+    else
+        (void)object->AddRef();
+}
+
+// Releases a reference of an object: inline unless it is the last one (then Release frees the
+// object) or the object counts only through its own Release.
+inline void ZORRelease(iZORDispatch2* object) {
+    if (object->InlineRefCount_ > 1)
+        --object->InlineRefCount_;
+    else
+        (void)object->Release();
+}
 
 // A counted reference to a dispatch object.
 template <class T = iZORDispatch2> class tZORObjectRef {
@@ -154,11 +183,11 @@ public:
     }
     // Shares an object, adding a reference.
     static tZORObjectRef Share(T* object) {
-        if (object) object->AddRef();
+        if (object) ZORAddRef(object);
         return Adopt(object);
     }
     tZORObjectRef(const tZORObjectRef& other) : Object_(other.Object_) {
-        if (Object_) Object_->AddRef();
+        if (Object_) ZORAddRef(Object_);
     }
     tZORObjectRef(tZORObjectRef&& other) noexcept : Object_(other.Object_) {
         other.Object_ = nullptr;
@@ -173,7 +202,7 @@ public:
     void Reset() {
         if (T* o = Object_) {
             Object_ = nullptr;
-            o->Release();
+            ZORRelease(o);
         }
     }
     // Gives up the reference without releasing it.

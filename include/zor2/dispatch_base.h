@@ -14,19 +14,21 @@ inline tZORResult ZORCheckOperatorArguments(uint32_t flags, const tZORVariant* p
     return ZOR_OK;
 }
 
-// Objects start with one reference, owned by their creator. The last Release calls
-// OnLastRelease once (it may resurrect the object by taking references) and then destroys it.
+// Objects start with one reference, owned by their creator. The count is the interface's inline
+// one, so ZORAddRef and ZORRelease change it without a virtual call; AddRef and Release are final
+// so that both ways count alike. The last Release calls OnLastRelease once (it may resurrect the
+// object by taking references) and then destroys it.
 // By-name operations answer ZOR_ERR_NO_MEMBER for a name and ZOR_ERR_UNSUPPORTED for the object
 // itself; ByIndex forms forward to the by-name form with the index's decimal text.
 class tZORDispatch : public iZORDispatch2 {
 public:
-    tZORDispatch() = default;
+    tZORDispatch() { InlineRefCount_ = 1; }
     tZORDispatch(const tZORDispatch&) = delete;
     tZORDispatch& operator=(const tZORDispatch&) = delete;
 
-    int32_t AddRef() override { return ++RefCount_; }
-    int32_t Release() override {
-        if (RefCount_ != 1) return --RefCount_;
+    int32_t AddRef() final { return ++InlineRefCount_; }
+    int32_t Release() final {
+        if (InlineRefCount_ != 1) return --InlineRefCount_;
         return ReleaseLast();
     }
 
@@ -95,5 +97,4 @@ private:
     int32_t ReleaseLast();
 
     bool DestructionBegun_ = false;
-    int32_t RefCount_ = 1;
 };

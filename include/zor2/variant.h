@@ -22,8 +22,9 @@ enum tZORVariantType : uint32_t {
 // "void", "object", "string", "octet", "int", "real"; "unknown" for any other tag.
 const char16_t* ZORVariantTypeName(uint32_t type);
 
-// An object reference: the object and the this-context calls through it run on. Both pointers
-// hold a reference when not null. A null Object is the script's null.
+// An object reference: the object and the this-context calls through it run on. The object holds
+// a reference when not null, and so does a this-context other than the object: a closure whose
+// this-context is its object holds one reference for both. A null Object is the script's null.
 struct tZORObjectClosure {
     iZORDispatch2* Object;
     iZORDispatch2* ObjThis;
@@ -32,6 +33,12 @@ struct tZORObjectClosure {
     // the caller offers (null: none), else the object itself. Every caller chooses it here.
     iZORDispatch2* ChooseThis(iZORDispatch2* offered) const {
         return ObjThis ? ObjThis : (offered ? offered : Object);
+    }
+    // Whether the this-context is `owner` and holds a reference of its own. An object that
+    // stores such a closure gives that reference back, so that what is bound to it does not keep
+    // it alive; a closure whose object is `owner` too holds no reference for the this-context.
+    bool IsSelfBound(const iZORDispatch2* owner) const {
+        return ObjThis == owner && Object != owner;
     }
 
     // Forwarders to the object's interface; a null Object throws ZORNullAccess.
@@ -75,8 +82,7 @@ public:
         : Type_(vtObject) {
         Closure_.Object = object;
         Closure_.ObjThis = objthis;
-        if (object) object->AddRef();
-        if (objthis) objthis->AddRef();
+        AddRefClosure();
     }
     tZORVariant(const tZORObjectClosure& closure) : tZORVariant(closure.Object, closure.ObjThis) {}
     // An object value whose operations run on the object itself, as the values `new` and
@@ -148,6 +154,9 @@ public:
         return *this;
     }
     tZORVariant& operator=(const tZORStringRef& string) { return *this = tZORVariant(string); }
+    tZORVariant& operator=(tZORStringRef&& string) {
+        return *this = tZORVariant(std::move(string));
+    }
     tZORVariant& operator=(const char16_t* text) { return *this = tZORVariant(text); }
     // Replaces the content with an object reference.
     void SetObject(iZORDispatch2* object, iZORDispatch2* objthis = nullptr) {
@@ -237,12 +246,13 @@ private:
         std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other),
                     sizeof(tZORVariant));
     }
+    void AddRefClosure() const {
+        if (Closure_.Object) ZORAddRef(Closure_.Object);
+        if (Closure_.ObjThis && Closure_.ObjThis != Closure_.Object) ZORAddRef(Closure_.ObjThis);
+    }
     void AddRefContent() const {
         switch (Type_) {
-        case vtObject:
-            if (Closure_.Object) Closure_.Object->AddRef();
-            if (Closure_.ObjThis) Closure_.ObjThis->AddRef();
-            break;
+        case vtObject: AddRefClosure(); break;
         case vtString:
             if (String_) ZORAddRefBlock(String_);
             break;

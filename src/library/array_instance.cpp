@@ -13,7 +13,7 @@
 namespace {
 
 bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
-    return value.IsObject() && value.AsObjectClosure().ObjThis == owner;
+    return value.IsObject() && value.AsObjectClosure().IsSelfBound(owner);
 }
 
 // Destroys dropped elements, a batch at a time: a batch's objects are released (object, then
@@ -30,9 +30,11 @@ void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped)
         for (size_t i = start; i < end; ++i) {
             if (!dropped[i].IsObject()) continue;
             tZORObjectClosure& closure = dropped[i].AsObjectClosure();
-            if (closure.ObjThis == owner) owner->AddRef();
-            if (closure.Object) held[count++] = std::exchange(closure.Object, nullptr);
-            if (closure.ObjThis) held[count++] = std::exchange(closure.ObjThis, nullptr);
+            if (closure.IsSelfBound(owner)) owner->AddRef();
+            iZORDispatch2* const object = std::exchange(closure.Object, nullptr);
+            iZORDispatch2* const objthis = std::exchange(closure.ObjThis, nullptr);
+            if (object) held[count++] = object;
+            if (objthis && objthis != object) held[count++] = objthis;
         }
         ZORReleaseInOrder(held, count);
     }

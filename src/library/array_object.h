@@ -117,7 +117,7 @@ public:
     void StoreExistingElement(int32_t index, const tZORVariant& value) {
         tZORVariant& slot = Elements_->Items[index];
         auto bound = [this](const tZORVariant& v) {
-            return v.IsObject() && v.AsObjectClosure().ObjThis == this;
+            return v.IsObject() && v.AsObjectClosure().IsSelfBound(this);
         };
         if (bound(slot) || bound(value)) return Elements_->Store(this, index, value);
         slot = value;

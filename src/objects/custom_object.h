@@ -188,7 +188,7 @@ private:
     // Runs the guarded invalidation step once; Finalize may throw, leaving the object valid.
     void Invalidate();
     bool IsSelfBound(const tZORVariant& value) const {
-        return value.IsObject() && value.AsObjectClosure().ObjThis == this;
+        return value.IsObject() && value.AsObjectClosure().IsSelfBound(this);
     }
     // Assigns a member's value under the self-reference rule.
     void AssignMember(tZORVariant& slot, const tZORVariant& value);

@@ -161,8 +161,8 @@ void tZORCustomObject::ClearMembers() {
     Members_.Walk([&](tZORMemberEntry& entry) {
         if (!entry.Value.IsObject()) return true;
         const tZORObjectClosure& closure = entry.Value.AsObjectClosure();
-        if (closure.ObjThis == this) AddRef(); // the self-bound reference was not counted
-        if (closure.ObjThis) held.Hold(closure.ObjThis);
+        if (closure.IsSelfBound(this)) AddRef(); // the self-bound reference was not counted
+        if (closure.ObjThis && closure.ObjThis != closure.Object) held.Hold(closure.ObjThis);
         if (closure.Object) held.Hold(closure.Object);
         entry.Value.Clear();
         held.MemberEmptied();

@@ -29,11 +29,11 @@ int32_t tZORDispatch::ReleaseLast() {
         DestructionBegun_ = true;
         OnLastRelease();
     }
-    if (RefCount_ == 1) {
+    if (InlineRefCount_ == 1) {
         delete this;
         return 0;
     }
-    return --RefCount_;
+    return --InlineRefCount_;
 }
 
 tZORResult tZORDispatch::FuncCall(uint32_t, const char16_t* membername, uint32_t*, tZORVariant*,

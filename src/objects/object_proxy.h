@@ -3,13 +3,18 @@
 
 #include <zor2/dispatch.h>
 
+#include <cstdint>
+
 // Every member operation goes to the first object and, when it answers ZOR_ERR_NO_MEMBER, to
 // the second (unless both are the same object). A caller that gives no this-context gets the
 // object asked as this-context. The proxy is not counted and counts nothing: its owner makes
-// and destroys it, and keeps both objects alive while it lives.
+// and destroys it, and keeps both objects alive while it lives. Its inline count starts where no
+// balanced use brings it down to one, so values that hold the proxy never call AddRef or Release.
 class tZORObjectProxy final : public iZORDispatch2 {
 public:
-    tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second) : First_(first), Second_(second) {}
+    tZORObjectProxy(iZORDispatch2* first, iZORDispatch2* second) : First_(first), Second_(second) {
+        InlineRefCount_ = INT32_MAX / 2;
+    }
     tZORObjectProxy(const tZORObjectProxy&) = delete;
     tZORObjectProxy& operator=(const tZORObjectProxy&) = delete;
 

@@ -28,7 +28,7 @@ uintptr_t FrameAddress() {
 
 void ReleaseEach(iZORDispatch2* const* objects, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        objects[i]->Release();
+        ZORRelease(objects[i]);
 }
 
 // Queues the references after those queued already. Without memory for the queue they are
@@ -62,7 +62,7 @@ void ReleaseQueued(tZORReleaseCascade& cascade) {
         iZORDispatch2* object = next.back();
         next.pop_back();
         if (next.empty()) lists.pop_back();
-        object->Release();
+        ZORRelease(object);
         if (!cascade.Queued.empty()) takeQueued();
     }
 }
@@ -78,7 +78,7 @@ void ZORReleaseInOrder(iZORDispatch2* const* objects, size_t count) {
             ~tRunningScope() { Running = nullptr; }
         } scope(cascade);
         for (size_t i = 0; i < count; ++i) {
-            objects[i]->Release();
+            ZORRelease(objects[i]);
             if (!cascade.Queued.empty()) ReleaseQueued(cascade);
         }
         return;
@@ -88,7 +88,7 @@ void ZORReleaseInOrder(iZORDispatch2* const* objects, size_t count) {
         return;
     }
     for (size_t i = 0; i < count; ++i) {
-        objects[i]->Release();
+        ZORRelease(objects[i]);
         if (!running->Queued.empty()) {
             Queue(*running, objects + i + 1, count - i - 1);
             return;

@@ -61,8 +61,8 @@ void tZORVariant::ReleaseContentAsDestroyed() {
     case vtObject: {
         iZORDispatch2* object = Closure_.Object;
         iZORDispatch2* objthis = Closure_.ObjThis;
-        if (object) object->Release();
-        if (objthis) objthis->Release();
+        if (object) ZORRelease(object);
+        if (objthis && objthis != object) ZORRelease(objthis);
         break;
     }
     case vtString:
@@ -171,8 +171,9 @@ void tZORVariant::ToNumberInPlace() {
 
 void tZORVariant::SetClosureThis(iZORDispatch2* objthis) {
     if (Type_ != vtObject) ThrowConvertToObjectError(*this);
-    if (objthis) objthis->AddRef();
+    iZORDispatch2* const object = Closure_.Object;
+    if (objthis && objthis != object) ZORAddRef(objthis);
     iZORDispatch2* old = Closure_.ObjThis;
     Closure_.ObjThis = objthis;
-    if (old) old->Release();
+    if (old && old != object) ZORRelease(old);
 }

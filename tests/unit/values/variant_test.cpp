@@ -1,6 +1,7 @@
 // Variants: references, conversions and their errors, object references, masked floating point.
 #include "values/floating_point.h"
 
+#include <zor2/dispatch_base.h>
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
 
@@ -22,6 +23,23 @@ namespace {
 const uint8_t kBytes[] = {0x01, 0xAB};
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+
+// An object of the dispatch base that writes its name to a log at its last release.
+class tLastReleaseLogger : public tZORDispatch {
+public:
+    tLastReleaseLogger(std::string* log, char name) : Log_(log), Name_(name) {}
+    void OnLastRelease() override { *Log_ += Name_; }
+
+private:
+    std::string* Log_;
+    char Name_;
+};
+
+int32_t References(iZORDispatch2* object) {
+    const int32_t count = object->AddRef() - 1;
+    object->Release();
+    return count;
+}
 
 } // namespace
 
@@ -45,6 +63,53 @@ TEST(Variant, ObjectCopiesCountBothPointers) {
     }
     EXPECT_EQ(object.References, 1);
     EXPECT_EQ(context.References, 1);
+}
+
+// A value whose this-context is its object holds one reference for both; objects go at the moment
+// their last reference does, object before this-context.
+TEST(Variant, ObjectValuesBoundToTheirObjectHoldOneReference) {
+    std::string log;
+    auto* a = new tLastReleaseLogger(&log, 'a');
+    auto* b = new tLastReleaseLogger(&log, 'b');
+    tZORVariant v(a, b);
+    a->Release();
+    b->Release(); // v holds the only references
+    tZORVariant same = tZORVariant::FromObject(a);
+    EXPECT_EQ(References(a), 2);
+    tZORVariant copy = same;
+    EXPECT_EQ(References(a), 3);
+    v = same; // from (a, b) to (a, a): b's last reference goes here
+    EXPECT_EQ(log, "b");
+    EXPECT_EQ(References(a), 3);
+    same.Clear();
+    copy = int64_t{1};
+    EXPECT_EQ(References(a), 1);
+
+    auto* c = new tLastReleaseLogger(&log, 'c');
+    v.SetClosureThis(c);
+    c->Release();
+    EXPECT_EQ(References(a), 1);
+    EXPECT_EQ(References(c), 1);
+    v.SetClosureThis(a); // bound to its own object again: c goes
+    EXPECT_EQ(log, "bc");
+    EXPECT_EQ(References(a), 1);
+    v.SetClosureThis(nullptr);
+    EXPECT_EQ(References(a), 1);
+
+    auto* d = new tLastReleaseLogger(&log, 'd');
+    v.SetClosureThis(d);
+    d->Release();
+    v.Clear();
+    EXPECT_EQ(log, "bcad");
+
+    tCountedObject counted; // counts through its own AddRef and Release
+    {
+        tZORVariant self = tZORVariant::FromObject(&counted);
+        EXPECT_EQ(counted.References, 2);
+        tZORVariant other = self;
+        EXPECT_EQ(counted.References, 3);
+    }
+    EXPECT_EQ(counted.References, 1);
 }
 
 TEST(Variant, StringSelfAssignmentKeepsTheCount) {
