@@ -4,6 +4,7 @@
 #include <zor2/string.h>
 
 #include <cstdint>
+#include <cstring>
 
 // One live string. Texts of up to ZOR_INLINE_TEXT_LENGTH characters live inside the block;
 // longer texts live in a separate buffer whose capacity word precedes the first character.
@@ -40,6 +41,16 @@ private:
     void FreeLongText();
     void MakeRoom(int32_t characters); // room for this many characters, NUL included
 };
+
+// Whether two blocks hold the same text (null is the empty string). The first units are
+// compared inline, which settles most unequal pairs without a call.
+inline bool ZORBlocksEqual(const tZORStringBlock* a, const tZORStringBlock* b) {
+    if (a == b) return true;
+    if (!a || !b || a->Length != b->Length) return false;
+    const char16_t* x = a->BlockText();
+    const char16_t* y = b->BlockText();
+    return x[0] == y[0] && std::memcmp(x, y, sizeof(char16_t) * a->Length) == 0;
+}
 
 // The string heap of the calling thread.
 tZORStringBlock* ZORAllocateBlock();

@@ -67,12 +67,6 @@ bool OctetsEqual(const tZOROctetBlock* a, const tZOROctetBlock* b) {
     return a->Length == b->Length && std::memcmp(a->Data, b->Data, a->Length) == 0;
 }
 
-bool StringsEqual(const tZORStringBlock* a, const tZORStringBlock* b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    return View(a) == View(b);
-}
-
 } // namespace
 
 void ZORAddSlow(tZORVariant& a, const tZORVariant& b) {
@@ -201,7 +195,7 @@ bool ZOREqualsSlow(const tZORVariant& a, const tZORVariant& b) {
         switch (a.Type()) {
         case vtVoid: return true;
         case vtObject: return a.AsObjectClosure().Object == b.AsObjectClosure().Object;
-        case vtString: return StringsEqual(a.AsStringBlock(), b.AsStringBlock());
+        case vtString: return ZORBlocksEqual(a.AsStringBlock(), b.AsStringBlock());
         case vtOctet: return OctetsEqual(a.AsOctet(), b.AsOctet());
         case vtInteger: return a.AsInteger() == b.AsInteger();
         case vtReal: return a.AsReal() == b.AsReal();

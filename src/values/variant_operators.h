@@ -2,6 +2,8 @@
 // Binary operators are compound assignments: the left operand is replaced by the result.
 #pragma once
 
+#include "values/string_block.h"
+
 #include <zor2/variant.h>
 
 #include <cstdint>
@@ -175,8 +177,9 @@ inline void ZORDecrement(tZORVariant& a) {
 }
 
 inline bool ZOREquals(const tZORVariant& a, const tZORVariant& b) {
-    return zor_operator_detail::BothIntegers(a, b) ? a.AsInteger() == b.AsInteger()
-                                                   : ZOREqualsSlow(a, b);
+    if (zor_operator_detail::BothIntegers(a, b)) return a.AsInteger() == b.AsInteger();
+    if (a.IsString() && b.IsString()) return ZORBlocksEqual(a.AsStringBlock(), b.AsStringBlock());
+    return ZOREqualsSlow(a, b);
 }
 
 inline bool ZORStrictEquals(const tZORVariant& a, const tZORVariant& b) {
@@ -186,9 +189,15 @@ inline bool ZORStrictEquals(const tZORVariant& a, const tZORVariant& b) {
     return ZORStrictEqualsSlow(a, b);
 }
 
+// Two strings whose first units differ are ordered by them inline.
 inline bool ZORLessThan(const tZORVariant& a, const tZORVariant& b) {
-    return zor_operator_detail::BothIntegers(a, b) ? a.AsInteger() < b.AsInteger()
-                                                   : ZORLessThanSlow(a, b);
+    if (zor_operator_detail::BothIntegers(a, b)) return a.AsInteger() < b.AsInteger();
+    if (a.IsString() && b.IsString() && a.AsStringBlock() && b.AsStringBlock()) {
+        const char16_t x = a.AsStringBlock()->BlockText()[0];
+        const char16_t y = b.AsStringBlock()->BlockText()[0];
+        if (x != y) return x < y;
+    }
+    return ZORLessThanSlow(a, b);
 }
 
 inline bool ZORGreaterThan(const tZORVariant& a, const tZORVariant& b) {
