@@ -2,6 +2,7 @@
 // substrings, escaping, trimming, reversing and repeating.
 #include "library/string_methods_table.h"
 
+#include "values/string_block.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
@@ -25,23 +26,25 @@ template <class tMap> tZORStringRef MapUnits(const tZORStringRef& text, tMap map
     const auto changed =
         std::find_if(units.begin(), units.end(), [&](char16_t c) { return map(c) != c; });
     if (changed == units.end()) return text;
-    tZORStringRef copy = FromUnits(units);
-    char16_t* target = copy.Writable();
-    std::transform(target, target + units.size(), target, map);
+    tZORStringRef copy = tZORStringRef::Reserved(static_cast<int32_t>(units.size()));
+    char16_t* const target = copy.Block()->BlockText();
+    const auto same = changed - units.begin();
+    std::copy_n(units.data(), same, target);
+    std::transform(changed, units.end(), target + same, map);
     return copy;
 }
 
 } // namespace
 
+// A string's own block is read in place, without taking a reference; other values are
+// converted first. The index is not converted for an empty text.
 void ZORStringCharAt(const tZORVariant& self, int32_t, tZORVariant** argv, tZORVariant* result) {
-    const tZORStringRef text = self.ToString();
-    if (text.IsEmpty()) {
-        *result = tZORStringRef();
-        return;
-    }
-    const int64_t index = argv[0]->ToInteger();
-    *result = index >= 0 && index < text.Length() ? FromUnits(Units(text).substr(index, 1))
-                                                  : tZORStringRef();
+    const tZORStringRef converted = self.IsString() ? tZORStringRef() : self.ToString();
+    const tZORStringBlock* const block = self.IsString() ? self.AsStringBlock() : converted.Block();
+    const int64_t index = block ? argv[0]->ToInteger() : -1;
+    *result = tZORVariant(index >= 0 && index < block->Length
+                              ? tZORStringRef(block->BlockText() + index, 1)
+                              : tZORStringRef());
 }
 
 // The search never starts before the beginning: a negative start counts as 0.
