@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -77,9 +78,20 @@ tZORStringRef IntegerToText(int32_t value) {
 }
 
 tZORStringRef Integer64ToText(int64_t value) {
-    char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return FromAscii(buffer, end - buffer);
+    char16_t buffer[ZOR_DECIMAL_TEXT_ROOM];
+    const char16_t* const start = WriteDecimalText(value, std::end(buffer));
+    return tZORStringRef(start, static_cast<int32_t>(std::end(buffer) - start));
+}
+
+char16_t* WriteDecimalText(int64_t value, char16_t* end) {
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--end = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *--end = u'-';
+    return end;
 }
 
 tZORStringRef RealToText(double value) {

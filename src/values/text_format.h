@@ -9,6 +9,10 @@
 
 tZORStringRef IntegerToText(int32_t value);
 tZORStringRef Integer64ToText(int64_t value);
+// Room for the decimal form of any 64-bit integer, sign included.
+inline constexpr int32_t ZOR_DECIMAL_TEXT_ROOM = 20;
+// Writes the decimal form of value so that it ends just before `end`; answers where it starts.
+char16_t* WriteDecimalText(int64_t value, char16_t* end);
 // "NaN", "+Infinity", "-Infinity", "+0.0", "-0.0", else 15 significant digits as "%.15g" with
 // an exponent of at least three digits ("1e+015").
 tZORStringRef RealToText(double value);

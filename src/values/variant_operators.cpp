@@ -3,10 +3,12 @@
 
 #include "values/operator_table.def"
 #include "values/string_block.h"
+#include "values/text_format.h"
 
 #include <zor2/exceptions.h>
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -48,17 +50,33 @@ std::u16string_view View(const tZORStringBlock* block) {
     return block ? std::u16string_view(block->BlockText(), block->Length) : std::u16string_view();
 }
 
-// Appends text to a's string, in place when a is its block's only owner.
-void AppendToString(tZORVariant& a, const tZORStringRef& text) {
+// Appends n units to a's non-empty string, in place when a is its block's only owner.
+void AppendUnits(tZORVariant& a, const char16_t* text, int32_t n) {
     tZORStringBlock* block = a.AsStringBlock();
+    if (block->RefCount == 0)
+        block->AppendToBlock(text, n);
+    else
+        a = tZORVariant(ZORConcat(block->BlockText(), block->Length, text, n));
+}
+
+// Appends text to a's string.
+void AppendToString(tZORVariant& a, const tZORStringRef& text) {
     if (text.IsEmpty()) return;
-    if (!block) {
+    if (!a.AsStringBlock())
         a = text;
-    } else if (block->RefCount == 0) {
-        block->AppendToBlock(text.Text(), text.Length());
-    } else {
-        a = ZORConcat(block->BlockText(), block->Length, text.Text(), text.Length());
-    }
+    else
+        AppendUnits(a, text.Text(), text.Length());
+}
+
+// Appends an integer's decimal form to a's string without making a string of it first.
+void AppendInteger(tZORVariant& a, int64_t value) {
+    char16_t digits[ZOR_DECIMAL_TEXT_ROOM];
+    const char16_t* const start = WriteDecimalText(value, std::end(digits));
+    const int32_t count = static_cast<int32_t>(std::end(digits) - start);
+    if (a.AsStringBlock())
+        AppendUnits(a, start, count);
+    else
+        a = tZORVariant(tZORStringRef(start, count));
 }
 
 bool OctetsEqual(const tZOROctetBlock* a, const tZOROctetBlock* b) {
@@ -73,6 +91,8 @@ void ZORAddSlow(tZORVariant& a, const tZORVariant& b) {
     bool aString = a.IsString(), bString = b.IsString();
     if (aString && bString) {
         AppendToString(a, tZORStringRef::Share(b.AsStringBlock()));
+    } else if (aString && b.IsInteger()) {
+        AppendInteger(a, b.AsInteger());
     } else if (aString) {
         AppendToString(a, b.ToString());
     } else if (bString) {
