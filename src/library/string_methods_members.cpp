@@ -1,11 +1,13 @@
 // Member reads and writes on string and octet values.
 #include "library/string_methods_members.h"
 
+#include "values/string_block.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -51,9 +53,30 @@ tZORVariant OctetByteAt(const tZOROctetBlock* octet, int64_t index) {
     return tZORVariant(int64_t{octet->Data[index]});
 }
 
+// Whether a string key is "length", read from its block without converting it.
+bool IsLengthKey(const tZORVariant& key) {
+    constexpr std::u16string_view kLength = u"length";
+    const tZORStringBlock* const block = key.AsStringBlock();
+    return block && block->Length == static_cast<int32_t>(kLength.size()) &&
+           std::u16string_view(block->BlockText(), kLength.size()) == kLength;
+}
+
 } // namespace
 
 void ZORGetStringMember(const tZORVariant& value, const tZORVariant& key, tZORVariant* result) {
+    // The common reads first: a string's "length", and a character at an index inside it.
+    if (value.IsString() && result) {
+        const tZORStringBlock* const text = value.AsStringBlock();
+        const int32_t length = text ? text->Length : 0;
+        if (key.IsString() && IsLengthKey(key)) {
+            *result = int64_t{length};
+            return;
+        }
+        if (key.IsInteger() && key.AsInteger() >= 0 && key.AsInteger() < length) {
+            *result = tZORVariant(tZORStringRef(text->BlockText() + key.AsInteger(), 1));
+            return;
+        }
+    }
     tValueKey named = ClassifyKey(key);
     if (named.Kind == tValueKey::Unknown) ZORThrowError(ZORMemberNotFound, {named.Name});
     tZORVariant read;

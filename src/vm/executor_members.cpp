@@ -99,12 +99,16 @@ void ZORRunMemberInstruction(const tZORActivation& a, const int32_t* ip) {
     case opGPD:
     case opGPDS: {
         const tZORVariant& name = a.Constant(ip[3]);
+        if (IsValueWithMembers(a.Register(ip[2]))) // no member key needed
+            return ZORGetStringMember(a.Register(ip[2]), name, &a.Register(ip[1]));
         return GetMember(a, a.Register(ip[2]), name, ZORConstantKey(name, false),
                          MemberGetFlags(opcode), &a.Register(ip[1]));
     }
     case opGPI:
     case opGPIS: {
         const tZORVariant& key = a.Register(ip[3]);
+        if (IsValueWithMembers(a.Register(ip[2])))
+            return ZORGetStringMember(a.Register(ip[2]), key, &a.Register(ip[1]));
         return GetMember(a, a.Register(ip[2]), key, ZORRegisterKey(key, false),
                          MemberGetFlags(opcode), &a.Register(ip[1]));
     }
