@@ -2,6 +2,7 @@
 #include "library/string_methods.h"
 
 #include "library/string_methods_table.h"
+#include "objects/member_table.h"
 
 #include <zor2/exceptions.h>
 
@@ -37,9 +38,7 @@ bool SameName(std::u16string_view entry, std::u16string_view wanted) {
     return true;
 }
 
-} // namespace
-
-int32_t ZORStringMethodNumber(const char16_t* name) {
+int32_t StringMethodNumber(const char16_t* name) {
     const std::u16string_view wanted = name ? std::u16string_view(name) : u"";
     if (wanted.empty()) return -1;
     for (int32_t number = 0; number < static_cast<int32_t>(std::size(kStringMethods)); ++number)
@@ -47,16 +46,39 @@ int32_t ZORStringMethodNumber(const char16_t* name) {
     return -1;
 }
 
-void ZORRunStringMethod(int32_t number, const char16_t* name, const tZORVariant& string,
-                        int32_t argc, tZORVariant** argv, tZORVariant* result) {
-    if (number < 0) ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNoSuchMethod(const char16_t* name) {
+    ZORThrowError(ZORMemberNotFound, {tZORStringRef(name)});
+}
+
+void RunStringMethod(int32_t number, const char16_t* name, const tZORVariant& string, int32_t argc,
+                     tZORVariant** argv, tZORVariant* result) {
+    if (number < 0) ThrowNoSuchMethod(name);
     const tStringMethodEntry& method = kStringMethods[number];
     if (argc < method.Fewest || (method.Most >= 0 && argc > method.Most))
         ZORThrowFromResult(ZOR_ERR_ARG_COUNT);
     if (result || method.Delegates) method.Run(string, argc, argv, result);
 }
 
+// A site's record of its method is one member lookups never read: no remembered place (Name
+// null), Bucket kStringMethodSite, Depth the method's number. An object at the site later
+// replaces the record or, where it remembers no place, leaves it; the number stays right for the
+// site's name either way.
+constexpr uint32_t kStringMethodSite = UINT32_MAX;
+
+} // namespace
+
 void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
                          tZORVariant** argv, tZORVariant* result) {
-    ZORRunStringMethod(ZORStringMethodNumber(name), name, string, argc, argv, result);
+    RunStringMethod(StringMethodNumber(name), name, string, argc, argv, result);
+}
+
+void ZORRunStringMethodAtSite(tZORMemberCache& site, const char16_t* name,
+                              const tZORVariant& string, int32_t argc, tZORVariant** argv,
+                              tZORVariant* result) {
+    if (site.Name || site.Bucket != kStringMethodSite) {
+        site.Name = nullptr;
+        site.Bucket = kStringMethodSite;
+        site.Depth = StringMethodNumber(name);
+    }
+    RunStringMethod(site.Depth, name, string, argc, argv, result);
 }

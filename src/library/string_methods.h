@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+struct tZORMemberCache;
+
 // Calls the string method `name` (null: no name) with `string` as this. An unknown name raises
 // ZORMemberNotFound, a wrong argument count ZORBadParamCount. result may be null.
 void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
                          tZORVariant** argv, tZORVariant* result);
 
-// The number of the string method `name` (null: no name), or -1 when there is none. A call site
-// whose name is a constant finds it once.
-int32_t ZORStringMethodNumber(const char16_t* name);
-// ZORCallStringMethod for the method numbered by ZORStringMethodNumber(name).
-void ZORRunStringMethod(int32_t number, const char16_t* name, const tZORVariant& string,
-                        int32_t argc, tZORVariant** argv, tZORVariant* result);
+// ZORCallStringMethod at a call site whose name is a constant: the method is found once and
+// kept in the site's cache.
+void ZORRunStringMethodAtSite(tZORMemberCache& site, const char16_t* name,
+                              const tZORVariant& string, int32_t argc, tZORVariant** argv,
+                              tZORVariant* result);

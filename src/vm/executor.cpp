@@ -346,23 +346,6 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
     return holder->CachedFuncCall(0, name, cache, result, count, args, chosen);
 }
 
-// s.name(args) of a calld on a string. The site's name is a constant, so its method's number is
-// found once and kept in the site's first member cache as a record member lookups never read:
-// no remembered place (Name null), Bucket kStringMethodSite, Depth the number. An object at the
-// site later replaces the record or, where it remembers no place, leaves it; the number stays
-// right for the site's name either way.
-constexpr uint32_t kStringMethodSite = UINT32_MAX;
-[[gnu::noinline]] void CallStringMethodAtSite(tZORMemberCache& site, const char16_t* name,
-                                              const tZORVariant& string, int32_t count,
-                                              tZORVariant** args, tZORVariant* result) {
-    if (site.Name || site.Bucket != kStringMethodSite) {
-        site.Name = nullptr;
-        site.Bucket = kStringMethodSite;
-        site.Depth = ZORStringMethodNumber(name);
-    }
-    ZORRunStringMethod(site.Depth, name, string, count, args, result);
-}
-
 // obj.name(args) on one object of a calld: a script function in a plain object's member runs
 // at once, in the loop's own code; every other call goes out of line.
 [[gnu::always_inline]] inline tZORResult
@@ -762,8 +745,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
                         callArgs[i] = &R(countWord + 1 + i);
-                    CallStringMethodAtSite(A->MemberCache(ip, 0), K(3).AsStringBlock()->BlockText(),
-                                           R(2), count, callArgs, ip[1] ? &R(1) : nullptr);
+                    ZORRunStringMethodAtSite(A->MemberCache(ip, 0),
+                                             K(3).AsStringBlock()->BlockText(), R(2), count,
+                                             callArgs, ip[1] ? &R(1) : nullptr);
                     NEXT(countWord + 1 + count);
                 }
                 ZORRunCallInstruction(*A, ip);
