@@ -7,6 +7,7 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
+#include <string>
 
 // The value of the conditional-compilation variable "version" scripts read: 2 in bits 24 to 31,
 // 4 in bits 16 to 23, 28 in bits 0 to 15.
@@ -61,6 +62,10 @@ public:
     // Compiles and runs a script text in the global context, as a script named "test code".
     // The context, name and line offset are accepted but not used.
     void RunScript(const char16_t* script, tZORVariant* result = nullptr,
+                   iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
+                   int32_t lineoffset = 0);
+    // The same, taking over the text: the compiled script keeps it without a copy.
+    void RunScript(std::u16string&& script, tZORVariant* result = nullptr,
                    iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
                    int32_t lineoffset = 0);
     // Reads a script file (UTF-8; a byte-order mark is skipped, a NUL ends the text, invalid

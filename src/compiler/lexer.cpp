@@ -14,32 +14,54 @@
 
 namespace {
 
-// The private copy the lexer reads: a trailing ";" for an expression, "#!" made a comment in a
-// script, and every "\r" normalised (the "\r" of "\r\n" becomes the invisible marker).
-std::u16string PrepareText(const char16_t* text, bool expressionMode) {
-    std::u16string prepared(text);
-    if (expressionMode)
-        prepared += u';';
-    else if (prepared.size() >= 2 && prepared[0] == u'#' && prepared[1] == u'!')
-        prepared[0] = prepared[1] = u'/';
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        if (prepared[i] == u'\r')
-            prepared[i] =
-                (i + 1 < prepared.size() && prepared[i + 1] == u'\n') ? ZORLineMarker : u'\n';
-    }
-    return prepared;
-}
-
 bool IsQuote(char16_t c) {
     return c == u'"' || c == u'\'';
 }
 
 } // namespace
 
-tZORLexer::tZORLexer(iZORLexerHost& host, const char16_t* text, bool expressionMode,
+tZORLexer::tZORLexer(iZORLexerHost& host, std::u16string& text, bool expressionMode,
                      bool wantResult)
-    : Host_(host), Text_(PrepareText(text, expressionMode)), Source_(Text_.c_str()),
-      ExpressionMode_(expressionMode), WantResult_(wantResult) {}
+    : Host_(host), Text_(text), ExpressionMode_(expressionMode), WantResult_(wantResult),
+      Source_(PrepareText()) {}
+
+tZORLexer::~tZORLexer() {
+    RestoreText();
+}
+
+// Reading the text where it is spares a copy of a long script; running out of memory while
+// noting the changes leaves the text as it was.
+const char16_t* tZORLexer::PrepareText() {
+    try {
+        if (ExpressionMode_) {
+            Text_ += u';';
+            AppendedSemicolon_ = true;
+        } else if (Text_.starts_with(u"#!")) {
+            Text_[0] = Text_[1] = u'/';
+            MadeShebangComment_ = true;
+        }
+        const size_t size = Text_.size();
+        char16_t* const text = Text_.data();
+        for (size_t i = 0; i < size; ++i) {
+            if (text[i] != u'\r') continue;
+            Returns_.push_back(static_cast<int32_t>(i));
+            text[i] = i + 1 < size && text[i + 1] == u'\n' ? ZORLineMarker : u'\n';
+        }
+    } catch (...) {
+        RestoreText();
+        throw;
+    }
+    return Text_.c_str();
+}
+
+void tZORLexer::RestoreText() noexcept {
+    for (int32_t at : Returns_)
+        Text_[static_cast<size_t>(at)] = u'\r';
+    Returns_.clear();
+    if (MadeShebangComment_) Text_[0] = u'#', Text_[1] = u'!';
+    if (AppendedSemicolon_) Text_.pop_back();
+    MadeShebangComment_ = AppendedSemicolon_ = false;
+}
 
 void tZORLexer::Fail(const tZORStringRef& message) const {
     ZORThrowCompileError(message, nullptr, Source_.Offset());

@@ -13,9 +13,13 @@
 
 class tZORLexer {
 public:
-    // Copies the text (up to its first NUL). An expression gets a ";" appended; a script's
-    // leading "#!" becomes "//". With wantResult an expression starts with a "return" token.
-    tZORLexer(iZORLexerHost& host, const char16_t* text, bool expressionMode, bool wantResult);
+    // Reads the text (which holds no NUL) in place: while the lexer lives the text is in the
+    // form it reads, an expression with a ";" appended, a script's leading "#!" made "//", and
+    // every "\r" normalised (the "\r" of "\r\n" becomes the invisible marker); the lexer
+    // gives it back as it was when it goes. With wantResult an expression starts with a
+    // "return" token.
+    tZORLexer(iZORLexerHost& host, std::u16string& text, bool expressionMode, bool wantResult);
+    ~tZORLexer();
     tZORLexer(const tZORLexer&) = delete;
     tZORLexer& operator=(const tZORLexer&) = delete;
 
@@ -73,11 +77,19 @@ private:
     void QueueString(const std::u16string& text);
     [[noreturn]] void Fail(const tZORStringRef& message) const;
 
+    // Puts the text in the form the lexer reads, noting what it changed, and answers it;
+    // RestoreText undoes it.
+    const char16_t* PrepareText();
+    void RestoreText() noexcept;
+
     iZORLexerHost& Host_;
-    std::u16string Text_;
-    tZORSourceCursor Source_;
+    std::u16string& Text_;
+    std::vector<int32_t> Returns_; // where the text had a "\r"
+    bool AppendedSemicolon_ = false;
+    bool MadeShebangComment_ = false;
     bool ExpressionMode_;
     bool WantResult_;
+    tZORSourceCursor Source_; // after the members PrepareText uses
     bool FirstCall_ = true;
     bool Failed_ = false;
     bool RegExpRequested_ = false;

@@ -9,6 +9,7 @@
 #include "vm/native_stack.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,38 +65,35 @@ void tZORScriptBlock::SetName(const char16_t* name) {
 // it is empty.
 void tZORScriptBlock::BuildLineTable() {
     LineStarts_.clear();
-    LineLengths_.clear();
     const int32_t length = static_cast<int32_t>(Text_.size());
     int32_t start = 0;
     for (int32_t i = 0; i < length; ++i) {
         const char16_t c = Text_[i];
         if (c != u'\r' && c != u'\n') continue;
         LineStarts_.push_back(start);
-        LineLengths_.push_back(i - start);
         if (c == u'\r' && i + 1 < length && Text_[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < length) {
-        LineStarts_.push_back(start);
-        LineLengths_.push_back(length - start);
-    }
+    if (start < length) LineStarts_.push_back(start);
 }
 
-void tZORScriptBlock::Compile(const char16_t* text, bool isExpression, bool wantResult) {
-    if (!ZORStackShorterThan(CompileStackNeed)) return CompileHere(text, isExpression, wantResult);
-    auto compile = [&] { CompileHere(text, isExpression, wantResult); };
+void tZORScriptBlock::Compile(std::u16string text, bool isExpression, bool wantResult) {
+    if (!ZORStackShorterThan(CompileStackNeed))
+        return CompileHere(std::move(text), isExpression, wantResult);
+    auto compile = [&] { CompileHere(std::move(text), isExpression, wantResult); };
     ZORRunOnFreshStack([](void* argument) { (*static_cast<decltype(compile)*>(argument))(); },
                        &compile);
 }
 
-void tZORScriptBlock::CompileHere(const char16_t* text, bool isExpression, bool wantResult) {
-    Text_ = text;
+void tZORScriptBlock::CompileHere(std::u16string&& text, bool isExpression, bool wantResult) {
+    Text_ = std::move(text);
+    Text_.resize(std::min(Text_.size(), Text_.find(u'\0'))); // the text ends at a NUL
     BuildLineTable();
     ErrorCount_ = 0;
     FirstErrorMessage_ = tZORStringRef();
     FirstErrorIdentifier_ = nullptr;
     FirstErrorPosition_ = 0;
-    Lexer_ = std::make_unique<tZORLexer>(*this, Text_.c_str(), isExpression, wantResult);
+    Lexer_ = std::make_unique<tZORLexer>(*this, Text_, isExpression, wantResult);
     try {
         (void)ZORParse(*this, *Lexer_);
     } catch (...) {

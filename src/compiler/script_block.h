@@ -44,10 +44,10 @@ public:
     // the first error's message and position when any error was reported. Compiling text nested
     // to the parser's bound needs far more native stack than a call: with less left, the
     // compilation runs on a fresh stack.
-    void Compile(const char16_t* text, bool isExpression, bool wantResult);
+    void Compile(std::u16string text, bool isExpression, bool wantResult);
     // Compiles the text and runs it; a block that defined functions, properties or classes
     // then lets go of its contexts (their registrations keep them alive).
-    void CompileAndRun(tZORVariant* result, const char16_t* text, iZORDispatch2* context,
+    void CompileAndRun(tZORVariant* result, std::u16string text, iZORDispatch2* context,
                        bool isExpression);
     // Calls the compiled top level with `context` as this.
     void Run(tZORVariant* result, iZORDispatch2* context);
@@ -63,7 +63,6 @@ public:
     // "name(line)", or "anonymous@0x..." for a block without a name.
     tZORStringRef DescribeLine(int32_t position) const;
     int32_t LineCount() const { return static_cast<int32_t>(LineStarts_.size()); }
-    const std::u16string& Text() const { return Text_; }
 
     // ---- context stack: the builders of the contexts being compiled ----
     // Creates a context inside the current one (the top level when there is none) with its
@@ -115,7 +114,7 @@ private:
     ~tZORScriptBlock() override;
     void BuildLineTable();
     void RecordError(const tZORStringRef& message, const char16_t* identifier);
-    void CompileHere(const char16_t* text, bool isExpression, bool wantResult);
+    void CompileHere(std::u16string&& text, bool isExpression, bool wantResult);
     // A failed compilation's contexts are released without running any of their code.
     void DisableFinalizeCalls();
 
@@ -129,7 +128,6 @@ private:
     std::vector<std::unique_ptr<tZORCodeBuilder>> ContextStack_;
     std::unique_ptr<tZORLexer> Lexer_;
     std::vector<int32_t> LineStarts_;
-    std::vector<int32_t> LineLengths_;
     tZORInterCodeContext* TopLevel_ = nullptr; // counted
     tZORStringRef FirstErrorMessage_;
     const char16_t* FirstErrorIdentifier_ = nullptr;

@@ -5,14 +5,16 @@
 
 #include <zor2/exceptions.h>
 
+#include <utility>
+
 void tZORScriptBlock::Run(tZORVariant* result, iZORDispatch2* context) {
     ZORThrowFromResult(TopLevel()->FuncCall(0, nullptr, nullptr, result, 0, nullptr, context));
 }
 
-void tZORScriptBlock::CompileAndRun(tZORVariant* result, const char16_t* text,
+void tZORScriptBlock::CompileAndRun(tZORVariant* result, std::u16string text,
                                     iZORDispatch2* context, bool isExpression) {
     try {
-        Compile(text, isExpression, result != nullptr);
+        Compile(std::move(text), isExpression, result != nullptr);
         Run(result, context);
     } catch (...) {
         if (Contexts().size() > 1) ReleaseContexts();

@@ -5,6 +5,8 @@
 
 #include "engine/engine_core.h"
 
+#include <utility>
+
 namespace {
 
 // Releases a block when the scope ends, also when compiling or running throws.
@@ -23,12 +25,12 @@ tZORScriptCache::~tZORScriptCache() {
         Evict(Oldest_);
 }
 
-void tZORScriptCache::RunScriptText(const char16_t* text, tZORVariant* result,
+void tZORScriptCache::RunScriptText(std::u16string text, tZORVariant* result,
                                     iZORDispatch2* context, const char16_t* name,
                                     int32_t lineoffset) {
     tBlockHolder holder{new tZORScriptBlock(Engine_)};
     holder.Block->SetName(u"test code");
-    holder.Block->CompileAndRun(result, text, nullptr, false);
+    holder.Block->CompileAndRun(result, std::move(text), nullptr, false);
 }
 
 void tZORScriptCache::EvaluateText(const char16_t* text, tZORVariant* result,

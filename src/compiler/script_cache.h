@@ -8,6 +8,7 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class tZOREngineCore;
@@ -22,7 +23,7 @@ public:
 
     // Runs a script in the global context as a new block named "test code". The context, name
     // and line offset are not used.
-    void RunScriptText(const char16_t* text, tZORVariant* result, iZORDispatch2* context,
+    void RunScriptText(std::u16string text, tZORVariant* result, iZORDispatch2* context,
                        const char16_t* name, int32_t lineoffset);
     // Evaluates an expression with `context` as this; blocks of one context that do not use
     // conditional compilation are kept, keyed by text and whether a result is wanted.

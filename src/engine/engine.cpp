@@ -81,22 +81,29 @@ tZOREngineCore& tZOR::Core() const {
 
 void tZOR::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
                      const char16_t* name, int32_t lineoffset) {
-    Core().RunScript(script, result, context, name, lineoffset);
+    Core().RunScript(tZORSourceText(script), result, context, name, lineoffset);
 }
 
+void tZOR::RunScript(std::u16string&& script, tZORVariant* result, iZORDispatch2* context,
+                     const char16_t* name, int32_t lineoffset) {
+    Core().RunScript(tZORSourceText(std::move(script)), result, context, name, lineoffset);
+}
+
+// The bytes go once decoded, before the text compiles.
 void tZOR::RunFile(const char* path, tZORVariant* result) {
     const std::u16string name = ZORDecodeUtf8Lenient(path);
-    const std::string bytes = ReadFileBytes(path, tZORStringRef(name.c_str()));
-    Compile(ZORDecodeScriptText(bytes).c_str(), name.c_str()).Run(result);
+    std::u16string text = ZORDecodeScriptText(ReadFileBytes(path, tZORStringRef(name.c_str())));
+    tZORCompiledScript(Core().Compile(tZORSourceText(std::move(text)), name.c_str(), 0, false))
+        .Run(result);
 }
 
 tZORCompiledScript tZOR::Compile(const char16_t* text, const char16_t* name, int32_t lineoffset) {
-    return tZORCompiledScript(Core().Compile(text, name, lineoffset, false));
+    return tZORCompiledScript(Core().Compile(tZORSourceText(text), name, lineoffset, false));
 }
 
 tZORCompiledScript tZOR::CompileExpression(const char16_t* text, const char16_t* name,
                                            int32_t lineoffset) {
-    return tZORCompiledScript(Core().Compile(text, name, lineoffset, true));
+    return tZORCompiledScript(Core().Compile(tZORSourceText(text), name, lineoffset, true));
 }
 
 void tZOR::EvaluateExpression(const char16_t* expression, tZORVariant* result,

@@ -115,20 +115,20 @@ tZORRunLimits& tZOREngineCore::EnterRun() {
     return *Limits_;
 }
 
-void tZOREngineCore::RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
+void tZOREngineCore::RunScript(tZORSourceText script, tZORVariant* result, iZORDispatch2* context,
                                const char16_t* name, int32_t lineoffset) {
-    ZOREnterEngine(*this,
-                   [&] { Cache_->RunScriptText(script, result, context, name, lineoffset); });
+    ZOREnterEngine(
+        *this, [&] { Cache_->RunScriptText(script.Take(), result, context, name, lineoffset); });
 }
 
-tZORScriptBlock* tZOREngineCore::Compile(const char16_t* text, const char16_t* name,
+tZORScriptBlock* tZOREngineCore::Compile(tZORSourceText text, const char16_t* name,
                                          int32_t lineoffset, bool isExpression) {
     return ZOREnterEngine(*this, [&] {
         tZORScriptBlock* block = new tZORScriptBlock(this);
         try {
             block->SetName(name);
             block->SetLineOffset(lineoffset);
-            block->Compile(text, isExpression, isExpression);
+            block->Compile(text.Take(), isExpression, isExpression);
         } catch (...) {
             block->ReleaseContexts();
             block->Release();

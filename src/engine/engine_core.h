@@ -10,12 +10,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 class tZORCustomObject;
 class tZORScriptBlock;
 class tZORScriptCache;
 class tZORCompileVariables;
 class tZORRunLimits;
+
+// A script text as an entry point receives it: borrowed, and copied once the engine is entered
+// (running out of memory there is then the engine's error), or handed over and moved.
+class tZORSourceText {
+public:
+    explicit tZORSourceText(const char16_t* borrowed) : Borrowed_(borrowed) {}
+    explicit tZORSourceText(std::u16string&& owned) : Owned_(&owned) {}
+    std::u16string Take() const { return Owned_ ? std::move(*Owned_) : std::u16string(Borrowed_); }
+
+private:
+    const char16_t* Borrowed_ = nullptr;
+    std::u16string* Owned_ = nullptr;
+};
 
 class tZOREngineCore {
 public:
@@ -31,13 +46,13 @@ public:
 
     // See tZOR::RunScript and tZOR::EvaluateExpression. Both raise ZOREngineEnded once the
     // engine's tear-down has run.
-    void RunScript(const char16_t* script, tZORVariant* result, iZORDispatch2* context,
+    void RunScript(tZORSourceText script, tZORVariant* result, iZORDispatch2* context,
                    const char16_t* name, int32_t lineoffset);
     void EvaluateExpression(const char16_t* expression, tZORVariant* result,
                             iZORDispatch2* context = nullptr, const char16_t* name = nullptr,
                             int32_t lineoffset = 0);
     // A new block holding the compiled text under `name`, not yet run; the caller owns it.
-    [[nodiscard]] tZORScriptBlock* Compile(const char16_t* text, const char16_t* name,
+    [[nodiscard]] tZORScriptBlock* Compile(tZORSourceText text, const char16_t* name,
                                            int32_t lineoffset, bool isExpression);
     // Runs a block compiled by this engine in the global context.
     void Run(tZORScriptBlock& block, tZORVariant* result);

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -95,14 +96,15 @@ struct tRunOutcome {
     bool Exited; // by System.exit
 };
 
-// Runs the script text.
-tRunOutcome Run(tZOR& engine, const std::string& bytes, const std::string& sourceName) {
+// Runs the script text; the bytes go once decoded and the engine takes over the text.
+tRunOutcome Run(tZOR& engine, std::string& bytes, const std::string& sourceName) {
     try {
-        const std::u16string text = ZORDecodeScriptText(bytes);
+        std::u16string text = ZORDecodeScriptText(bytes);
+        std::string().swap(bytes);
         if (!text.empty()) {
             const tZORInterruptOnSigint interruptible(engine);
             tZORVariant result;
-            engine.RunScript(text.c_str(), &result);
+            engine.RunScript(std::move(text), &result);
         }
         return {0, false};
     } catch (const eZORHostExit& exit) {
@@ -118,8 +120,8 @@ tRunOutcome Run(tZOR& engine, const std::string& bytes, const std::string& sourc
 
 // Makes the engine, runs the script (bytes, when there is one) and the prompt, and ends the
 // engine; answers the exit status.
-int RunEngine(const tZORHostOptions& options, const std::string* bytes,
-              const std::string& sourceName, bool prompt) {
+int RunEngine(const tZORHostOptions& options, std::string* bytes, const std::string& sourceName,
+              bool prompt) {
     tRunOutcome outcome{0, false};
     tZOR engine;
     engine.SetMemoryLimit(options.MemoryLimit);

@@ -32,37 +32,47 @@ size_t DecodeOne(const unsigned char* p, size_t available, char32_t& code) {
     return length;
 }
 
-void AppendUtf16(std::u16string& out, char32_t code) {
+// Writes a scalar value at `out` as one or two UTF-16 units; answers the place after them.
+char16_t* PutUtf16(char16_t* out, char32_t code) {
     if (code < 0x10000) {
-        out.push_back(static_cast<char16_t>(code));
+        *out++ = static_cast<char16_t>(code);
     } else {
         code -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     }
+    return out;
 }
 
 } // namespace
 
 namespace {
 
-// Decodes the whole text; an invalid byte fails (strict) or becomes U+FFFD (lenient).
+// Decodes the whole text; an invalid byte ends it with a failure (strict) or becomes U+FFFD
+// (lenient). No byte
+// gives more UTF-16 units than it has bytes, so the text is written into room of the byte count
+// and cut to size at the end.
 bool Decode(std::string_view narrow, std::u16string& out, bool lenient) {
-    out.clear();
-    out.reserve(narrow.size());
+    out.resize(narrow.size());
+    char16_t* const start = out.data();
+    char16_t* put = start;
     auto p = reinterpret_cast<const unsigned char*>(narrow.data());
     size_t left = narrow.size();
     while (left) {
+        if (*p < 0x80) {
+            *put++ = *p++;
+            --left;
+            continue;
+        }
         char32_t code;
         size_t used = DecodeOne(p, left, code);
-        if (!used) {
-            if (!lenient) return false;
-            code = kReplacement, used = 1;
-        }
-        AppendUtf16(out, code);
+        if (!used && !lenient) break;
+        if (!used) code = kReplacement, used = 1;
+        put = PutUtf16(put, code);
         p += used, left -= used;
     }
-    return true;
+    out.resize(static_cast<size_t>(put - start));
+    return left == 0; // a strict decoding keeps what came before the invalid byte
 }
 
 } // namespace

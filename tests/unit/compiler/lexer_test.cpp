@@ -77,7 +77,8 @@ TEST(Lexer, EveryReservedWordIsReserved) {
     static_assert(sizeof(words) / sizeof(words[0]) == ZORKeywordCount);
     for (const char16_t* word : words) {
         tRecordingLexerHost host;
-        tZORLexer lexer(host, word, false, false);
+        std::u16string source(word);
+        tZORLexer lexer(host, source, false, false);
         int32_t index;
         const int32_t code = lexer.NextToken(index);
         EXPECT_NE(code, tkIdentifier) << ZOREncodeUtf8(word);
@@ -90,7 +91,8 @@ TEST(Lexer, EveryReservedWordIsReserved) {
 
 TEST(Lexer, SuppressedKeywordIsAnIdentifierOnce) {
     tRecordingLexerHost host;
-    tZORLexer lexer(host, u"obj.if if", false, false);
+    std::u16string source(u"obj.if if");
+    tZORLexer lexer(host, source, false, false);
     int32_t index;
     EXPECT_EQ(lexer.NextToken(index), tkIdentifier);
     EXPECT_EQ(lexer.NextToken(index), tkDot);
@@ -205,7 +207,8 @@ TEST(Lexer, RegularExpressionOnRequest) {
     };
     for (const tCase& c : cases) {
         tRecordingLexerHost host;
-        tZORLexer lexer(host, c.Text, false, false);
+        std::u16string source(c.Text);
+        tZORLexer lexer(host, source, false, false);
         int32_t index;
         ASSERT_EQ(lexer.NextToken(index), tkIdentifier);
         ASSERT_EQ(lexer.NextToken(index), tkAssign);
@@ -218,7 +221,8 @@ TEST(Lexer, RegularExpressionOnRequest) {
         EXPECT_TRUE(host.Errors.empty());
     }
     tRecordingLexerHost host;
-    tZORLexer lexer(host, u"/abc", false, false);
+    std::u16string source(u"/abc");
+    tZORLexer lexer(host, source, false, false);
     int32_t index;
     ASSERT_EQ(lexer.NextToken(index), tkDivide);
     lexer.RequestRegExp();
@@ -228,7 +232,8 @@ TEST(Lexer, RegularExpressionOnRequest) {
 
 TEST(Lexer, ErrorsAreReportedOnceAndEndTheStream) {
     tRecordingLexerHost host;
-    tZORLexer lexer(host, u"a \x01 b", false, false);
+    std::u16string source(u"a \x01 b");
+    tZORLexer lexer(host, source, false, false);
     host.Lexer = &lexer;
     int32_t index;
     EXPECT_EQ(lexer.NextToken(index), tkIdentifier);
@@ -247,11 +252,32 @@ TEST(Lexer, ErrorsAreReportedOnceAndEndTheStream) {
 TEST(Lexer, PositionsStandJustBehindTheLastToken) {
     tRecordingLexerHost host;
     // The "\r" of "\r\n" is invisible: the cursor never stops on it.
-    tZORLexer lexer(host, u"ab  +\r\n  'c' \"d\"", false, false);
+    std::u16string source(u"ab  +\r\n  'c' \"d\"");
+    tZORLexer lexer(host, source, false, false);
     int32_t index;
     const int32_t expected[] = {2, 6, 13, 16};
     for (int32_t position : expected) {
         ASSERT_NE(lexer.NextToken(index), tkEndOfText);
         EXPECT_EQ(lexer.CurrentPosition(), position);
     }
+}
+
+TEST(Lexer, ReadsTheTextInPlaceAndGivesItBackAsItWas) {
+    const std::u16string script = u"#!run\r\na\rb\r\n\xFFFF c";
+    const std::u16string expression = u"1 +\r\n2";
+    for (bool expressionMode : {false, true}) {
+        std::u16string text = expressionMode ? expression : script;
+        {
+            tRecordingLexerHost host;
+            tZORLexer lexer(host, text, expressionMode, false);
+            int32_t index;
+            while (lexer.NextToken(index) != tkEndOfText) {
+            }
+            EXPECT_TRUE(host.Errors.empty());
+        }
+        EXPECT_EQ(text, expressionMode ? expression : script);
+    }
+    tRecordingLexerHost host;
+    EXPECT_EQ(LexAll(host, u"#!run\r\na\rb\r\n\xFFFF c"), "a b c");
+    EXPECT_EQ(LexAll(host, u"1 +\r\n2", true), "1 + 2 ;");
 }

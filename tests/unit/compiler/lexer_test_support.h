@@ -67,7 +67,8 @@ inline std::string DescribeToken(const tZORLexer& lexer, int32_t code, int32_t i
 // Every token of the text up to the end, written with DescribeToken and joined by blanks.
 inline std::string LexAll(tRecordingLexerHost& host, const char16_t* text,
                           bool expressionMode = false, bool wantResult = false) {
-    tZORLexer lexer(host, text, expressionMode, wantResult);
+    std::u16string source(text);
+    tZORLexer lexer(host, source, expressionMode, wantResult);
     host.Lexer = &lexer;
     std::string out;
     for (int32_t index; int32_t code = lexer.NextToken(index);) {

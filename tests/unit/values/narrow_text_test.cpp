@@ -17,12 +17,20 @@ TEST(NarrowText, StrictDecodingRejectsEveryInvalidForm) {
         EXPECT_FALSE(ZORDecodeUtf8Strict(text, out)) << text;
     ASSERT_TRUE(ZORDecodeUtf8Strict("a\xE3\x81\x82\xF0\x9F\x98\x80", out));
     EXPECT_EQ(out, (std::u16string{u'a', 0x3042, 0xD83D, 0xDE00}));
+    // A failure keeps what came before the invalid byte (error reports show that much).
+    EXPECT_FALSE(ZORDecodeUtf8Strict("ab\xE3\x81\x82\xFF"
+                                     "c",
+                                     out));
+    EXPECT_EQ(out, (std::u16string{u'a', u'b', 0x3042}));
 }
 
 TEST(NarrowText, LenientDecodingReplacesEachInvalidByte) {
     EXPECT_EQ(ZORDecodeUtf8Lenient("a\xFF\xE3\x81"
                                    "b"),
               (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xFFFD, u'b'}));
+    // Four bytes give two units: the text ending in pairs is cut to its exact length.
+    EXPECT_EQ(ZORDecodeUtf8Lenient("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+              (std::u16string{0xD83D, 0xDE00, 0xD83D, 0xDE00}));
 }
 
 TEST(NarrowText, EncodingWritesPairsAndReplacesLoneSurrogates) {
