@@ -15,18 +15,20 @@ class tZORInterCodeContext;
 bool ZORIsFrameRegister(const tZORInterCodeContext& context, int32_t operand);
 bool ZORIsDataConstant(const tZORInterCodeContext& context, int32_t operand);
 
+// Explicit argument registers a call can pass without a heap array.
+inline constexpr int32_t ZORLocalArgumentCount = 20;
+
 struct tZORActivation {
     tZORInterCodeContext* Context;
     tZORVariant* Base;       // register %0
     const tZORVariant* Data; // the context's data area
     // The caller's arguments: a list of pointers, or, for a call made in the interpreter loop,
     // the operand words of the caller's argument registers (ArgWords on ArgBase), listed in
-    // ArgSlots when the list is first asked for (Arguments).
+    // ArgumentSlots when the list is first asked for (Arguments).
     mutable tZORVariant** Args;
     int32_t Argc;
     const int32_t* ArgWords;
     tZORVariant* ArgBase;
-    tZORVariant** ArgSlots;
     tZORVariant* Result;          // the caller's result place, or null
     tZORActivation* Caller;       // the activation this one runs inside, or null
     iZORDispatch2* Lookup;        // the frame's name-lookup proxy (in %-2), or null
@@ -34,6 +36,8 @@ struct tZORActivation {
     const int32_t* Code;          // the context's execution form, positioned as its code
     tZORMemberCacheTable* Caches; // the context's member caches
     iZORDispatch2* Self;          // the object in `this` (%-1), possibly null
+    // Where the argument pointers of a call made in the loop are listed when asked for.
+    mutable tZORVariant* ArgumentSlots[ZORLocalArgumentCount];
 
     // Argument i (below Argc).
     tZORVariant& Argument(int32_t i) const {
@@ -43,8 +47,8 @@ struct tZORActivation {
     tZORVariant** Arguments() const {
         if (!Args) {
             for (int32_t i = 0; i < Argc; ++i)
-                ArgSlots[i] = ZOROperandVariant(ArgBase, ArgWords[i]);
-            Args = ArgSlots;
+                ArgumentSlots[i] = ZOROperandVariant(ArgBase, ArgWords[i]);
+            Args = ArgumentSlots;
         }
         return Args;
     }
@@ -113,8 +117,6 @@ inline uint32_t ZORMemberOperatorCode(int32_t opcode) {
 void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip);
 // call, calld, calli and new.
 void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
-// Explicit argument registers a call can pass without a heap array.
-inline constexpr int32_t ZORLocalArgumentCount = 20;
 // throw: raises the register's value as a script exception.
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
 // typeof, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.

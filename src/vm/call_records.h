@@ -21,17 +21,14 @@
 struct tZORCallRecord : tZORActivation {
     tZORVariant* Block; // the frame's registers, Count of them
     int32_t Count;
-    bool HoldsPool;     // the outermost activation holds a use of the register pool
-    bool LookupIsProxy; // %-2 holds the proxy in ProxyStorage
-    bool Entry;         // entered from native code: the loop run for it ends with it
+    bool HoldsPool; // the outermost activation holds a use of the register pool
+    bool Entry;     // entered from native code: the loop run for it ends with it
     // While a call made in the loop runs: the call instruction, where to go on after it, and
     // the loop's condition flag and entered try blocks.
     bool Flag;
     int32_t Tries;
     const int32_t* CallIp;
     const int32_t* ResumeIp;
-    // Where the argument pointers of a call made in the loop are listed when asked for.
-    tZORVariant* ArgumentSlots[ZORLocalArgumentCount];
     alignas(tZORObjectProxy) unsigned char ProxyStorage[sizeof(tZORObjectProxy)];
 
     tZORVariant& NumberedRegister(int32_t number) const {
@@ -85,37 +82,42 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
 // Fills a new frame: the name-lookup object, this, the scratch register, the parameters and
 // the rest array. Code running on the global object itself looks names up in it directly: a
 // proxy over (global, global) would ask the same object the same question. Code that looks no
-// bare name up gets no proxy.
+// bare name up gets no proxy. The arguments are listed by pointers (args) or, for a call made
+// in the loop, by the caller's operand words (argWords on argBase).
 [[gnu::always_inline]] inline void SetUpFrame(tZORInterCodeContext& context, tZORCallRecord& r,
-                                              iZORDispatch2* objthis) {
+                                              iZORDispatch2* objthis, tZORVariant** args,
+                                              const int32_t* argWords, tZORVariant* argBase,
+                                              int32_t argc) {
     iZORDispatch2* const global = r.Global;
+    tZORVariant* const base = r.Base;
     // The global object is gone only during tear-down (finalizers run then): names are looked
     // up in this alone, or fail cleanly as null accesses.
     if (objthis && global && objthis != global && context.LooksUpNames()) {
         // %-1 keeps this alive for the frame, the script block its global object.
         new (r.ProxyStorage) tZORObjectProxy(objthis, global);
-        r.LookupIsProxy = true;
         r.Lookup = r.Proxy();
-        Rebuild(r.NumberedRegister(-2), r.Lookup);
+        Rebuild(base[-2], r.Lookup);
     } else {
-        RebuildObject(r.NumberedRegister(-2), objthis ? objthis : global,
-                      objthis ? objthis : global);
+        RebuildObject(base[-2], objthis ? objthis : global, objthis ? objthis : global);
     }
-    RebuildObject(r.NumberedRegister(-1), objthis, objthis);
-    r.NumberedRegister(0).Clear();
+    RebuildObject(base[-1], objthis, objthis);
+    base[0].Clear();
+    // Parameter i is register %-(3 + i).
+    tZORVariant* const parameters = base - 3;
     const int32_t declared = context.ParameterCount();
     for (int32_t i = 0; i < declared; ++i) {
-        tZORVariant& parameter = r.NumberedRegister(-3 - i);
-        if (i < r.Argc)
-            Rebuild(parameter, r.Argument(i));
+        if (i >= argc)
+            parameters[-i].Clear();
+        else if (argWords)
+            Rebuild(parameters[-i], *ZOROperandVariant(argBase, argWords[i]));
         else
-            parameter.Clear();
+            Rebuild(parameters[-i], *args[i]);
     }
     const int32_t rest = context.RestParameterIndex();
     if (rest < 0) return;
     const tZORObjectRef<> array = NewArrayObject();
-    r.NumberedRegister(-3 - rest).SetObject(array.Get(), array.Get());
-    for (int32_t i = rest; i < r.Argc; ++i)
+    parameters[-rest].SetObject(array.Get(), array.Get());
+    for (int32_t i = rest; i < argc; ++i)
         ZORThrowFromResult(array->MemberSetByIndex(0, i - rest, &r.Argument(i), array.Get()));
 }
 
@@ -124,16 +126,18 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
 // Ends the innermost activation: it is no longer running, its frame goes back to the pool and
 // its reference to the context is dropped. A context invalidated while it ran frees its code
 // only when its last activation has ended.
-inline void ZORLeaveActivation(tZORCallRecord& r) noexcept {
+// A call made in the loop (not an entry) never holds the pool.
+template <bool mayHoldPool = true> inline void ZORLeaveActivation(tZORCallRecord& r) noexcept {
     ZORInnermostActivation = r.Caller;
     tZORInterCodeContext& context = *r.Context;
     if (__builtin_expect(context.IsInvalidated(), 0) && !ZORIsRunning(context))
         context.ReleaseRunTimeParts();
     // A lookup register holding the frame's proxy is cleared before the proxy goes.
-    if (r.LookupIsProxy) r.NumberedRegister(-2).Clear();
+    const bool proxy = r.Lookup;
+    if (proxy) r.NumberedRegister(-2).Clear();
     FreeRegisters(r.Count, r.Block);
-    if (__builtin_expect(r.HoldsPool, 0)) ReleasePool();
-    if (r.LookupIsProxy) r.Proxy()->~tZORObjectProxy();
+    if (mayHoldPool && __builtin_expect(r.HoldsPool, 0)) ReleasePool();
+    if (proxy) r.Proxy()->~tZORObjectProxy();
     --ZORCallDepth;
     context.Release();
 }
@@ -148,7 +152,11 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
                 tZORVariant* result) {
     if (__builtin_expect(ZORCallDepth >= ZORMaxExecutionDepth, 0)) ZORThrowError(ZORStackOverflow);
     tZORRunLimits::ChargeStep();
-    const int32_t negative = NegativeRegisterCount(context);
+    // Only functions are called in the loop.
+    ZOR_ASSERT(entry || context.VariableRegisterOffset() == 2,
+               "a call in the loop runs a function");
+    const int32_t negative =
+        entry ? NegativeRegisterCount(context) : 2 + context.VariableReserveCount();
     const int32_t count = negative + context.MaxRegisterCount() + 1;
     r.HoldsPool = entry && !ZORInnermostActivation;
     if (__builtin_expect(r.HoldsPool, 0)) AcquirePool();
@@ -163,21 +171,19 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
     r.Context = &context;
     r.Count = count;
     r.Base = r.Block + negative;
-    r.LookupIsProxy = false;
     r.Entry = entry;
     r.Args = args;
     r.Argc = argc;
     r.ArgWords = argWords;
     r.ArgBase = argBase;
-    r.ArgSlots = r.ArgumentSlots;
     r.Result = result;
-    r.Caller = ZORInnermostActivation;
+    r.Caller = entry ? ZORInnermostActivation : &r - 1;
     r.Lookup = nullptr;
     r.Global = context.Block()->GlobalObject();
     r.Self = objthis;
     ZORInnermostActivation = &r;
     try {
-        SetUpFrame(context, r, objthis);
+        SetUpFrame(context, r, objthis, args, argWords, argBase, argc);
         r.Code = context.ExecutionCode(); // before the caches: it makes them
         r.Caches = context.MemberCaches();
         r.Data = context.DataArea();

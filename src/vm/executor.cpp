@@ -507,7 +507,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         tZORCallRecord* const ending = A;                                                          \
         if (ending->Entry) return;                                                                 \
         tZORCallRecord* const caller = static_cast<tZORCallRecord*>(ending->Caller);               \
-        ZORLeaveActivation(*ending);                                                               \
+        ZORLeaveActivation<false>(*ending);                                                        \
         base = caller->Base;                                                                       \
         data = caller->Data;                                                                       \
         ip = caller->ResumeIp;                                                                     \
