@@ -96,7 +96,7 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
         // %-1 keeps this alive for the frame, the script block its global object.
         new (r.ProxyStorage) tZORObjectProxy(objthis, global);
         r.Lookup = r.Proxy();
-        Rebuild(base[-2], r.Lookup);
+        RebuildObject(base[-2], r.Lookup, nullptr);
     } else {
         RebuildObject(base[-2], objthis ? objthis : global, objthis ? objthis : global);
     }
@@ -132,9 +132,16 @@ template <bool mayHoldPool = true> inline void ZORLeaveActivation(tZORCallRecord
     tZORInterCodeContext& context = *r.Context;
     if (__builtin_expect(context.IsInvalidated(), 0) && !ZORIsRunning(context))
         context.ReleaseRunTimeParts();
-    // A lookup register holding the frame's proxy is cleared before the proxy goes.
+    // A lookup register holding the frame's proxy is cleared before the proxy goes. The proxy
+    // is not counted, so the register just forgets it: its release would do nothing. Code only
+    // reads the lookup register.
     const bool proxy = r.Lookup;
-    if (proxy) r.NumberedRegister(-2).Clear();
+    if (proxy) {
+        tZORVariant& lookup = r.NumberedRegister(-2);
+        ZOR_ASSERT(lookup.IsObject() && lookup.AsObjectClosure().Object == r.Lookup,
+                   "the lookup register still holds the frame's proxy");
+        new (&lookup) tZORVariant();
+    }
     FreeRegisters(r.Count, r.Block);
     if (mayHoldPool && __builtin_expect(r.HoldsPool, 0)) ReleasePool();
     if (proxy) r.Proxy()->~tZORObjectProxy();

@@ -484,14 +484,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     }
 // Runs a script function in this loop: the caller's state goes into its record, the callee's
 // record is pushed and its code starts. An error setting it up is the call instruction's.
-#define CALL_SCRIPT(callee, args, argWords, count, into, resume)                                   \
+#define CALL_SCRIPT(caller, callee, args, argWords, count, into, resume)                           \
     {                                                                                              \
-        tZORCallRecord* const caller = A;                                                          \
-        caller->CallIp = ip;                                                                       \
-        caller->ResumeIp = (resume);                                                               \
-        caller->Flag = flag;                                                                       \
-        caller->Tries = tries;                                                                     \
-        tZORCallRecord* const callee_ = ZOREnterCall(*caller, *(callee).Function, (callee).This,   \
+        (caller)->CallIp = ip;                                                                     \
+        (caller)->ResumeIp = (resume);                                                             \
+        (caller)->Flag = flag;                                                                     \
+        (caller)->Tries = tries;                                                                   \
+        tZORCallRecord* const callee_ = ZOREnterCall(*(caller), *(callee).Function, (callee).This, \
                                                      (args), (argWords), (count), (into));         \
         base = callee_->Base;                                                                      \
         data = callee_->Data;                                                                      \
@@ -500,14 +499,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         tries = 0;                                                                                 \
         DISPATCH();                                                                                \
     }
-// Ends the innermost activation: the loop ends with its entry activation, or goes on in the
-// caller after its call instruction.
-#define RETURN_FROM_CALL()                                                                         \
+// Ends the innermost activation, `ending`: the loop ends with its entry activation, or goes on
+// in the caller after its call instruction.
+#define RETURN_FROM_CALL(ending)                                                                   \
     {                                                                                              \
-        tZORCallRecord* const ending = A;                                                          \
-        if (ending->Entry) return;                                                                 \
-        tZORCallRecord* const caller = static_cast<tZORCallRecord*>(ending->Caller);               \
-        ZORLeaveActivation<false>(*ending);                                                        \
+        if ((ending)->Entry) return;                                                               \
+        tZORCallRecord* const caller = (ending)-1;                                                 \
+        ZORLeaveActivation<false>(*(ending));                                                      \
         base = caller->Base;                                                                       \
         data = caller->Data;                                                                       \
         ip = caller->ResumeIp;                                                                     \
@@ -725,7 +723,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     const tScriptCallee callee =
                         FindScriptMethod(*here, ip, *target, here->Self, name);
                     if (callee.Function)
-                        CALL_SCRIPT(callee, nullptr, ip + countWord + 1, count, into,
+                        CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count, into,
                                     ip + countWord + 1 + count);
                     tZORVariant* callArgs[ZORLocalArgumentCount];
                     for (int32_t i = 0; i < count; ++i)
@@ -761,10 +759,10 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 if (callee.Function) {
                     tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     if (count == ZORArgumentsPassThrough)
-                        CALL_SCRIPT(callee, here->Arguments(), nullptr, here->Argc, into,
+                        CALL_SCRIPT(here, callee, here->Arguments(), nullptr, here->Argc, into,
                                     ip + countWord + 1);
                     if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount)
-                        CALL_SCRIPT(callee, nullptr, ip + countWord + 1, count, into,
+                        CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count, into,
                                     ip + countWord + 1 + count);
                 }
                 ZORRunCallInstruction(*A, ip);
@@ -777,7 +775,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(Srv) if (A->Result)* A->Result = R(1);
             NEXT(2);
             CASE(Ret) CASE(Extry) {
-                if (tries == 0) RETURN_FROM_CALL();
+                if (tries == 0) RETURN_FROM_CALL(A);
                 LEAVE_TRY_BLOCK();
                 NEXT(1);
             }
@@ -841,8 +839,11 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #undef FUSED_COMPARISON
 #undef FUSED_COMPARISON_BRANCH
             CASE(SrvRet) {
-                if (A->Result) *A->Result = R(1);
-                if (tries == 0) RETURN_FROM_CALL();
+                // A value released here may run a finalizer, whose activations have all ended
+                // again when the assignment returns: the innermost is still this one.
+                tZORCallRecord* const ending = A;
+                if (ending->Result) *ending->Result = R(1);
+                if (tries == 0) RETURN_FROM_CALL(ending);
                 LEAVE_TRY_BLOCK();
                 NEXT(ZORSequenceWords(opSrv, opRet));
             }
