@@ -9,12 +9,18 @@ constexpr std::array<int32_t, 8> FusedArithmetic{
 #define ZOR_FUSED_LIST_OPCODE(Name) op##Name,
     ZOR_FUSED_ARITHMETIC(ZOR_FUSED_LIST_OPCODE)};
 constexpr std::array<int32_t, 4> FusedComparisons{ZOR_FUSED_COMPARISONS(ZOR_FUSED_LIST_OPCODE)};
+constexpr std::array<int32_t, 4> FusedRealArithmetic{
+    ZOR_FUSED_REAL_ARITHMETIC(ZOR_FUSED_LIST_OPCODE)};
 #undef ZOR_FUSED_LIST_OPCODE
 
 static_assert(opCpKAdd - opKAdd == FusedArithmetic.size() &&
               opKCltJf - opCpKAdd == FusedArithmetic.size());
 static_assert(opCltJf - opKCltJf == 2 * FusedComparisons.size() &&
               opSrvRet - opCltJf == 2 * FusedComparisons.size());
+static_assert(opCpKRAdd - opKRAdd == FusedRealArithmetic.size() &&
+              opCpAdd - opCpKRAdd == FusedRealArithmetic.size() &&
+              opAddCp - opCpAdd == FusedRealArithmetic.size() &&
+              ZORExecutionOpcodeCount - opAddCp == FusedRealArithmetic.size());
 
 // For each opcode its index in a list of fusing opcodes, or -1.
 using tIndexTable = std::array<int8_t, ZOROpcodeCount>;
@@ -27,6 +33,7 @@ template <size_t N> constexpr tIndexTable IndexTableOf(const std::array<int32_t,
 }
 constexpr tIndexTable ArithmeticIndex = IndexTableOf(FusedArithmetic);
 constexpr tIndexTable ComparisonIndex = IndexTableOf(FusedComparisons);
+constexpr tIndexTable RealArithmeticIndex = IndexTableOf(FusedRealArithmetic);
 
 // The index of an opcode (or -1 for none) in a list of fusing opcodes, or -1.
 int32_t IndexIn(const tIndexTable& table, int32_t opcode) {
@@ -114,6 +121,12 @@ private:
         return value.IsInteger() && (!divisor || static_cast<uint64_t>(value.AsInteger()) + 1 > 1);
     }
 
+    // True when a constant operand word names a real of the data area.
+    bool IsRealConstant(int32_t word) const {
+        return word >= 0 && word % ZORVariantScale == 0 && ZORDecodeConstant(word) < DataCount_ &&
+               Data_[ZORDecodeConstant(word)].IsReal();
+    }
+
     static bool IsDivision(int32_t opcode) { return opcode == opMod || opcode == opIdiv; }
 
     // Puts the fused opcode of the sequence starting at `position`, if it starts one.
@@ -124,9 +137,15 @@ private:
             const int32_t second = OpcodeAt(position + 3);
             const int32_t arithmetic = IndexIn(ArithmeticIndex, second);
             const int32_t comparison = IndexIn(ComparisonIndex, second);
-            const bool readsConstant =
-                (arithmetic >= 0 || comparison >= 0) && w[5] == w[1] && w[4] != w[1];
-            if (!readsConstant || !IsIntegerConstant(w[2], IsDivision(second))) return;
+            const int32_t realArithmetic = IndexIn(RealArithmeticIndex, second);
+            const bool readsConstant = w[5] == w[1] && w[4] != w[1];
+            if (readsConstant && realArithmetic >= 0 && IsRealConstant(w[2])) {
+                Change(position, opKRAdd + realArithmetic);
+                return;
+            }
+            if (!readsConstant || (arithmetic < 0 && comparison < 0) ||
+                !IsIntegerConstant(w[2], IsDivision(second)))
+                return;
             if (arithmetic >= 0) {
                 Change(position, opKAdd + arithmetic);
                 return;
@@ -137,11 +156,23 @@ private:
             return;
         }
         if (first == opCp) {
-            const int32_t arithmetic = IndexIn(ArithmeticIndex, OpcodeAt(position + 6));
-            const bool fits = OpcodeAt(position + 3) == opConst && arithmetic >= 0 &&
-                              w[7] == w[1] && w[8] == w[4] && w[4] != w[1] && w[4] != w[2];
-            if (fits && IsIntegerConstant(w[5], IsDivision(Code_[position + 6])))
+            const int32_t second = OpcodeAt(position + 3), third = OpcodeAt(position + 6);
+            const bool copiesForConstant =
+                second == opConst && w[7] == w[1] && w[8] == w[4] && w[4] != w[1] && w[4] != w[2];
+            const int32_t arithmetic = IndexIn(ArithmeticIndex, third);
+            const int32_t realArithmetic = IndexIn(RealArithmeticIndex, third);
+            if (copiesForConstant && arithmetic >= 0 && IsIntegerConstant(w[5], IsDivision(third)))
                 Change(position, opCpKAdd + arithmetic);
+            else if (copiesForConstant && realArithmetic >= 0 && IsRealConstant(w[5]))
+                Change(position, opCpKRAdd + realArithmetic);
+            else if (const int32_t operation = IndexIn(RealArithmeticIndex, second);
+                     operation >= 0 && w[4] == w[1] && w[5] != w[1])
+                Change(position, opCpAdd + operation);
+            return;
+        }
+        if (const int32_t operation = IndexIn(RealArithmeticIndex, first); operation >= 0) {
+            if (OpcodeAt(position + 3) == opCp && w[5] == w[1])
+                Change(position, opAddCp + operation);
             return;
         }
         const int32_t comparison = IndexIn(ComparisonIndex, first);

@@ -5,9 +5,9 @@
 // A fused instruction replaces only the opcode word of the first instruction of its sequence:
 // the sequence keeps its positions and the words after the first opcode stay as they were, so a
 // jump into the middle of a sequence runs the rest of it unfused, member caches keep their
-// positions and errors report the positions of the code. A fused instruction handles integers
-// only; for any other value it runs its first instruction as that instruction and goes on
-// unfused.
+// positions and errors report the positions of the code. A fused instruction handles integers,
+// and for "+", "-", "*" and "/" reals too; for any other value it runs its first instruction as
+// that instruction and goes on unfused.
 #pragma once
 
 #include "values/memory_meter.h"
@@ -27,6 +27,10 @@
 //   <cmp>J[n]f    <cmp> %x, %y; jf/jnf
 //   SrvRet        srv %r; ret
 //   IncJmp/DecJmp inc/dec %x; jmp
+//   KR<op>        const %t, *k; <op> %x, %t            (k a real; + - * /)
+//   CpKR<op>      cp %t, %x; const %u, *k; <op> %t, %u (k a real; + - * /)
+//   Cp<op>        cp %t, %x; <op> %t, %y               (y not t; + - * /)
+//   <op>Cp        <op> %t, %y; cp %x, %t               (+ - * /)
 // clang-format off
 #define ZOR_FUSED_OPCODE_TABLE(F)                                                                 \
     F(InvalidWord)                                                                                \
@@ -34,12 +38,16 @@
     F(CpKAdd) F(CpKSub) F(CpKMul) F(CpKMod) F(CpKIdiv) F(CpKBand) F(CpKBor) F(CpKBxor)            \
     F(KCltJf) F(KCltJnf) F(KCgtJf) F(KCgtJnf) F(KCeqJf) F(KCeqJnf) F(KCdeqJf) F(KCdeqJnf)        \
     F(CltJf) F(CltJnf) F(CgtJf) F(CgtJnf) F(CeqJf) F(CeqJnf) F(CdeqJf) F(CdeqJnf)                \
-    F(SrvRet) F(IncJmp) F(DecJmp)
+    F(SrvRet) F(IncJmp) F(DecJmp)                                                                 \
+    F(KRAdd) F(KRSub) F(KRMul) F(KRDiv) F(CpKRAdd) F(CpKRSub) F(CpKRMul) F(CpKRDiv)                \
+    F(CpAdd) F(CpSub) F(CpMul) F(CpDiv) F(AddCp) F(SubCp) F(MulCp) F(DivCp)
 // clang-format on
 
 // The arithmetic and comparison opcodes that fuse, in the order of their fused forms above.
 #define ZOR_FUSED_ARITHMETIC(F) F(Add) F(Sub) F(Mul) F(Mod) F(Idiv) F(Band) F(Bor) F(Bxor)
 #define ZOR_FUSED_COMPARISONS(F) F(Clt) F(Cgt) F(Ceq) F(Cdeq)
+// The arithmetic opcodes whose fused forms take reals, in the order of those forms.
+#define ZOR_FUSED_REAL_ARITHMETIC(F) F(Add) F(Sub) F(Mul) F(Div)
 
 enum tZORFusedOpcode : int32_t {
     ZORFusedOpcodeBase = ZOROpcodeCount - 1,
@@ -66,6 +74,14 @@ template <int32_t opcode> constexpr int64_t ZORFusedArithmetic(int64_t a, int64_
     if constexpr (opcode == opBand) return a & b;
     if constexpr (opcode == opBor) return a | b;
     if constexpr (opcode == opBxor) return a ^ b;
+}
+
+// The result of an arithmetic opcode of the real forms on two reals.
+template <int32_t opcode> constexpr double ZORFusedReal(double a, double b) {
+    if constexpr (opcode == opAdd) return a + b;
+    if constexpr (opcode == opSub) return a - b;
+    if constexpr (opcode == opMul) return a * b;
+    if constexpr (opcode == opDiv) return a / b;
 }
 
 // The flag a comparison opcode sets for two integers.

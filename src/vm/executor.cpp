@@ -16,6 +16,7 @@
 #include "objects/native_class.h"
 #include "objects/native_members.h"
 #include "objects/object_proxy.h"
+#include "values/floating_point.h"
 #include "values/variant_operators.h"
 #include "vm/activation.h"
 #include "vm/call_records.h"
@@ -234,6 +235,55 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
 
 bool IsNumber(const tZORVariant& value) {
     return value.IsInteger() || value.IsReal();
+}
+
+// `a = a op b` for an in-place arithmetic opcode, with the runtime function of its row.
+template <int32_t opcode> void RunInPlace(tZORVariant& a, const tZORVariant& b) {
+#define ZOR_IN_PLACE_FUNCTION(familyBase, Name, mnemonic, operatorCode, token, compoundToken,      \
+                              function, ...)                                                       \
+    if constexpr (opcode == familyBase) function(a, b);
+    ZOR_BINARY_OPERATORS(ZOR_IN_PLACE_FUNCTION)
+#undef ZOR_IN_PLACE_FUNCTION
+}
+
+// a op b of a real form's opcode (see execution_form.h) into result for numbers that are neither
+// both reals nor, but for "/", both integers: an integer quotient is real, an integer with a real
+// counts as a real. False, with nothing stored, for an operand that is no number.
+template <int32_t opcode>
+[[gnu::noinline]] bool MixedNumbers(const tZORVariant& a, const tZORVariant& b,
+                                    tZORVariant& result) {
+    if (!IsNumber(a) || !IsNumber(b)) return false;
+    if constexpr (opcode != opDiv) {
+        if (a.IsInteger() && b.IsInteger()) {
+            result = ZORFusedArithmetic<opcode>(a.AsInteger(), b.AsInteger());
+            return true;
+        }
+    }
+    ZORMaskFloatingPoint();
+    const double x = a.IsInteger() ? static_cast<double>(a.AsInteger()) : a.AsReal();
+    const double y = b.IsInteger() ? static_cast<double>(b.AsInteger()) : b.AsReal();
+    result = ZORFusedReal<opcode>(x, y);
+    return true;
+}
+
+// a op b of a real form's opcode into result (which may be a or b) as the operator gives it for
+// two numbers: reals and integers inline, mixes out of line. False, with nothing stored, for an
+// operand that is no number.
+template <int32_t opcode>
+[[gnu::always_inline]] inline bool FusedNumbers(const tZORVariant& a, const tZORVariant& b,
+                                                tZORVariant& result) {
+    if (a.IsReal() && b.IsReal()) {
+        if constexpr (opcode == opDiv) ZORMaskFloatingPoint();
+        result = ZORFusedReal<opcode>(a.AsReal(), b.AsReal());
+        return true;
+    }
+    if constexpr (opcode != opDiv) {
+        if (a.IsInteger() && b.IsInteger()) {
+            result = ZORFusedArithmetic<opcode>(a.AsInteger(), b.AsInteger());
+            return true;
+        }
+    }
+    return MixedNumbers<opcode>(a, b, result);
 }
 
 // An i-form operate instruction (operator `code`, operand null for ++ and --) on an existing
@@ -813,6 +863,39 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     }
             ZOR_FUSED_ARITHMETIC(FUSED_ARITHMETIC)
 #undef FUSED_ARITHMETIC
+// The real forms; a fused copy into a register that holds something to release is left to the
+// copy instruction, which releases it at its own position.
+#define FUSED_REAL_ARITHMETIC(Name)                                                                \
+    CASE(KR##Name) {                                                                               \
+        tZORVariant& x = R(4);                                                                     \
+        if (!FusedNumbers<op##Name>(x, K(2), x)) goto run_const;                                   \
+        R(1) = K(2).AsReal();                                                                      \
+        NEXT(ZORSequenceWords(opConst, op##Name));                                                 \
+    }                                                                                              \
+    CASE(CpKR##Name) {                                                                             \
+        if (!FusedNumbers<op##Name>(R(2), K(5), R(1))) goto run_cp;                                \
+        R(4) = K(5).AsReal();                                                                      \
+        NEXT(ZORSequenceWords(opCp, opConst, op##Name));                                           \
+    }                                                                                              \
+    CASE(Cp##Name) {                                                                               \
+        if (!FusedNumbers<op##Name>(R(2), R(5), R(1))) goto run_cp;                                \
+        NEXT(ZORSequenceWords(opCp, op##Name));                                                    \
+    }                                                                                              \
+    CASE(Name##Cp) {                                                                               \
+        tZORVariant& t = R(1);                                                                     \
+        tZORVariant& x = R(4);                                                                     \
+        if (!x.IsCounted() && FusedNumbers<op##Name>(t, R(2), t)) {                                \
+            if (t.IsReal())                                                                        \
+                x = t.AsReal();                                                                    \
+            else                                                                                   \
+                x = t.AsInteger();                                                                 \
+            NEXT(ZORSequenceWords(op##Name, opCp));                                                \
+        }                                                                                          \
+        RunInPlace<op##Name>(t, R(2));                                                             \
+        NEXT(ZORSequenceWords(op##Name));                                                          \
+    }
+            ZOR_FUSED_REAL_ARITHMETIC(FUSED_REAL_ARITHMETIC)
+#undef FUSED_REAL_ARITHMETIC
 // The branch runs as the jump instruction it is, so a spent budget stops at its position.
 #define FUSED_COMPARISON_BRANCH(Name, compare, branch, onTrue)                                     \
     CASE(K##Name##branch) {                                                                        \

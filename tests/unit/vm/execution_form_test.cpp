@@ -35,15 +35,20 @@ std::vector<int32_t> Form(const std::vector<int32_t>& code) {
 
 TEST(ExecutionForm, FusedSequencesChangeOnlyTheirFirstOpcode) {
     const std::vector<int32_t> code = {
-        opConst, R(1),   K(0),  opSub,   R(-3), R(1), // 0: K sub
-        opCp,    R(2),   R(-3), opConst, R(3),  K(0),
+        opConst, R(1),   K(0),  opSub,   R(-3),   R(1), // 0: K sub
+        opCp,    R(2),   R(-3), opConst, R(3),    K(0),
         opMod,   R(2),   R(3), // 6: Cp K mod (its inner K mod too)
-        opConst, R(1),   K(0),  opClt,   R(-3), R(1),
-        opJnf,   J(-21),                       // 15: K clt, jnf (its inner clt, jnf too)
-        opCeq,   R(-3),  R(-4), opJf,    J(2), // 23: ceq, jf
-        opInc,   R(-4),  opJmp, J(-30),        // 28: inc, jmp
-        opDec,   R(-4),  opJmp, J(-34),        // 32: dec, jmp
-        opSrv,   R(1),   opRet,                // 36: srv, ret
+        opConst, R(1),   K(0),  opClt,   R(-3),   R(1),
+        opJnf,   J(-21),                                // 15: K clt, jnf (its inner clt, jnf too)
+        opCeq,   R(-3),  R(-4), opJf,    J(2),          // 23: ceq, jf
+        opInc,   R(-4),  opJmp, J(-30),                 // 28: inc, jmp
+        opDec,   R(-4),  opJmp, J(-34),                 // 32: dec, jmp
+        opSrv,   R(1),   opRet,                         // 36: srv, ret
+        opConst, R(1),   K(4),  opDiv,   R(-3),   R(1), // 39: K div (real)
+        opNop,   opCp,   R(2),  R(-3),   opConst, R(3),
+        K(4),    opMul,  R(2),  R(3),                    // 46: Cp K mul (real), its inner K mul too
+        opCp,    R(2),   R(-3), opSub,   R(2),    R(-4), // 55: Cp sub
+        opCp,    R(-5),  R(2),                           // 61: sub, cp (the sub's own word)
     };
     std::vector<int32_t> expected = code;
     expected[0] = opKSub;
@@ -55,6 +60,12 @@ TEST(ExecutionForm, FusedSequencesChangeOnlyTheirFirstOpcode) {
     expected[28] = opIncJmp;
     expected[32] = opDecJmp;
     expected[36] = opSrvRet;
+    expected[3] = opSubCp; // the K sub's inner sub is followed by a copy of its result
+    expected[39] = opKRDiv;
+    expected[46] = opCpKRMul;
+    expected[49] = opKRMul;
+    expected[55] = opCpSub;
+    expected[58] = opSubCp;
     expected.push_back(opInvalidWord);
     EXPECT_EQ(Form(code), expected);
 }
@@ -62,7 +73,10 @@ TEST(ExecutionForm, FusedSequencesChangeOnlyTheirFirstOpcode) {
 TEST(ExecutionForm, SequencesThatDoNotFitStayAsTheyAre) {
     const std::vector<std::vector<int32_t>> cases = {
         {opConst, R(1), K(3), opAdd, R(-3), R(1)},                   // a string constant
-        {opConst, R(1), K(4), opAdd, R(-3), R(1)},                   // a real constant
+        {opConst, R(1), K(4), opMod, R(-3), R(1)},                   // a real divisor of %
+        {opCp, R(2), R(-3), opAdd, R(2), R(2)},                      // adds the copy to itself
+        {opCp, R(2), R(-3), opSal, R(2), R(-4)},                     // a shift
+        {opAdd, R(2), R(-3), opCp, R(-4), R(3)},                     // copies another register
         {opConst, R(1), K(1), opMod, R(-3), R(1)},                   // divisor 0
         {opConst, R(1), K(2), opIdiv, R(-3), R(1)},                  // divisor -1
         {opConst, R(1), K(0), opAdd, R(-3), R(2)},                   // adds another register
