@@ -29,13 +29,18 @@ bool HasSignBit(double x) {
     return (std::bit_cast<uint64_t>(x) & SignBit) != 0;
 }
 
+// An argument as a real; a real argument is taken as it is, without the general conversion.
+double RealArgument(const tZORVariant& argument) {
+    return argument.IsReal() ? argument.AsReal() : argument.ToReal();
+}
+
 // A method of one real argument. With no result wanted nothing is converted or computed.
 template <auto Function>
 tZORResult UnaryMethod(tZORVariant* result, int32_t numparams, tZORVariant** param,
                        iZORDispatch2*) {
     ZORMaskFloatingPoint();
     if (numparams < 1) return ZOR_ERR_ARG_COUNT;
-    if (result) *result = Function(param[0]->ToReal());
+    if (result) *result = Function(RealArgument(*param[0]));
     return ZOR_OK;
 }
 
@@ -44,7 +49,7 @@ tZORResult BinaryMethod(tZORVariant* result, int32_t numparams, tZORVariant** pa
                         iZORDispatch2*) {
     ZORMaskFloatingPoint();
     if (numparams < 2) return ZOR_ERR_ARG_COUNT;
-    if (result) *result = Function(param[0]->ToReal(), param[1]->ToReal());
+    if (result) *result = Function(RealArgument(*param[0]), RealArgument(*param[1]));
     return ZOR_OK;
 }
 
@@ -58,7 +63,7 @@ tZORResult ExtremeMethod(tZORVariant* result, int32_t numparams, tZORVariant** p
     if (!result) return ZOR_OK;
     double extreme = start;
     for (int32_t i = 0; i < numparams; ++i) {
-        double x = param[i]->ToReal();
+        double x = RealArgument(*param[i]);
         if (std::isnan(x)) {
             extreme = x;
             break;
