@@ -387,8 +387,11 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
     iZORDispatch2* const valueObject =
         value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
     if (valueObject && &typeid(*valueObject) == &typeid(tZORNativeClassMethod)) {
-        const tZORVariant held(*value); // the method may drop the member holding it
-        const tZORObjectClosure& method = held.AsObjectClosure();
+        // The method may drop the member holding it: its this-context and object are held, and
+        // let go of as a value lets go of them, the object first.
+        const tZORObjectClosure method = value->AsObjectClosure();
+        const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(method.ObjThis);
+        const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(method.Object);
         return static_cast<tZORNativeClassMethod*>(method.Object)
             ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
                                               ZORMemberThis(method, chosen));
