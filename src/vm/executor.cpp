@@ -286,6 +286,25 @@ template <int32_t opcode>
     return MixedNumbers<opcode>(a, b, result);
 }
 
+// a op k of a real form's opcode into result (which may be a) for a number a and a real
+// constant k, as FusedNumbers gives it; false, with nothing stored, when a is no number.
+template <int32_t opcode>
+[[gnu::always_inline]] inline bool WithRealConstant(const tZORVariant& a, double k,
+                                                    tZORVariant& result) {
+    double x;
+    if (a.IsReal()) {
+        if constexpr (opcode == opDiv) ZORMaskFloatingPoint();
+        x = a.AsReal();
+    } else if (a.IsInteger()) {
+        ZORMaskFloatingPoint();
+        x = static_cast<double>(a.AsInteger());
+    } else {
+        return false;
+    }
+    result = ZORFusedReal<opcode>(x, k);
+    return true;
+}
+
 // An i-form operate instruction (operator `code`, operand null for ++ and --) on an existing
 // number element of an array reached through itself, with a number operand; false when it does
 // not apply and the general path must run. Numbers convert without running code, so nothing
@@ -871,13 +890,15 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define FUSED_REAL_ARITHMETIC(Name)                                                                \
     CASE(KR##Name) {                                                                               \
         tZORVariant& x = R(4);                                                                     \
-        if (!FusedNumbers<op##Name>(x, K(2), x)) goto run_const;                                   \
-        R(1) = K(2).AsReal();                                                                      \
+        const double k = K(2).AsReal();                                                            \
+        if (!WithRealConstant<op##Name>(x, k, x)) goto run_const;                                  \
+        R(1) = k;                                                                                  \
         NEXT(ZORSequenceWords(opConst, op##Name));                                                 \
     }                                                                                              \
     CASE(CpKR##Name) {                                                                             \
-        if (!FusedNumbers<op##Name>(R(2), K(5), R(1))) goto run_cp;                                \
-        R(4) = K(5).AsReal();                                                                      \
+        const double k = K(5).AsReal();                                                            \
+        if (!WithRealConstant<op##Name>(R(2), k, R(1))) goto run_cp;                               \
+        R(4) = k;                                                                                  \
         NEXT(ZORSequenceWords(opCp, opConst, op##Name));                                           \
     }                                                                                              \
     CASE(Cp##Name) {                                                                               \
