@@ -77,7 +77,7 @@ inline constexpr int32_t ZOR_CI_SET_MISSING_NAME = 3;
 
 class iZORDispatch2;
 inline void ZORAddRef(iZORDispatch2* object);
-inline void ZORRelease(iZORDispatch2* object);
+inline bool ZORReleaseUnlessLast(iZORDispatch2* object);
 
 // The object interface: 29 operations in fixed slot order. A null member name designates the
 // object itself. `hint` caches the member name's BlockHash (0 = unknown) and may be updated by
@@ -151,7 +151,7 @@ protected:
 
 private:
     friend void ZORAddRef(iZORDispatch2* object);
-    friend void ZORRelease(iZORDispatch2* object);
+    friend bool ZORReleaseUnlessLast(iZORDispatch2* object);
 };
 
 // Adds a reference to an object: inline where the object keeps an inline count, else by AddRef.
@@ -162,13 +162,18 @@ inline void ZORAddRef(iZORDispatch2* object) {
         (void)object->AddRef();
 }
 
-// Releases a reference of an object: inline unless it is the last one (then Release frees the
-// object) or the object counts only through its own Release.
+// Releases a reference of an object inline unless it is the last one or the object counts only
+// through its own Release: false, with nothing done, when Release is to be called.
+inline bool ZORReleaseUnlessLast(iZORDispatch2* object) {
+    if (object->InlineRefCount_ <= 1) return false;
+    --object->InlineRefCount_;
+    return true;
+}
+
+// Releases a reference of an object: inline unless Release is needed (it frees the object at its
+// last reference).
 inline void ZORRelease(iZORDispatch2* object) {
-    if (object->InlineRefCount_ > 1)
-        --object->InlineRefCount_;
-    else
-        (void)object->Release();
+    if (!ZORReleaseUnlessLast(object)) (void)object->Release();
 }
 
 // A counted reference to a dispatch object.

@@ -124,20 +124,25 @@ public:
     ~tZORVariant() {
         if (IsCounted()) ReleaseContentAsDestroyed();
     }
-    // Takes the new references first; the old content is released last (self-assignment safe).
+    // Takes the new references first; the old content is released last, once this holds the new
+    // one (self-assignment safe).
     tZORVariant& operator=(const tZORVariant& other) {
         if (IsCounted() || other.IsCounted()) {
             if (HoldsSameReferences(other)) return *this; // e.g. the same object read again
-            tZORVariant copy(other);
-            SwapRaw(copy);
+            tZORVariant old(std::move(*this));
+            CopyRaw(other);
+            AddRefContent();
         } else {
             CopyRaw(other);
         }
         return *this;
     }
     tZORVariant& operator=(tZORVariant&& other) noexcept {
-        tZORVariant taken(std::move(other));
-        SwapRaw(taken);
+        if (this != &other) {
+            tZORVariant old(std::move(*this));
+            CopyRaw(other);
+            other.Type_ = vtVoid;
+        }
         return *this;
     }
     tZORVariant& operator=(int64_t value) {
@@ -236,12 +241,6 @@ public:
     void SetClosureThis(iZORDispatch2* objthis);
 
 private:
-    void SwapRaw(tZORVariant& other) {
-        alignas(tZORVariant) unsigned char tmp[sizeof(tZORVariant)];
-        std::memcpy(tmp, static_cast<void*>(this), sizeof(tZORVariant));
-        std::memcpy(static_cast<void*>(this), static_cast<void*>(&other), sizeof(tZORVariant));
-        std::memcpy(static_cast<void*>(&other), tmp, sizeof(tZORVariant));
-    }
     void CopyRaw(const tZORVariant& other) {
         std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other),
                     sizeof(tZORVariant));

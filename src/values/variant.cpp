@@ -40,6 +40,12 @@ tZORStringRef ObjectText(const tZORObjectClosure& closure) {
                         reinterpret_cast<uintptr_t>(closure.ObjThis));
 }
 
+// Releases the references of an object value, the object's first, where one may be the last.
+[[gnu::noinline]] void ReleaseClosureByCalls(iZORDispatch2* object, iZORDispatch2* objthis) {
+    if (object) ZORRelease(object);
+    if (objthis) ZORRelease(objthis);
+}
+
 } // namespace
 
 const char16_t* ZORVariantTypeName(uint32_t type) {
@@ -59,10 +65,11 @@ void tZORVariant::ReleaseContentAsDestroyed() {
     Type_ = vtVoid;
     switch (type) {
     case vtObject: {
-        iZORDispatch2* object = Closure_.Object;
-        iZORDispatch2* objthis = Closure_.ObjThis;
-        if (object) ZORRelease(object);
-        if (objthis && objthis != object) ZORRelease(objthis);
+        // No reference the last: released without a call, and so without a stack frame.
+        iZORDispatch2* const object = Closure_.Object;
+        iZORDispatch2* const objthis = Closure_.ObjThis != object ? Closure_.ObjThis : nullptr;
+        if (object && !ZORReleaseUnlessLast(object)) return ReleaseClosureByCalls(object, objthis);
+        if (objthis && !ZORReleaseUnlessLast(objthis)) (void)objthis->Release();
         break;
     }
     case vtString:

@@ -122,6 +122,36 @@ TEST(Variant, StringSelfAssignmentKeepsTheCount) {
     EXPECT_EQ(block->RefCount, 1);
 }
 
+// An assignment takes the new content before the old goes, even where the old content is the
+// last holder of the new; a value moved onto itself stays as it is.
+TEST(Variant, AssignmentsReleaseTheOldContentLast) {
+    struct tHolder : tLastReleaseLogger {
+        using tLastReleaseLogger::tLastReleaseLogger;
+        tZORVariant Held;
+    };
+    std::string log;
+    for (bool moved : {false, true}) {
+        log.clear();
+        auto* holder = new tHolder(&log, 'h');
+        auto* held = new tLastReleaseLogger(&log, 'x');
+        holder->Held = tZORVariant::FromObject(held);
+        held->Release();
+        tZORVariant v = tZORVariant::FromObject(holder);
+        holder->Release(); // v holds the holder, the holder the other
+        if (moved)
+            v = std::move(holder->Held);
+        else
+            v = holder->Held;
+        EXPECT_EQ(log, "h");
+        EXPECT_EQ(References(held), 1);
+        tZORVariant& same = v;
+        v = std::move(same);
+        EXPECT_EQ(References(held), 1);
+        v.Clear();
+        EXPECT_EQ(log, "hx");
+    }
+}
+
 TEST(Variant, ReleasesEveryStringAndOctet) {
     int live = ZORLiveBlockCount();
     {
