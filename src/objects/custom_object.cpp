@@ -47,8 +47,84 @@ uintptr_t tZORCustomObject::LearnType(iZORDispatch2* object, uintptr_t type) {
 const tZORVariant* tZORCustomObject::FindValue(const char16_t* membername, uint32_t* hint,
                                                tZORVariant& supplied, tZORMemberCache* cache) {
     if (tZORMemberEntry* entry = Members_.Find(membername, hint, cache)) return &entry->Value;
+    if (Shared_) {
+        // The own lookup has left the hash in the hint.
+        const tZORSharedMember* member = hint && *hint ? Shared_->FindHashed(*hint, membername)
+                                                       : Shared_->Find(membername, hint);
+        if (!member) return nullptr;
+        supplied = tZORSharedMembers::Bound(member->Value, this);
+        return &supplied;
+    }
     if (CallMissing(false, membername, supplied)) return &supplied;
     return nullptr;
+}
+
+// What the site remembers of the shared members, for this object or another sharing them, holds
+// when the own table lacks the name, which a walk of the name's bucket tells (the block's hint
+// is its hash once a lookup has set it).
+tZORCustomObject::tLayeredMember tZORCustomObject::FindLayered(tZORStringBlock* name,
+                                                               tZORMemberCache& cache) {
+    const char16_t* const text = name->BlockText();
+    if (cache.Version == Shared_->Serial()) {
+        if (tZORMemberEntry* own = Members_.FindHashed(name->Hint, text)) return {own, nullptr};
+        return {nullptr, cache.Shared};
+    }
+    if (tZORMemberEntry* own = Members_.Find(text, &name->Hint, &cache)) return {own, nullptr};
+    cache.Shared = Shared_->Find(text, &name->Hint);
+    cache.Version = Shared_->Serial();
+    return {nullptr, cache.Shared};
+}
+
+const tZORVariant* tZORCustomObject::LayeredMemberValue(tZORStringBlock* name,
+                                                        tZORMemberCache& cache,
+                                                        iZORDispatch2*& chosen) {
+    const tLayeredMember found = FindLayered(name, cache);
+    if (found.Own) return &found.Own->Value;
+    if (!found.Shared) return nullptr;
+    chosen = this;
+    return &found.Shared->Value;
+}
+
+// Each bucket's shared members go behind the members this object added meanwhile (which sit in
+// the chain: the inline entry was reserved), the first copied into the inline entry and the
+// others, the last first, at the end of the chain: as though they had been added first.
+void tZORCustomObject::CopyInSharedMembers() {
+    tZORSharedMembersRef shared;
+    shared.Adopt(Shared_.Detach());
+    const auto copy = [&](const tZORSharedMember& member) {
+        tZORMemberEntry* const entry = Members_.AddBehind(member.Name.Block(), member.Hash);
+        entry->SetMarks(member.Marks);
+        AssignMember(entry->Value, tZORSharedMembers::Bound(member.Value, this));
+    };
+    for (uint32_t b = 0; b <= shared->Mask(); ++b) {
+        const int32_t count = shared->InBucket(b);
+        if (count == 0) continue;
+        copy(shared->At(b, 0));
+        for (int32_t i = count - 1; i > 0; --i)
+            copy(shared->At(b, i));
+    }
+}
+
+// A name block's own hint is its hash once set, so its lookups need not check it.
+tZORMemberEntry* tZORCustomObject::PrepareSharedWrite(const char16_t* membername, uint32_t* hint,
+                                                      tZORStringBlock* block, uint32_t flags) {
+    const bool hashKnown = block && hint == &block->Hint && *hint;
+    tZORMemberEntry* own =
+        hashKnown ? Members_.FindHashed(*hint, membername) : Members_.Find(membername, hint);
+    if (own) return own;
+    const uint32_t hash = hint && *hint ? *hint : BlockHash(membername);
+    if (Shared_->FindHashed(hash, membername)) {
+        CopyInSharedMembers();
+        return nullptr;
+    }
+    if (!(flags & ZOR_MF_CREATE)) return nullptr;
+    const uint32_t bucket = hash & Members_.Mask();
+    const int32_t shared = Shared_->InBucket(bucket);
+    if (shared > 0 && Members_.ChainLength(bucket) + 1 + shared > tZORSharedMembers::MaxPerBucket) {
+        CopyInSharedMembers();
+        return nullptr;
+    }
+    return block ? Members_.FindOrAddHashed(block, hash) : nullptr;
 }
 
 bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORVariant& value) {
@@ -119,6 +195,7 @@ tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membernam
     const tZORVariant* value = FindValue(membername, hint, supplied, cache);
     if (!value) {
         if (!(flags & ZOR_MF_CREATE)) return ZOR_ERR_NO_MEMBER;
+        if (Shared_) (void)PrepareSharedWrite(membername, hint, nullptr, flags);
         value = &Members_.FindOrAdd(membername, hint, nullptr)->Value;
     }
     return ReadValue(*value, flags, result, objthis);
@@ -132,6 +209,12 @@ tZORResult tZORCustomObject::CachedMemberGetSlow(uint32_t flags, tZORStringBlock
     if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
         *result = entry->Value;
         return ZOR_OK;
+    }
+    if (Shared_ && !Invalidated_) {
+        if (const tZORSharedMember* shared = FindLayered(name, cache).Shared) {
+            const tZORVariant bound = tZORSharedMembers::Bound(shared->Value, this);
+            return ReadValue(bound, flags, result, objthis);
+        }
     }
     return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
 }
@@ -173,7 +256,11 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
         if (entry) entry->SetMarks(flags);
         return entry;
     };
-    tZORMemberEntry* entry = locate();
+    tZORMemberEntry* entry = Shared_ ? PrepareSharedWrite(membername, hint, block, flags) : nullptr;
+    if (entry)
+        entry->SetMarks(flags);
+    else
+        entry = locate();
     if (!entry) return ZOR_ERR_NO_MEMBER;
     if (!(flags & ZOR_MF_DIRECT) && MayBeProperty(entry->Value)) {
         tZORVariant held(entry->Value);
@@ -204,7 +291,7 @@ tZORResult tZORCustomObject::MemberCount(int32_t* result, const char16_t*, uint3
                                          iZORDispatch2*) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!result) return ZOR_ERR_BAD_ARGUMENT;
-    *result = Members_.Count();
+    *result = AllMemberCount();
     return ZOR_OK;
 }
 
@@ -212,6 +299,7 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
                                               iZORDispatch2* objthis) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!callback) return ZOR_ERR_BAD_ARGUMENT;
+    if (Shared_) CopyInSharedMembers();
     const bool withValue = !(flags & ZOR_MF_ENUM_NO_VALUE);
     iZORDispatch2* callbackThis = callback->ChooseThis(nullptr);
     Members_.Walk([&](tZORMemberEntry& entry) {
@@ -228,9 +316,22 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
     return ZOR_OK;
 }
 
-bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target) {
+bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef& shared) {
     tZORCustomObject* const to = AsPlainObject(target);
     if (!to || to == this || to->Invalidated_ || to->CallMissing_ || Invalidated_) return false;
+    if (to->Shared_) to->CopyInSharedMembers();
+    if (to->Members_.Count() == 0) {
+        if (!shared || shared->SourceVersion() != Members_.Version() ||
+            shared->Mask() != to->Members_.Mask())
+            shared.Adopt(tZORSharedMembers::Take(Members_, this, to->Members_.Mask()));
+        if (shared->CanShare()) {
+            shared->AddRef();
+            to->Shared_.Adopt(shared.Get());
+            for (uint32_t b = 0; b <= shared->Mask(); ++b)
+                if (shared->InBucket(b) > 0) to->Members_.ReserveInlineEntry(b);
+            return true;
+        }
+    }
     Members_.Walk([to](tZORMemberEntry& entry) {
         if (entry.Flags & tZORMemberEntry::Static) return true;
         tZORMemberEntry* const copy = to->Members_.FindOrAddHashed(entry.Name.Block(), entry.Hash);
@@ -248,6 +349,7 @@ tZORResult tZORCustomObject::MemberDelete(uint32_t, const char16_t* membername, 
                                           iZORDispatch2*) {
     if (Invalidated_) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_NO_MEMBER;
+    if (Shared_) CopyInSharedMembers();
     tZORVariant removed;
     if (!Members_.Remove(membername, removed)) return ZOR_ERR_NO_MEMBER;
     if (IsSelfBound(removed)) AddRef(); // balanced by the release of `removed`
@@ -368,6 +470,10 @@ tZORResult tZORCustomObject::OperateMember(uint32_t flags, const char16_t* membe
     tZORResult checked = ZORCheckOperatorArguments(flags, param);
     if (checked.Failed()) return checked;
     tZORMemberEntry* entry = Members_.Find(membername, hint, cache);
+    if (!entry && Shared_ && Shared_->Find(membername, hint)) {
+        CopyInSharedMembers();
+        entry = Members_.Find(membername, hint);
+    }
     if (!entry) {
         if (!CallMissing_) return ZOR_ERR_NO_MEMBER;
         return tZORDispatch::MemberOperate(flags, membername, hint, result, param, objthis);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "objects/member_table.h"
+#include "objects/shared_members.h"
 #include "values/string_block.h"
 
 #include <zor2/dispatch_base.h>
@@ -66,9 +67,23 @@ public:
                           objthis);
     }
     // The named member's own value for one call site, or null when the object is invalidated
-    // or has no such member (the missing method is not asked; CachedFuncCall does that).
-    const tZORVariant* CachedMemberValue(tZORStringBlock* name, tZORMemberCache& cache) {
+    // or has no such member (the missing method is not asked; CachedFuncCall does that). A
+    // member this object shares with its class is the class's unbound value: `chosen`, the
+    // this-context the caller would run the value's object on, then becomes this object, as
+    // the copy of the member would have been bound to it.
+    const tZORVariant* CachedMemberValue(tZORStringBlock* name, tZORMemberCache& cache,
+                                         iZORDispatch2*& chosen) {
         if (Invalidated_) return nullptr;
+        if (Shared_) {
+            // What the site remembers of the shared members holds while the own table lacks
+            // the name; an empty bucket lacks it at once.
+            if (cache.Version == Shared_->Serial() && Members_.BucketIsEmpty(name->Hint)) {
+                if (!cache.Shared) return nullptr;
+                chosen = this;
+                return &cache.Shared->Value;
+            }
+            return LayeredMemberValue(name, cache, chosen);
+        }
         tZORMemberEntry* const entry = Members_.Find(name->BlockText(), &name->Hint, &cache);
         return entry ? &entry->Value : nullptr;
     }
@@ -87,7 +102,7 @@ public:
                     *result = entry->Value;
                     return ZOR_OK;
                 }
-            } else if (!CallMissing_ && !(flags & ZOR_MF_CREATE)) {
+            } else if (!CallMissing_ && !Shared_ && !(flags & ZOR_MF_CREATE)) {
                 return ZOR_ERR_NO_MEMBER;
             }
         }
@@ -142,8 +157,14 @@ public:
     // What enumerating this object's members into target with writes of ZOR_MF_CREATE,
     // ZOR_MF_DIRECT and each member's marks does, skipping static members and binding object
     // values to target, done directly: target must be a valid plain object without a missing
-    // method, and this object valid. False, with nothing done, when they are not.
-    bool CopyMembersBoundTo(iZORDispatch2* target);
+    // method, and this object valid. False, with nothing done, when they are not. A target
+    // without members of its own shares them instead (tZORSharedMembers): `shared` keeps this
+    // object's members as taken for sharing, taken again when they have changed.
+    bool CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef& shared);
+    // Changes with every change of the member table's entries or their order (not of values).
+    uint64_t MembersVersion() const { return Members_.Version(); }
+    // Whether this object reads members it shares with its class (for tests).
+    bool SharesMembers() const { return static_cast<bool>(Shared_); }
 
     void OnLastRelease() override;
     // The invalidation action: calls the finalize method, invalidates the native data (last
@@ -185,6 +206,26 @@ protected:
 private:
     tZORResult CachedMemberGetSlow(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                    tZORVariant* result, iZORDispatch2* objthis);
+    // For an object sharing members: the own entry or else the shared member a site names,
+    // remembered in the site's cache.
+    struct tLayeredMember {
+        tZORMemberEntry* Own = nullptr;
+        const tZORSharedMember* Shared = nullptr;
+    };
+    tLayeredMember FindLayered(tZORStringBlock* name, tZORMemberCache& cache);
+    // CachedMemberValue of an object sharing members.
+    const tZORVariant* LayeredMemberValue(tZORStringBlock* name, tZORMemberCache& cache,
+                                          iZORDispatch2*& chosen);
+    // Copies the shared members in, so the table is what copying them at creation would have
+    // made of it, and stops sharing.
+    void CopyInSharedMembers();
+    // Before a write of the member, or an added member: copies the shared members in when the
+    // write changes one of them or the added member would lengthen a shared bucket too far.
+    // Answers the own entry written when it finds or (with a name block) adds it, else null.
+    tZORMemberEntry* PrepareSharedWrite(const char16_t* membername, uint32_t* hint,
+                                        tZORStringBlock* block, uint32_t flags);
+    // The member count, shared members included.
+    int32_t AllMemberCount() const { return Members_.Count() + (Shared_ ? Shared_->Count() : 0); }
     // Runs the guarded invalidation step once; Finalize may throw, leaving the object valid.
     void Invalidate();
     bool IsSelfBound(const tZORVariant& value) const {
@@ -232,6 +273,8 @@ private:
     tZORCustomObject* PreviousLive_ = nullptr;
 
     tZORMemberTable Members_;
+    // The class members this object reads until it copies them in; none for most objects.
+    tZORSharedMembersRef Shared_;
     bool Invalidated_ = false;
     bool Invalidating_ = false;
     bool CallFinalize_ = true;

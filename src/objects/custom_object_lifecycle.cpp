@@ -127,7 +127,7 @@ void tZORCustomObject::OnLastRelease() {
     } catch (...) {
         ZORReportCurrentExceptionIgnored();
     }
-    if (Members_.Count() == 0) return;
+    if (AllMemberCount() == 0) return;
     try {
         ClearMembers();
     } catch (...) {
@@ -156,9 +156,14 @@ void tZORCustomObject::Finalize() {
 
 // Object values are emptied first, holding their references; then the table is emptied; then
 // the held references go, running whatever finalizers that triggers.
+//
+// Members shared with the class are visited where their copies would sit (each bucket's own
+// members first): their references are held as the copies' would be, so whatever the last of
+// them frees goes in the same order. While someone else holds the shared members, letting go
+// of them frees nothing, and they are simply let go.
 void tZORCustomObject::ClearMembers() {
-    tZORHeldReferences held(Members_.Count());
-    Members_.Walk([&](tZORMemberEntry& entry) {
+    tZORHeldReferences held(AllMemberCount());
+    const auto holdOwn = [&](tZORMemberEntry& entry) {
         if (!entry.Value.IsObject()) return true;
         const tZORObjectClosure& closure = entry.Value.AsObjectClosure();
         if (closure.IsSelfBound(this)) AddRef(); // the self-bound reference was not counted
@@ -167,7 +172,27 @@ void tZORCustomObject::ClearMembers() {
         entry.Value.Clear();
         held.MemberEmptied();
         return true;
-    });
+    };
+    const auto holdShared = [&](const tZORSharedMember& member) {
+        if (!member.Value.IsObject()) return;
+        held.Hold(this);
+        if (iZORDispatch2* object = member.Value.AsObjectClosure().Object) held.Hold(object);
+        held.MemberEmptied();
+    };
+    if (!Shared_ || Shared_->IsShared()) {
+        Shared_.Reset();
+        Members_.Walk(holdOwn);
+    } else {
+        const tZORMemberTable::tPin pin(Members_);
+        for (uint32_t b = 0; b <= Members_.Mask(); ++b) {
+            (void)Members_.WalkBucket(b, holdOwn);
+            const int32_t count = Shared_->InBucket(b);
+            for (int32_t i = count - 1; i > 0; --i)
+                holdShared(Shared_->At(b, i));
+            if (count > 0) holdShared(Shared_->At(b, 0));
+        }
+        Shared_.Reset();
+    }
     Members_.Clear();
 }
 
@@ -242,6 +267,7 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
         CallFinalize_ = !HookNames_->Finalize.IsEmpty();
         break;
     case ZOR_CI_SET_MISSING_NAME:
+        if (Shared_) CopyInSharedMembers(); // the missing method sees the members as copies
         OwnHookNames().Missing = ZORInternString(value->ToString());
         CallMissing_ = !HookNames_->Missing.IsEmpty();
         break;

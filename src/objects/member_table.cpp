@@ -1,6 +1,7 @@
 // The hashed member table: lookup with hints and move-to-front, adding, removing, clearing.
 #include "objects/member_table.h"
 
+#include <zor2/assertions.h>
 #include <zor2/exceptions.h>
 
 #include <atomic>
@@ -26,11 +27,11 @@ bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
 // The last version handed out; 0 is never a table's version, so empty caches never match.
 std::atomic<uint64_t> LastVersion{0};
 
-uint64_t NewVersion() {
+} // namespace
+
+uint64_t tZORMemberTable::NewVersion() {
     return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-
-} // namespace
 
 uint32_t tZORMemberEntry::MemberFlags() const {
     return ((Flags & Static) ? ZOR_MF_STATIC : 0) | ((Flags & Hidden) ? ZOR_MF_HIDDEN : 0);
@@ -59,6 +60,7 @@ void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) c
     cache.Version = Version_;
     cache.Entry = entry;
     cache.Name = nullptr;
+    cache.Shared = nullptr;
     if (!entry) return;
     const uint32_t bucket = entry->Hash & Mask_;
     int32_t depth = -1;
@@ -218,7 +220,7 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
     if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     tZORMemberEntry* e = &head;
-    if (head.IsInUse()) {
+    if (head.Flags & (tZORMemberEntry::InUse | tZORMemberEntry::Reserved)) {
         e = new tZORMemberEntry;
         LinkAtFront(head, e);
     }
@@ -232,6 +234,40 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
         BuildIndex();
     Changed();
     return e;
+}
+
+void tZORMemberTable::ReserveInlineEntry(uint32_t bucket) {
+    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
+    Buckets_[bucket].Flags |= tZORMemberEntry::Reserved;
+}
+
+tZORMemberEntry* tZORMemberTable::AddBehind(tZORStringBlock* name, uint32_t hash) {
+    ZOR_ASSERT(!Index_, "tables sharing members are small");
+    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
+    tZORMemberEntry& head = Buckets_[hash & Mask_];
+    tZORMemberEntry* e = &head;
+    if (head.IsInUse()) {
+        e = new tZORMemberEntry;
+        tZORMemberEntry* last = &head;
+        while (last->Next)
+            last = last->Next;
+        e->Prev = last;
+        last->Next = e;
+    }
+    e->Name = tZORStringRef::Share(name);
+    e->Hash = hash;
+    e->Flags = tZORMemberEntry::InUse;
+    ++Count_;
+    Changed();
+    return e;
+}
+
+int32_t tZORMemberTable::ChainLength(uint32_t bucket) const {
+    if (!Buckets_) return 0;
+    int32_t length = 0;
+    for (const tZORMemberEntry* e = Buckets_[bucket].Next; e; e = e->Next)
+        length += e->IsInUse() ? 1 : 0;
+    return length;
 }
 
 bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
@@ -267,6 +303,8 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // Empties the entries under a pin, so releasing a value that runs code cannot free an entry
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
+    for (uint32_t b = 0; Buckets_ && b <= Mask_; ++b)
+        Buckets_[b].Flags &= ~tZORMemberEntry::Reserved;
     if (Count_ == 0) {
         Changed();
         return;

@@ -16,6 +16,9 @@ struct tZORMemberEntry {
     static constexpr uint32_t InUse = 0x01;
     static constexpr uint32_t Hidden = 0x08;
     static constexpr uint32_t Static = 0x10;
+    // An inline entry kept free for a member of the class the table's object shares members
+    // with (see tZORSharedMembers): members added meanwhile go into the chain.
+    static constexpr uint32_t Reserved = 0x20;
 
     tZORStringRef Name;
     uint32_t Hash = 0;
@@ -39,19 +42,25 @@ struct tZORMemberEntry {
     }
 };
 
+struct tZORSharedMember;
+
 // One call site's remembered lookup. Exactly: the table version it was made at and the entry it
 // found (null for a miss); versions are unique across all tables and change with every change of
 // a table's entries or their order, so a matching version means the same table, unchanged. By
 // place: where the entry found sits (bucket, position in its chain, the entry's name block), so
 // that another table with the same layout, such as another instance of the same class, finds
 // its member there without a walk. A place is remembered only for entries fewer than three
-// chain entries deep, whose lookup never moves them to the front.
+// chain entries deep, whose lookup never moves them to the front. Shared: for objects that
+// share their class's members (tZORSharedMembers), the shared member (or none) a miss of the own
+// table found, while Version is the serial of those members: any object sharing them and
+// lacking the name finds it there.
 struct tZORMemberCache {
     uint64_t Version = 0;
     tZORMemberEntry* Entry = nullptr;
     const tZORStringBlock* Name = nullptr; // null: no place remembered
     uint32_t Bucket = 0;
     int32_t Depth = 0; // -1: the bucket's inline entry; else the position in its chain
+    const tZORSharedMember* Shared = nullptr;
 };
 
 // The table. Its bucket count is fixed at construction; the buckets are allocated with the first
@@ -73,6 +82,16 @@ public:
     tZORMemberTable(const tZORMemberTable&) = delete;
     tZORMemberTable& operator=(const tZORMemberTable&) = delete;
 
+    // Whether the bucket of `hash` holds no entry.
+    bool BucketIsEmpty(uint32_t hash) const {
+        if (!Buckets_) return true;
+        const tZORMemberEntry& head = Buckets_[hash & Mask_];
+        return !head.IsInUse() && !head.Next;
+    }
+    // As Find for a name whose hash is known, without a cache.
+    tZORMemberEntry* FindHashed(uint32_t hash, const char16_t* name) {
+        return FindInBucket(hash, name);
+    }
     // The entry named `name`, or null. `hint`, when given, caches the name's hash: a non-zero
     // hint picks the bucket at once; on a miss the computed hash is stored into it. An entry
     // found behind three or more chain entries moves to the front of its chain.
@@ -100,7 +119,21 @@ public:
     // Releases every name and value and empties every bucket.
     void Clear();
 
+    // For an empty table: keeps the bucket's inline entry free (Reserved) until AddBehind fills
+    // it.
+    void ReserveInlineEntry(uint32_t bucket);
+    // Adds a member known not to exist yet behind every entry of its bucket: into the inline
+    // entry when it is free, else at the end of the chain.
+    tZORMemberEntry* AddBehind(tZORStringBlock* name, uint32_t hash);
+    // The number of chain entries in use behind the bucket's inline entry.
+    int32_t ChainLength(uint32_t bucket) const;
+
     int32_t Count() const { return Count_; }
+    uint32_t Mask() const { return Mask_; }
+    // Changes with every change of the entries or their order; unique across all tables.
+    uint64_t Version() const { return Version_; }
+    // A number unique among all tables' versions (and such numbers given to others).
+    static uint64_t NewVersion();
     // Whether the cache's answer, the entry it holds or its absence, is this table's as it is now.
     bool RemembersExactly(const tZORMemberCache& cache) const { return cache.Version == Version_; }
     // The entry the cache remembers for this table as it is now, exactly or by place; else null.
@@ -125,15 +158,19 @@ public:
     template <class F> void Walk(F&& visit) {
         if (!Buckets_) return;
         tPin pin(*this);
-        for (uint32_t b = 0; b <= Mask_; ++b) {
-            tZORMemberEntry& head = Buckets_[b];
-            for (tZORMemberEntry* e = head.Next; e;) {
-                tZORMemberEntry* next = e->Next;
-                if (e->IsInUse() && !visit(*e)) return;
-                e = next;
-            }
-            if (head.IsInUse() && !visit(head)) return;
+        for (uint32_t b = 0; b <= Mask_; ++b)
+            if (!WalkBucket(b, visit)) return;
+    }
+    // As Walk for the entries of one bucket, under the caller's pin; false when visit stopped.
+    template <class F> bool WalkBucket(uint32_t bucket, F&& visit) {
+        if (!Buckets_) return true;
+        tZORMemberEntry& head = Buckets_[bucket];
+        for (tZORMemberEntry* e = head.Next; e;) {
+            tZORMemberEntry* next = e->Next;
+            if (e->IsInUse() && !visit(*e)) return false;
+            e = next;
         }
+        return !head.IsInUse() || visit(head);
     }
 
 private:
@@ -148,6 +185,7 @@ private:
         if (!e || !e->IsInUse() || e->Name.Block() != cache.Name) return nullptr;
         cache.Version = Version_;
         cache.Entry = e;
+        cache.Shared = nullptr;
         return e;
     }
     // Remembers a lookup's answer exactly and, for an entry near the front, by place.

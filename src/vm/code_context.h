@@ -105,8 +105,17 @@ public:
             context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
         return function && !context->IsInvalidated() ? context : nullptr;
     }
-    // Copies the class body's non-static members into target, bound to it.
+    // Copies the class body's non-static members into target, bound to it (or has target share
+    // them, see tZORSharedMembers).
     void RegisterObjectMember(iZORDispatch2* target);
+    // A class's constructor when it is a live script function among the class's own members
+    // (one not bound to another object); else null, and `new` finds it by name (a constructor
+    // of a super class, for one). Found once and kept while the class's members stay as they
+    // are.
+    tZORInterCodeContext* Constructor() {
+        if (ConstructorVersion_ != MembersVersion()) FindConstructor();
+        return Constructor_ && !Constructor_->IsInvalidated() ? Constructor_ : nullptr;
+    }
 
     // ---- links the builder makes ----
     // Takes the finished code (commit), before it first runs.
@@ -188,6 +197,11 @@ private:
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
     // Makes the execution form and the member caches.
     void PrepareExecution();
+    void FindConstructor();
+    // Forgets what is kept of the members (the members shared with instances, the
+    // constructor) before and after a change of them: the class then never holds a value
+    // it has let go of.
+    class tMemberChange;
 
     tZORCompiledCode Compiled_;
     bool Executable_ = false;                         // Compiled_.Code is the execution form
@@ -204,4 +218,9 @@ private:
     tZORInterCodeContext* PropertySetter_ = nullptr;
     tZORInterCodeContext* PropertyGetter_ = nullptr;
     tZORInterCodeContext* SuperClassGetter_ = nullptr;
+
+    // Kept of a class's members: what its instances share, and its constructor.
+    tZORSharedMembersRef InstanceMembers_;
+    tZORInterCodeContext* Constructor_ = nullptr; // held by the member it was found in
+    uint64_t ConstructorVersion_ = 0;             // the members' version it was found at
 };

@@ -58,6 +58,22 @@ private:
 
 } // namespace
 
+class tZORInterCodeContext::tMemberChange {
+public:
+    explicit tMemberChange(tZORInterCodeContext& context) : Context_(context) { Forget(); }
+    ~tMemberChange() { Forget(); }
+    tMemberChange(const tMemberChange&) = delete;
+    tMemberChange& operator=(const tMemberChange&) = delete;
+
+private:
+    void Forget() {
+        Context_.InstanceMembers_.Reset();
+        Context_.Constructor_ = nullptr;
+        Context_.ConstructorVersion_ = 0;
+    }
+    tZORInterCodeContext& Context_;
+};
+
 template <class F>
 tZORResult tZORInterCodeContext::SearchSuperClasses(iZORDispatch2* objthis, F&& operation) {
     tZORInterCodeContext* getter = Kind() == kindClass ? SuperClassGetter() : nullptr;
@@ -120,6 +136,7 @@ tZORResult tZORInterCodeContext::MemberSet(uint32_t flags, const char16_t* membe
         tZORVariant* argument = const_cast<tZORVariant*>(param);
         return PropertySetter()->FuncCall(0, nullptr, nullptr, nullptr, 1, &argument, objthis);
     }
+    const tMemberChange change(*this);
     if (!membername || Kind() != kindClass || !SuperClassGetter())
         return tZORCustomObject::MemberSet(flags, membername, hint, param, objthis);
     const uint32_t first = FlagsBeforeCreation(flags);
@@ -143,6 +160,7 @@ tZORResult tZORInterCodeContext::MemberOperate(uint32_t flags, const char16_t* m
                                                const tZORVariant* param, iZORDispatch2* objthis) {
     if (!membername && Kind() == kindProperty)
         return tZORDispatch::MemberOperate(flags, membername, hint, result, param, objthis);
+    const tMemberChange change(*this);
     if (!membername || Kind() != kindClass || !SuperClassGetter())
         return tZORCustomObject::MemberOperate(flags, membername, hint, result, param, objthis);
     const uint32_t first = FlagsBeforeCreation(flags);
@@ -160,6 +178,7 @@ tZORResult tZORInterCodeContext::MemberDelete(uint32_t flags, const char16_t* me
                                               uint32_t* hint, iZORDispatch2* objthis) {
     if (IsInvalidated()) return ZOR_ERR_DEAD_OBJECT;
     if (!membername) return ZOR_ERR_NO_MEMBER;
+    const tMemberChange change(*this);
     const tZORResult own = tZORCustomObject::MemberDelete(flags, membername, hint, objthis);
     if (own != ZOR_ERR_NO_MEMBER) return own;
     return SearchSuperClasses(objthis, [&](iZORDispatch2* object, iZORDispatch2* self) {
@@ -203,8 +222,12 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
     tZORObjectRef<> instance = tZORObjectRef<>::Adopt(new tZORCustomObject(3));
     ZORExecuteBody(*this, instance.Get(), nullptr, 0, nullptr, 0);
     // The constructor is the method named after the class; a class without one is not an error.
-    if (const char16_t* constructor = Name())
-        (void)FuncCall(0, constructor, &NameHint_, nullptr, numparams, param, instance.Get());
+    if (tZORInterCodeContext* constructor = Constructor()) {
+        const tZORObjectRef<> held = tZORObjectRef<>::Share(constructor);
+        ZORExecuteBody(*constructor, instance.Get(), param, numparams, nullptr, 0);
+    } else if (const char16_t* name = Name()) {
+        (void)FuncCall(0, name, &NameHint_, nullptr, numparams, param, instance.Get());
+    }
     *result = instance.Detach();
     return ZOR_OK;
 }
@@ -225,12 +248,25 @@ tZORResult tZORInterCodeContext::InstanceOfTest(uint32_t flags, const char16_t* 
 // A context invalidated by its own running code keeps its code until that run ends (the
 // executor frees it then).
 void tZORInterCodeContext::Finalize() {
+    const tMemberChange change(*this);
     if (!ZORIsRunning(*this)) ReleaseRunTimeParts();
     tZORCustomObject::Finalize();
 }
 
+// The member named like the class, read as it is stored; the lookup leaves the table as the
+// lookup of a call by name would, and the version is taken after it.
+void tZORInterCodeContext::FindConstructor() {
+    Constructor_ = nullptr;
+    tZORVariant value;
+    if (Kind() == kindClass && Name() && MissesPlainly() &&
+        tZORCustomObject::MemberGet(ZOR_MF_DIRECT, Name(), &NameHint_, &value, this).Succeeded() &&
+        value.IsObject() && !value.AsObjectClosure().ObjThis)
+        Constructor_ = AsCallableFunction(value.AsObjectClosure().Object);
+    ConstructorVersion_ = MembersVersion();
+}
+
 void tZORInterCodeContext::RegisterObjectMember(iZORDispatch2* target) {
-    if (CopyMembersBoundTo(target)) return;
+    if (CopyMembersBoundTo(target, InstanceMembers_)) return;
     tZORMemberCopier copier(target);
     tZORObjectClosure callback{&copier, nullptr};
     ZORThrowFromResult(EnumerateMembers(ZOR_MF_DIRECT, &callback, nullptr));

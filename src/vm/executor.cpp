@@ -346,15 +346,16 @@ struct tScriptCallee {
 // The member a bare name's calld finds through the frame's name-lookup proxy when `this` and
 // then the global object are plain objects that simply lack what they do not hold; else null
 // (the call takes the general path, which asks the missing method or raises the error).
+// `chosen` is the this-context for the member's object, as CachedMemberValue sets it.
 [[gnu::noinline]] const tZORVariant* LookedUpMember(const tZORActivation& a, const int32_t* ip,
-                                                    tZORStringBlock* name) {
+                                                    tZORStringBlock* name, iZORDispatch2*& chosen) {
     tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
     if (!self || !self->MissesPlainly()) return nullptr;
-    if (const tZORVariant* value = self->CachedMemberValue(name, a.MemberCache(ip, 0)))
+    if (const tZORVariant* value = self->CachedMemberValue(name, a.MemberCache(ip, 0), chosen))
         return value;
     tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
     if (!global || !global->MissesPlainly()) return nullptr;
-    return global->CachedMemberValue(name, a.MemberCache(ip, 1));
+    return global->CachedMemberValue(name, a.MemberCache(ip, 1), chosen);
 }
 
 // The script function obj.name(args) of a calld runs when obj is a plain object, or the frame's
@@ -364,17 +365,18 @@ struct tScriptCallee {
 FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
                  iZORDispatch2* self, tZORStringBlock* name) {
     const tZORVariant* value;
+    iZORDispatch2* chosen = target.ChooseThis(self);
     if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target.Object))
-        value = plain->CachedMemberValue(name, a.MemberCache(ip, 0));
+        value = plain->CachedMemberValue(name, a.MemberCache(ip, 0), chosen);
     else if (target.Object == a.Lookup)
-        value = LookedUpMember(a, ip, name);
+        value = LookedUpMember(a, ip, name, chosen);
     else
         return {};
     if (!value || !value->IsObject()) return {};
     const tZORObjectClosure& member = value->AsObjectClosure();
     tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
     if (!function) return {};
-    return {function, ZORMemberThis(member, target.ChooseThis(self))};
+    return {function, ZORMemberThis(member, chosen)};
 }
 
 // The script function func(args) of a call runs when func holds a live function, with the
@@ -401,7 +403,8 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
     if (!holder) holder = tZORNativeClass::AsClassObject(object);
     if (!holder)
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
-    const tZORVariant* const value = holder->CachedMemberValue(name, cache);
+    iZORDispatch2* const caller = chosen;
+    const tZORVariant* const value = holder->CachedMemberValue(name, cache, chosen);
     if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
     iZORDispatch2* const valueObject =
         value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
@@ -415,7 +418,7 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
             ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
                                               ZORMemberThis(method, chosen));
     }
-    return holder->CachedFuncCall(0, name, cache, result, count, args, chosen);
+    return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
 }
 
 // obj.name(args) on one object of a calld: a script function in a plain object's member runs
@@ -424,8 +427,9 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
 CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
                 tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
+    iZORDispatch2* bound = chosen;
     if (plain &&
-        RunMemberFunction(plain->CachedMemberValue(name, cache), chosen, args, count, result))
+        RunMemberFunction(plain->CachedMemberValue(name, cache, bound), bound, args, count, result))
         return ZOR_OK;
     return CallOtherNamedMember(object, chosen, cache, name, result, count, args);
 }
