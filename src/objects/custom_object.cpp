@@ -89,10 +89,18 @@ const tZORVariant* tZORCustomObject::LayeredMemberValue(tZORStringBlock* name,
 // the chain: the inline entry was reserved), the first copied into the inline entry and the
 // others, the last first, at the end of the chain: as though they had been added first.
 void tZORCustomObject::CopyInSharedMembers() {
+    std::vector<std::unique_ptr<tZORMemberEntry>> spares;
+    for (uint32_t b = 0; b <= Shared_->Mask(); ++b)
+        for (int32_t i = 1; i < Shared_->InBucket(b); ++i)
+            spares.push_back(std::make_unique<tZORMemberEntry>());
     tZORSharedMembersRef shared;
     shared.Adopt(Shared_.Detach());
+    size_t used = 0;
+    std::unique_ptr<tZORMemberEntry> none;
     const auto copy = [&](const tZORSharedMember& member) {
-        tZORMemberEntry* const entry = Members_.AddBehind(member.Name.Block(), member.Hash);
+        std::unique_ptr<tZORMemberEntry>& spare = used < spares.size() ? spares[used] : none;
+        tZORMemberEntry* const entry = Members_.AddBehind(member.Name.Block(), member.Hash, spare);
+        if (!spare) ++used;
         entry->SetMarks(member.Marks);
         AssignMember(entry->Value, tZORSharedMembers::Bound(member.Value, this));
     };
@@ -325,10 +333,11 @@ bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembe
             shared->Mask() != to->Members_.Mask())
             shared.Adopt(tZORSharedMembers::Take(Members_, this, to->Members_.Mask()));
         if (shared->CanShare()) {
-            shared->AddRef();
-            to->Shared_.Adopt(shared.Get());
+            to->Members_.AllocateBuckets();
             for (uint32_t b = 0; b <= shared->Mask(); ++b)
                 if (shared->InBucket(b) > 0) to->Members_.ReserveInlineEntry(b);
+            shared->AddRef();
+            to->Shared_.Adopt(shared.Get());
             return true;
         }
     }

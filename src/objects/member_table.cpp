@@ -236,18 +236,14 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
     return e;
 }
 
-void tZORMemberTable::ReserveInlineEntry(uint32_t bucket) {
-    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
-    Buckets_[bucket].Flags |= tZORMemberEntry::Reserved;
-}
-
-tZORMemberEntry* tZORMemberTable::AddBehind(tZORStringBlock* name, uint32_t hash) {
-    ZOR_ASSERT(!Index_, "tables sharing members are small");
-    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
+tZORMemberEntry* tZORMemberTable::AddBehind(tZORStringBlock* name, uint32_t hash,
+                                            std::unique_ptr<tZORMemberEntry>& spare) {
+    ZOR_ASSERT(!Index_ && Buckets_, "tables sharing members are small and have their buckets");
     tZORMemberEntry& head = Buckets_[hash & Mask_];
     tZORMemberEntry* e = &head;
     if (head.IsInUse()) {
-        e = new tZORMemberEntry;
+        e = spare.release();
+        ZOR_ASSERT(e, "a spare entry for each member that goes into a chain");
         tZORMemberEntry* last = &head;
         while (last->Next)
             last = last->Next;

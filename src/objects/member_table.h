@@ -119,12 +119,20 @@ public:
     // Releases every name and value and empties every bucket.
     void Clear();
 
-    // For an empty table: keeps the bucket's inline entry free (Reserved) until AddBehind fills
-    // it.
-    void ReserveInlineEntry(uint32_t bucket);
+    // Allocates the buckets if they are not there yet.
+    void AllocateBuckets() {
+        if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
+    }
+    // For an empty table with its buckets: keeps the bucket's inline entry free (Reserved) until
+    // AddBehind fills it.
+    void ReserveInlineEntry(uint32_t bucket) {
+        Buckets_[bucket].Flags |= tZORMemberEntry::Reserved;
+    }
     // Adds a member known not to exist yet behind every entry of its bucket: into the inline
-    // entry when it is free, else at the end of the chain.
-    tZORMemberEntry* AddBehind(tZORStringBlock* name, uint32_t hash);
+    // entry when it is free, else at the end of the chain as `spare`, which the table then takes
+    // (allocated beforehand, so that adding cannot fail halfway through a series).
+    tZORMemberEntry* AddBehind(tZORStringBlock* name, uint32_t hash,
+                               std::unique_ptr<tZORMemberEntry>& spare);
     // The number of chain entries in use behind the bucket's inline entry.
     int32_t ChainLength(uint32_t bucket) const;
 

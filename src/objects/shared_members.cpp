@@ -5,7 +5,7 @@
 
 tZORSharedMembers* tZORSharedMembers::Take(tZORMemberTable& members, const iZORDispatch2* owner,
                                            uint32_t mask) {
-    auto* shared = new tZORSharedMembers(members.Version(), mask);
+    std::unique_ptr<tZORSharedMembers> shared(new tZORSharedMembers(members.Version(), mask));
     bool canShare = true;
     members.Walk([&](tZORMemberEntry& entry) {
         if (entry.Flags & tZORMemberEntry::Static) return true;
@@ -29,7 +29,7 @@ tZORSharedMembers* tZORSharedMembers::Take(tZORMemberTable& members, const iZORD
             bucket.Count = 0;
     }
     shared->CanShare_ = canShare && !shared->Members_.empty();
-    return shared;
+    return shared.release();
 }
 
 const tZORSharedMember* tZORSharedMembers::FindHashed(uint32_t hash, const char16_t* name) const {
