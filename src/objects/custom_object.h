@@ -226,6 +226,10 @@ private:
                                         tZORStringBlock* block, uint32_t flags);
     // The member count, shared members included.
     int32_t AllMemberCount() const { return Members_.Count() + (Shared_ ? Shared_->Count() : 0); }
+    // Whether this is a plain object without a missing method that has no member of the name,
+    // told without computing the name's hash (its block's hint must hold it); false when
+    // unsure.
+    bool LacksPlainly(const tZORStringRef& name);
     // Runs the guarded invalidation step once; Finalize may throw, leaving the object valid.
     void Invalidate();
     bool IsSelfBound(const tZORVariant& value) const {

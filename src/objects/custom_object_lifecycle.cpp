@@ -144,8 +144,17 @@ void tZORCustomObject::Invalidate() {
     }
 }
 
+// The lookup of a finalize method a plain object lacks is a walk of one bucket by the name's
+// hash; calling it would find nothing and change nothing.
+bool tZORCustomObject::LacksPlainly(const tZORStringRef& name) {
+    const uint32_t* hint = name.HintSlot();
+    if (!hint || !*hint || AsPlainObject(this) != this || !MissesPlainly()) return false;
+    if (Members_.FindHashed(*hint, name.Text())) return false;
+    return !Shared_ || !Shared_->FindHashed(*hint, name.Text());
+}
+
 void tZORCustomObject::Finalize() {
-    if (CallFinalize_) {
+    if (CallFinalize_ && !LacksPlainly(FinalizeName())) {
         const tZORReleaseBoundary boundary;
         const tZORStringRef& name = FinalizeName();
         (void)FuncCall(0, name.Text(), name.HintSlot(), nullptr, 0, nullptr, this);

@@ -306,6 +306,7 @@ void tZORMemberTable::Clear() {
         return;
     }
     Index_.reset();
+    if (Pins_ == 0 && ClearWithoutCode()) return;
     tPin pin(*this);
     Changed();
     for (uint32_t b = 0; b <= Mask_; ++b) {
@@ -317,6 +318,27 @@ void tZORMemberTable::Clear() {
         }
     }
     HasRemovedEntries_ = true;
+}
+
+// Releasing names and values that are not objects runs no code, so while no walk is running a
+// table holding no object values frees its chain entries at once, in one pass.
+bool tZORMemberTable::ClearWithoutCode() {
+    for (uint32_t b = 0; b <= Mask_; ++b)
+        for (const tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next)
+            if (e->IsInUse() && e->Value.IsObject()) return false;
+    for (uint32_t b = 0; b <= Mask_; ++b) {
+        tZORMemberEntry& head = Buckets_[b];
+        for (tZORMemberEntry* e = head.Next; e;) {
+            tZORMemberEntry* const next = e->Next;
+            delete e;
+            e = next;
+        }
+        head.Next = nullptr;
+        Empty(head);
+    }
+    Count_ = 0;
+    Changed();
+    return true;
 }
 
 void tZORMemberTable::Empty(tZORMemberEntry& entry) {

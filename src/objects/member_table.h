@@ -214,6 +214,8 @@ private:
     void BuildIndex();
     void Unpin();
     void SweepRemovedEntries();
+    // Clear of a table with no object values, unpinned; false, with nothing done, otherwise.
+    bool ClearWithoutCode();
     // Gives the table a new version: its entries or their order changed.
     void Changed();
     static void Empty(tZORMemberEntry& entry);
