@@ -1,12 +1,15 @@
-// sprintf: the format scanner, the numeric conversions through the C library, and the padded
-// text conversions "c" and "s".
+// sprintf: the format scanner, the numeric conversions (plain decimals written directly, the rest
+// through the C library), and the padded text conversions "c" and "s".
 #include "library/string_methods_sprintf.h"
+
+#include "values/text_format.h"
 
 #include <zor2/exceptions.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -123,6 +126,7 @@ private:
 class tOutput {
 public:
     void Append(char16_t c) { Text_.push_back(c); }
+    void Append(std::u16string_view text) { Text_.append(text); }
     void AppendAscii(std::string_view text) { Text_.append(text.begin(), text.end()); }
     // The text padded with spaces to at least width units, on the right when leftAlign.
     void AppendPadded(std::u16string_view text, int64_t width, bool leftAlign) {
@@ -171,6 +175,14 @@ tField ResolveField(const tConversion& conversion) {
 
 // A numeric conversion through the C library; the field has the size limit.
 void FormatNumber(const tConversion& conversion, const tZORVariant& value, tOutput& out) {
+    // A plain "%d" or "%i" is the integer's decimal form, written without the C library.
+    if ((conversion.Conversion == u'd' || conversion.Conversion == u'i') && !conversion.Flag &&
+        !conversion.ZeroFill && !conversion.Width.Given && !conversion.Precision.Given) {
+        char16_t digits[ZOR_DECIMAL_TEXT_ROOM];
+        const char16_t* const start = WriteDecimalText(value.ToInteger(), std::end(digits));
+        out.Append(std::u16string_view(start, std::end(digits) - start));
+        return;
+    }
     const tField field = ResolveField(conversion);
     if (field.Width > kMaxFieldSize || field.Precision > kMaxFieldSize - field.Width)
         ThrowInvalidFormat();
