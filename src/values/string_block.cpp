@@ -24,6 +24,7 @@ constexpr uint64_t kDoublingLimit = 4000000;
 } // namespace
 
 void tZORStringBlock::FreeLongText() {
+    if (!LongText) return;
     ZORFreeLongText(LongText);
     LongText = nullptr;
 }

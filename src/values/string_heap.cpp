@@ -36,8 +36,10 @@ tZORStringBlock* tZORStringHeap::Allocate() {
 }
 
 void tZORStringHeap::Free(tZORStringBlock* block) {
-    ZORFreeLongText(block->LongText);
-    block->LongText = nullptr;
+    if (block->LongText) {
+        ZORFreeLongText(block->LongText);
+        block->LongText = nullptr;
+    }
     block->InUse = 0;
     SetNextFree(block, FreeTop_);
     FreeTop_ = block;

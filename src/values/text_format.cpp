@@ -83,13 +83,27 @@ tZORStringRef Integer64ToText(int64_t value) {
     return tZORStringRef(start, static_cast<int32_t>(std::end(buffer) - start));
 }
 
+// Two digits at a time, from the last.
 char16_t* WriteDecimalText(int64_t value, char16_t* end) {
+    static constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                          "25262728293031323334353637383940414243444546474849"
+                                          "50515253545556575859606162636465666768697071727374"
+                                          "75767778798081828384858687888990919293949596979899";
     uint64_t magnitude =
         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--end = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    while (magnitude >= 100) {
+        const char* const pair = kDigitPairs + 2 * (magnitude % 100);
+        magnitude /= 100;
+        *--end = static_cast<char16_t>(pair[1]);
+        *--end = static_cast<char16_t>(pair[0]);
+    }
+    if (magnitude >= 10) {
+        const char* const pair = kDigitPairs + 2 * magnitude;
+        *--end = static_cast<char16_t>(pair[1]);
+        *--end = static_cast<char16_t>(pair[0]);
+    } else {
+        *--end = static_cast<char16_t>(u'0' + magnitude);
+    }
     if (value < 0) *--end = u'-';
     return end;
 }

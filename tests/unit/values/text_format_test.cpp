@@ -3,6 +3,8 @@
 
 #include "value_test_support.h"
 
+#include <zor2/text.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +25,11 @@ TEST(TextFormat, Integers) {
     EXPECT_EQ(Text(Integer64ToText(INT64_MIN)), u"-9223372036854775808");
     EXPECT_EQ(Text(Integer64ToText(INT64_MAX)), u"9223372036854775807");
     EXPECT_EQ(Text(Integer64ToText(-15)), u"-15");
+    // Where the digits written in pairs change their count.
+    for (int64_t edge : {int64_t{9}, int64_t{10}, int64_t{99}, int64_t{100}, int64_t{101},
+                         int64_t{999}, int64_t{1000}, int64_t{1000000000000000000}})
+        for (int64_t value : {edge, -edge})
+            EXPECT_EQ(ZOREncodeUtf8(Text(Integer64ToText(value))), std::to_string(value));
 }
 
 TEST(TextFormat, Reals) {
