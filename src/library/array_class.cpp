@@ -51,7 +51,7 @@ tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* member
     return ZORWithMemoryCheck([&] {
         // Without arguments the registered constructor has nothing to do once the data is there.
         if (const auto* members = numparams == 0 ? MembersForDirectInstance() : nullptr) {
-            auto array = tZORObjectRef<>::Adopt(new tZORArrayObject(ClassName(), *members));
+            auto array = tZORObjectRef<>::Adopt(tZORArrayObject::Make(0, ClassName(), *members));
             if (result) *result = array.Detach();
             return tZORResult(ZOR_OK);
         }
@@ -91,7 +91,7 @@ int32_t ArrayElementCount(iZORDispatch2* array) {
 }
 
 int32_t CopyOutArrayElements(iZORDispatch2* array, tZORVariant* destination) {
-    const tZORMeteredVector<tZORVariant>& items = ArrayOf(array).Items;
+    const tZORArrayItems& items = ArrayOf(array).Items;
     std::copy(items.begin(), items.end(), destination);
     return static_cast<int32_t>(items.size());
 }

@@ -21,11 +21,11 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
 // object is thus released last where its last element is, as if every value had gone first,
 // and nothing is allocated: the elements are often dropped because memory ran out. Self-bound
 // elements first give the owner its reference back.
-void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped) {
+void DropElements(iZORDispatch2* owner, tZORVariant* dropped, size_t size) {
     constexpr size_t BatchElements = 8;
     iZORDispatch2* held[2 * BatchElements];
-    for (size_t start = 0; start < dropped.size(); start += BatchElements) {
-        const size_t end = std::min(dropped.size(), start + BatchElements);
+    for (size_t start = 0; start < size; start += BatchElements) {
+        const size_t end = std::min(size, start + BatchElements);
         size_t count = 0;
         for (size_t i = start; i < end; ++i) {
             if (!dropped[i].IsObject()) continue;
@@ -38,6 +38,9 @@ void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped)
         }
         ZORReleaseInOrder(held, count);
     }
+}
+void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped) {
+    DropElements(owner, dropped.data(), dropped.size());
     dropped.clear();
 }
 
@@ -70,15 +73,10 @@ void tZORArrayNI::Store(iZORDispatch2* owner, int32_t index, const tZORVariant& 
     // The old value goes last: releasing it may run code that changes this array.
 }
 
-// Arrays grown element by element, as literals are, start with room for two.
-void tZORArrayNI::Reserve(size_t count) {
-    if (count > Items.capacity()) Items.reserve(std::max({count, Items.capacity() * 2, size_t{2}}));
-}
-
 void tZORArrayNI::Insert(iZORDispatch2* owner, int32_t index, int32_t count,
                          tZORVariant* const* values) {
     CheckCount(int64_t{Count()} + count);
-    Items.insert(Items.begin() + index, count, tZORVariant());
+    Items.InsertVoid(static_cast<size_t>(index), static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         Items[index + i] = *values[i];
         if (IsSelfBound(*values[i], owner)) owner->Release();
@@ -87,16 +85,14 @@ void tZORArrayNI::Insert(iZORDispatch2* owner, int32_t index, int32_t count,
 
 void tZORArrayNI::Append(iZORDispatch2* owner, const tZORVariant& value) {
     CheckCount(int64_t{Count()} + 1);
-    Reserve(Items.size() + 1);
     Items.push_back(value);
     if (IsSelfBound(value, owner)) owner->Release();
 }
 
 void tZORArrayNI::Erase(iZORDispatch2* owner, int32_t index) {
-    tZORMeteredVector<tZORVariant> dropped;
-    dropped.push_back(std::move(Items[index]));
-    Items.erase(Items.begin() + index);
-    DropElements(owner, dropped);
+    tZORVariant dropped(std::move(Items[index]));
+    Items.erase(static_cast<size_t>(index));
+    DropElements(owner, &dropped, 1);
 }
 
 void tZORArrayNI::EraseMarked(iZORDispatch2* owner, const std::vector<bool>& remove) {
@@ -119,17 +115,16 @@ void tZORArrayNI::Resize(iZORDispatch2* owner, int64_t count) {
     CheckCount(count);
     const auto size = static_cast<int64_t>(Items.size());
     if (count >= size) {
-        Reserve(static_cast<size_t>(count));
         Items.resize(static_cast<size_t>(count));
         return;
     }
-    tZORMeteredVector<tZORVariant> dropped;
     if (count == 0) {
-        dropped.swap(Items); // the whole storage goes at once, without a copy
-    } else {
-        dropped.assign(std::make_move_iterator(Items.begin() + count),
-                       std::make_move_iterator(Items.end()));
-        Items.resize(static_cast<size_t>(count));
+        tZORArrayItems::tDetached dropped; // the whole storage goes at once, without a copy
+        Items.DetachAll(dropped);
+        DropElements(owner, dropped.begin(), dropped.size());
+        return;
     }
+    tZORMeteredVector<tZORVariant> dropped;
+    Items.MoveOut(static_cast<size_t>(count), dropped);
     DropElements(owner, dropped);
 }

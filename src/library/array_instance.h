@@ -4,6 +4,7 @@
 #include <zor2/native_instance.h>
 #include <zor2/variant.h>
 
+#include "library/array_items.h"
 #include "values/memory_meter.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
         return numparams == 0 ? ZOR_OK : ZOR_ERR_ARG_COUNT;
     }
 
+    // `inlineCapacity` elements of room right behind this data (see tZORArrayItems).
+    explicit tZORArrayNI(uint32_t inlineCapacity = 0) : Items(inlineCapacity) {}
+
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
 
     // Overwrites element `index` (< Count()).
@@ -50,11 +54,7 @@ public:
     // Throws ZORInsufficientMem when the array cannot hold `count` elements.
     static void CheckCount(int64_t count);
 
-    tZORMeteredVector<tZORVariant> Items; // counts towards the memory cap
-
-private:
-    // Room for `count` elements, growing the storage geometrically.
-    void Reserve(size_t count);
+    tZORArrayItems Items; // counts towards the memory cap; last, for its inline room
 };
 
 // The array data of an object, or null when it has none.

@@ -2,9 +2,11 @@
 // to the member table, with the class's members shared until first touched.
 #include "library/array_object.h"
 
+#include "library/array_block_pool.h"
 #include "library/array_index_name.h"
 #include "library/array_instance.h"
 
+#include <zor2/assertions.h>
 #include <zor2/native.h>
 
 #include <bit>
@@ -13,18 +15,49 @@ tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
     SetCallFinalize(false);
 }
 
-tZORArrayObject::tZORArrayObject(const tZORStringRef& className,
+tZORArrayObject::tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
                                  std::shared_ptr<const tZORArrayClassMembers> members)
-    : tZORArrayObject() {
+    : tZORCustomObject(3), ClassMembers_(std::move(members)), Elements_(&InlineElements_),
+      InlineElements_(inlineCapacity) {
+    SetCallFinalize(false);
     AddClassName(className);
-    iZORNativeInstance* elements = &InlineElements_;
-    (void)tZORCustomObject::NativeInstanceAccess(ZOR_NI_REGISTER, ArrayClassID(), &elements);
-    Elements_ = &InlineElements_;
-    ClassMembers_ = std::move(members);
 }
 
-tZORArrayObject::~tZORArrayObject() {
-    ForgetNativeInstance(&InlineElements_);
+tZORArrayObject* tZORArrayObject::Make(uint32_t inlineCapacity, const tZORStringRef& className,
+                                       std::shared_ptr<const tZORArrayClassMembers> members) {
+    ZOR_ASSERT(inlineCapacity <= tZORArrayItems::MaxInline, "inline room past the pool's sizes");
+    auto* array = new (tInlineRoom{inlineCapacity})
+        tZORArrayObject(inlineCapacity, className, std::move(members));
+    ZOR_ASSERT(reinterpret_cast<char*>(&array->InlineElements_.Items + 1) ==
+                   reinterpret_cast<char*>(array) + sizeof(tZORArrayObject),
+               "the element vector is not the end of the object");
+    return array;
+}
+
+tZORArrayObject::~tZORArrayObject() = default;
+
+void* tZORArrayObject::AllocateBlock(size_t size, uint32_t inlineCapacity) {
+    return ZORArrayBlockPool::Take(inlineCapacity, size + inlineCapacity * sizeof(tZORVariant));
+}
+
+void tZORArrayObject::FreeBlock(void* block, size_t size, uint32_t inlineCapacity) noexcept {
+    ZORArrayBlockPool::Give(block, inlineCapacity, size + inlineCapacity * sizeof(tZORVariant));
+}
+
+void tZORArrayObject::operator delete(tZORArrayObject* object, std::destroying_delete_t) {
+    const uint32_t inlineCapacity = object->InlineElements_.Items.InlineCapacity();
+    object->~tZORArrayObject();
+    FreeBlock(object, sizeof(tZORArrayObject), inlineCapacity);
+}
+
+tZORResult tZORArrayObject::NativeInstanceAccess(int32_t request, int32_t classid,
+                                                 iZORNativeInstance** pointer) {
+    if (request == ZOR_NI_GET && pointer && Elements_ == &InlineElements_ &&
+        classid == ArrayClassID()) {
+        *pointer = &InlineElements_;
+        return ZOR_OK;
+    }
+    return tZORCustomObject::NativeInstanceAccess(request, classid, pointer);
 }
 
 tZORArrayNI* tZORArrayObject::FindElements() {

@@ -6,6 +6,7 @@
 #include "objects/custom_object.h"
 
 #include <memory>
+#include <new>
 #include <typeinfo>
 
 // A member name that is an element index ("2", " 2 ", "+2", "-1", "1.9") is routed to the
@@ -16,15 +17,24 @@
 // snapshot until a by-name operation first reaches one, which copies that one member in, bound
 // to this array, exactly as instance set-up would have. Enumeration is unsupported for arrays,
 // so the table order is not visible.
+//
+// An object lives in a block of the array block pool, with room for its first few elements
+// right behind it.
 class tZORArrayObject : public tZORCustomObject {
 public:
     tZORArrayObject();
-    // An array as `new` of the class named `className` sets one up when the class's members
-    // can be shared: with the class name, the class members `members` and its elements kept
-    // inside the object, so that making it takes one allocation.
-    tZORArrayObject(const tZORStringRef& className,
-                    std::shared_ptr<const tZORArrayClassMembers> members);
+    // An array as `new` of the class named `className` makes one when the class's members can
+    // be shared: with the class name, the class members `members` and its elements kept inside
+    // the object, room for `inlineCapacity` (at most tZORArrayItems::MaxInline) of them in the
+    // same block, so that making it takes one allocation. The caller owns the reference.
+    static tZORArrayObject* Make(uint32_t inlineCapacity, const tZORStringRef& className,
+                                 std::shared_ptr<const tZORArrayClassMembers> members);
     ~tZORArrayObject() override;
+
+    static void* operator new(size_t size) { return AllocateBlock(size, 0); }
+    static void operator delete(void* block, size_t size) noexcept { FreeBlock(block, size, 0); }
+    // Destroys the object, then gives its block back with the room it was made with.
+    static void operator delete(tZORArrayObject* object, std::destroying_delete_t);
 
     // Takes the class members from a snapshot instead of copies; false when this object
     // already has members of its own or a snapshot.
@@ -75,6 +85,9 @@ public:
     tZORResult MemberOperateByIndex(uint32_t flags, int32_t num, tZORVariant* result,
                                     const tZORVariant* param, iZORDispatch2* objthis) override;
     tZORResult ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) override;
+    // The elements kept inside the object are its Array data; they are not registered.
+    tZORResult NativeInstanceAccess(int32_t request, int32_t classid,
+                                    iZORNativeInstance** pointer) override;
 
     // Empties the elements with the safe clear, then finalizes as a custom object.
     void Finalize() override;
@@ -133,11 +146,20 @@ public:
     }
 
 private:
-    // Elements kept inside the object; the object, not the slot, owns them.
-    class tInlineElements : public tZORArrayNI {
-    public:
-        void Destruct() override {}
+    // The room behind the object is given to the new-expression.
+    struct tInlineRoom {
+        uint32_t Elements;
     };
+    tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
+                    std::shared_ptr<const tZORArrayClassMembers> members);
+    static void* operator new(size_t size, tInlineRoom room) {
+        return AllocateBlock(size, room.Elements);
+    }
+    static void operator delete(void* block, tInlineRoom room) noexcept {
+        FreeBlock(block, sizeof(tZORArrayObject), room.Elements);
+    }
+    static void* AllocateBlock(size_t size, uint32_t inlineCapacity);
+    static void FreeBlock(void* block, size_t size, uint32_t inlineCapacity) noexcept;
 
     // The first array data registered with this object, or null.
     tZORArrayNI* FindElements();
@@ -157,5 +179,6 @@ private:
     std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
     uint64_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
     tZORArrayNI* Elements_ = nullptr;
-    tInlineElements InlineElements_; // registered only by the sharing constructor
+    // The elements of an array that Make made; last, so that their inline room follows.
+    tZORArrayNI InlineElements_;
 };

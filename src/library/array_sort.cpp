@@ -50,11 +50,11 @@ private:
     const tZORObjectClosure& Function_;
 };
 
-template <class Less> void Run(tZORMeteredVector<tZORVariant>& items, bool stable, Less less) {
+template <class Less> void Run(tZORArrayItems::tDetached& items, bool stable, Less less) {
     if (stable) {
-        ZORStableSort(items.data(), items.size(), less);
+        ZORStableSort(items.begin(), items.size(), less);
     } else {
-        ZORIntroSort(items.data(), items.size(), less);
+        ZORIntroSort(items.begin(), items.size(), less);
     }
 }
 
@@ -75,16 +75,13 @@ void ZORSortArray(tZORArrayNI& array, const tZORVariant* mode, bool stable) {
     }
     if (array.Items.size() < 2) return;
 
-    tZORMeteredVector<tZORVariant> items;
-    items.swap(array.Items);
+    // The elements are taken out while the sort runs: a comparison function sees an empty array.
+    tZORArrayItems::tDetached items;
+    array.Items.DetachAll(items);
     struct tPutBack {
-        tZORMeteredVector<tZORVariant>& Items;
+        tZORArrayItems::tDetached& Items;
         tZORArrayNI& Array;
-        ~tPutBack() {
-            Items.insert(Items.end(), std::make_move_iterator(Array.Items.begin()),
-                         std::make_move_iterator(Array.Items.end()));
-            Array.Items.swap(Items);
-        }
+        ~tPutBack() { Array.Items.Reattach(Items); }
     } putBack{items, array};
 
     using V = const tZORVariant&;

@@ -35,7 +35,7 @@ struct tZOROpenStructure {
                     Values.push_back(value);
                 });
         } else {
-            const tZORMeteredVector<tZORVariant>& items = ZORGetArrayInstance(object)->Items;
+            const tZORArrayItems& items = ZORGetArrayInstance(object)->Items;
             Values.assign(items.begin(), items.end());
         }
     }

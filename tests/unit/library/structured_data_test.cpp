@@ -30,7 +30,9 @@ std::u16string Lines(std::initializer_list<const char16_t*> lines) {
 }
 
 tZORVariant Element(iZORDispatch2* array, size_t index) {
-    return ZORGetArrayInstance(array)->Items.at(index);
+    const tZORArrayItems& items = ZORGetArrayInstance(array)->Items;
+    EXPECT_LT(index, items.size());
+    return index < items.size() ? items[index] : tZORVariant();
 }
 
 TEST(StructuredTextTest, NestedStructuresAreIndentedOneSpacePerLevel) {
