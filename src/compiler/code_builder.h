@@ -218,8 +218,9 @@ private:
     int32_t GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
     int32_t GenerateDictionaryLiteral(tZORCodeNode* node, bool wanted, int32_t& counter);
     int32_t GenerateRegExp(tZORCodeNode* node, bool wanted, int32_t& counter);
-    // Loads the global class object `className` into t + 1 and constructs it into t.
-    void EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position);
+    // Constructs the global class `className` into t for a literal of `elements` elements.
+    void EmitNewGlobalClass(const char16_t* className, int32_t elements, int32_t t,
+                            int32_t position);
     // Copies a register that must not be changed into a fresh temporary.
     int32_t ToTemporary(int32_t r, int32_t& counter, int32_t position);
     // Leaves a generated value's truth in the flag; answers ResultFlag or ResultNotFlag.

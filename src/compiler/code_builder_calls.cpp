@@ -83,22 +83,21 @@ void tZORCodeBuilder::EmitArgumentList(int32_t position) {
     }
 }
 
-void tZORCodeBuilder::EmitNewGlobalClass(const char16_t* className, int32_t t, int32_t position) {
+void tZORCodeBuilder::EmitNewGlobalClass(const char16_t* className, int32_t elements, int32_t t,
+                                         int32_t position) {
     const int32_t classIndex = AddConstant(tZORVariant(className));
-    EmitInstruction(position, {opGlobal, R(t)});
-    EmitInstruction(position, {opGPD, R(t + 1), R(t), K(classIndex)});
-    EmitInstruction(position, {opNew, R(t), R(t + 1), 0});
+    EmitInstruction(position, {opNewLiteral, R(t), K(classIndex), elements});
 }
 
 // "[ ... ]": a new Array filled element by element through an index register.
 int32_t tZORCodeBuilder::GenerateArrayLiteral(tZORCodeNode* node, bool wanted, int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t t = counter;
-    EmitNewGlobalClass(u"Array", t, at);
-    EmitInstruction(at, {opConst, R(t + 1), K(AddConstant(tZORVariant(int64_t{0})))});
-    counter += 2;
     const int32_t elements = node->OperandCount();
     const bool empty = elements == 1 && !node->Operand(0)->Operand(0);
+    EmitNewGlobalClass(u"Array", empty ? 0 : elements, t, at);
+    EmitInstruction(at, {opConst, R(t + 1), K(AddConstant(tZORVariant(int64_t{0})))});
+    counter += 2;
     for (int32_t i = 0; i < elements && !empty; ++i) {
         const int32_t before = counter;
         tZORCodeNode* value = node->Operand(i)->Operand(0);
@@ -116,7 +115,7 @@ int32_t tZORCodeBuilder::GenerateDictionaryLiteral(tZORCodeNode* node, bool want
                                                    int32_t& counter) {
     const int32_t at = node->Position();
     const int32_t t = counter;
-    EmitNewGlobalClass(u"Dictionary", t, at);
+    EmitNewGlobalClass(u"Dictionary", node->OperandCount(), t, at);
     RaiseMaxRegisterCount(t + 2);
     counter = t + 1;
     for (int32_t i = 0; i < node->OperandCount(); ++i) {

@@ -48,15 +48,26 @@ tZORObjectRef<> tZORArrayClass::MakeInstanceObject() {
 tZORResult tZORArrayClass::CreateInstance(uint32_t flags, const char16_t* membername,
                                           uint32_t* hint, iZORDispatch2** result, int32_t numparams,
                                           tZORVariant** param, iZORDispatch2* objthis) {
-    return ZORWithMemoryCheck([&] {
-        // Without arguments the registered constructor has nothing to do once the data is there.
-        if (const auto* members = numparams == 0 ? MembersForDirectInstance() : nullptr) {
-            auto array = tZORObjectRef<>::Adopt(tZORArrayObject::Make(0, ClassName(), *members));
-            if (result) *result = array.Detach();
-            return tZORResult(ZOR_OK);
+    if (numparams == 0) {
+        if (iZORDispatch2* array = NewDirect(0)) {
+            auto owned = tZORObjectRef<>::Adopt(array);
+            if (result) *result = owned.Detach();
+            return ZOR_OK;
         }
+    }
+    return ZORWithMemoryCheck([&] {
         return tZORNativeClass::CreateInstance(flags, membername, hint, result, numparams, param,
                                                objthis);
+    });
+}
+
+// Without arguments the registered constructor has nothing to do once the data is there.
+iZORDispatch2* tZORArrayClass::NewDirect(uint32_t elements) {
+    return ZORWithMemoryCheck([&]() -> iZORDispatch2* {
+        const auto* members = MembersForDirectInstance();
+        if (!members) return nullptr;
+        return tZORArrayObject::Make(std::min(elements, tZORArrayItems::MaxInline), ClassName(),
+                                     *members);
     });
 }
 

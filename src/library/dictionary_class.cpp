@@ -127,14 +127,21 @@ tZORResult tZORDictionaryClass::CreateInstance(uint32_t flags, const char16_t* m
                                                uint32_t* hint, iZORDispatch2** result,
                                                int32_t numparams, tZORVariant** param,
                                                iZORDispatch2* objthis) {
-    const auto* members = numparams == 0 ? MembersForDirectInstance() : nullptr;
-    if (members && (*members)->Size() == 0) {
-        auto dictionary = tZORObjectRef<>::Adopt(new tZORDictionaryObject(ClassName()));
-        if (result) *result = dictionary.Detach();
-        return ZOR_OK;
+    if (numparams == 0) {
+        if (iZORDispatch2* dictionary = NewDirect()) {
+            auto owned = tZORObjectRef<>::Adopt(dictionary);
+            if (result) *result = owned.Detach();
+            return ZOR_OK;
+        }
     }
     return tZORSharedMembersClass::CreateInstance(flags, membername, hint, result, numparams, param,
                                                   objthis);
+}
+
+iZORDispatch2* tZORDictionaryClass::NewDirect() {
+    const auto* members = MembersForDirectInstance();
+    if (!members || (*members)->Size() != 0) return nullptr;
+    return new tZORDictionaryObject(ClassName());
 }
 
 tZORObjectRef<> NewDictionaryObject() {

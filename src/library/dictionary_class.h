@@ -14,8 +14,11 @@ public:
     iZORNativeInstance* MakeNativeInstance() override;
     tZORObjectRef<> MakeInstanceObject() override;
 
-    // As a native class's; without arguments, while no instance member is to be copied and the
-    // constructor is the registered one, the dictionary is made directly.
+    // A new dictionary made directly, while no instance member is to be copied and the
+    // constructor is the registered one; else null (`new` then takes the general way).
+    iZORDispatch2* NewDirect();
+
+    // As a native class's; without arguments the dictionary is made directly when it can be.
     tZORResult CreateInstance(uint32_t flags, const char16_t* membername, uint32_t* hint,
                               iZORDispatch2** result, int32_t numparams, tZORVariant** param,
                               iZORDispatch2* objthis) override;

@@ -117,6 +117,8 @@ inline uint32_t ZORMemberOperatorCode(int32_t opcode) {
 void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip);
 // call, calld, calli and new.
 void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
+// newlit: the object of an array or dictionary literal (executor_literals.cpp).
+void ZORRunLiteralInstruction(const tZORActivation& activation, const int32_t* ip);
 // throw: raises the register's value as a script exception.
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
 // typeof, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.

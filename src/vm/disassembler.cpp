@@ -63,6 +63,9 @@ std::string ZORDisassembleInstruction(const int32_t* code, int32_t size, int32_t
     case tZOROperandLayout::RCount:
         operands = Register(w[0]) + "-%" + std::to_string(ZORDecodeRegister(w[0]) + w[1] - 1);
         break;
+    case tZOROperandLayout::RKCount:
+        operands = Register(w[0]) + ", " + Constant(w[1]) + ", " + std::to_string(w[2]);
+        break;
     case tZOROperandLayout::Addr: operands = jumpTarget(w[0]); break;
     case tZOROperandLayout::AddrR: operands = jumpTarget(w[0]) + ", " + Register(w[1]); break;
     case tZOROperandLayout::RMemberD:
@@ -131,7 +134,8 @@ std::string ZORDisassembleListing(const int32_t* code, int32_t size, const tZORV
         if (length > 1 && ZORIsValidOpcode(opcode)) {
             const tZOROperandLayout layout = ZOROpcodeInfo(opcode).Layout;
             int32_t constantWord = -1;
-            if (layout == tZOROperandLayout::RK) constantWord = code[position + 2];
+            if (layout == tZOROperandLayout::RK || layout == tZOROperandLayout::RKCount)
+                constantWord = code[position + 2];
             if (layout == tZOROperandLayout::RMemberD || layout == tZOROperandLayout::RMemberDR ||
                 layout == tZOROperandLayout::CallD)
                 constantWord = code[position + 3];

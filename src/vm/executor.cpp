@@ -866,6 +866,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(Throw) ZORRunThrowInstruction(*A, ip);
             CASE(Global) R(1).SetObject(A->Context->Block()->GlobalObject());
             NEXT(2);
+            CASE(NewLiteral) ZORRunLiteralInstruction(*A, ip);
+            NEXT(4);
 
             // ---- fused sequences (see execution_form.h) ----
             CASE(InvalidWord) goto invalid;

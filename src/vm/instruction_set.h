@@ -14,6 +14,7 @@ enum class tZOROperandLayout : uint8_t {
     RR,
     RK,
     RCount,
+    RKCount,
     Addr,
     AddrR,
     RMemberD,
@@ -34,7 +35,7 @@ enum tZOROpcode : int32_t {
 #undef ZOR_OPCODE
 };
 
-inline constexpr int32_t ZOROpcodeCount = 128;
+inline constexpr int32_t ZOROpcodeCount = 129;
 
 // Static description of one opcode.
 struct tZOROpcodeInfo {
@@ -56,7 +57,7 @@ struct tZOROpcodeTable {
     }
 };
 inline constexpr tZOROpcodeTable ZOROpcodes{};
-static_assert(ZOROpcodes.Defined == ZOROpcodeCount, "every opcode 0..127 is defined once");
+static_assert(ZOROpcodes.Defined == ZOROpcodeCount, "every opcode below the count is defined once");
 } // namespace zor_detail
 
 inline bool ZORIsValidOpcode(int32_t word) {

@@ -9,6 +9,7 @@ constexpr int32_t CachesPerInstruction = 2;
 // Instructions that name a member of an object, by a constant name or a key register.
 constexpr bool HasMemberOperand(tZOROperandLayout layout) {
     switch (layout) {
+    case tZOROperandLayout::RKCount:
     case tZOROperandLayout::RMemberD:
     case tZOROperandLayout::RMemberI:
     case tZOROperandLayout::MemberDR:

@@ -76,14 +76,15 @@ TEST_F(tCodegenTest, MemberRequests) {
 
 TEST_F(tCodegenTest, Literals) {
     EXPECT_EQ(Compile(u"x = [1, , 3];"),
-              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1", "const %3, *2",
-                      "spis %1.%2, %3", "inc %2", "spis %1.%2, %0", "inc %2", "const %3, *3",
-                      "spis %1.%2, %3", "inc %2", "spd %-2.*4, %1", "srv %0", "ret"}));
-    EXPECT_EQ(Compile(u"x = [];"), (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()",
-                                           "const %2, *1", "spd %-2.*2, %1", "srv %0", "ret"}));
-    EXPECT_EQ(Compile(u"x = %[k: 1];"),
-              (tForms{"global %1", "gpd %2, %1.*0", "new %1, %2()", "const %2, *1", "const %3, *2",
-                      "spis %1.%2, %3", "spd %-2.*3, %1", "srv %0", "ret"}));
+              (tForms{"newlit %1, *0, 3", "const %2, *1", "const %3, *2", "spis %1.%2, %3",
+                      "inc %2", "spis %1.%2, %0", "inc %2", "const %3, *3", "spis %1.%2, %3",
+                      "inc %2", "spd %-2.*4, %1", "srv %0", "ret"}));
+    EXPECT_EQ(Compile(u"x = [];"),
+              (tForms{"newlit %1, *0, 0", "const %2, *1", "spd %-2.*2, %1", "srv %0", "ret"}));
+    EXPECT_EQ(Compile(u"x = %[k: 1, j: 2];"),
+              (tForms{"newlit %1, *0, 2", "const %2, *1", "const %3, *2", "spis %1.%2, %3",
+                      "const %2, *3", "const %3, *4", "spis %1.%2, %3", "spd %-2.*5, %1", "srv %0",
+                      "ret"}));
     EXPECT_EQ(Compile(u"x = /ab/i;"),
               (tForms{"global %1", "gpd %2, %1.*0", "const %3, *1", "new %1, %2()",
                       "calld %0, %1.*2(%3)", "spd %-2.*3, %1", "srv %0", "ret"}));

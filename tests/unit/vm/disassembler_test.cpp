@@ -98,9 +98,10 @@ TEST(Disassembler, WrittenForms) {
 }
 
 TEST(Disassembler, BadWordsNeverReadPastTheCode) {
-    const int32_t invalid[] = {128, -1};
+    const int32_t invalid[] = {ZOROpcodeCount, -1};
     EXPECT_EQ(ZORDisassemble(invalid, 2),
-              (std::vector<std::string>{"(invalid opcode 128)", "(invalid opcode -1)"}));
+              (std::vector<std::string>{"(invalid opcode " + std::to_string(ZOROpcodeCount) + ")",
+                                        "(invalid opcode -1)"}));
     // An argument count running past the end of the code.
     const int32_t cut[] = {opCall, R(0), R(1), 3, R(2)};
     int32_t length = 0;

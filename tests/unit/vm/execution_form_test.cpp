@@ -107,11 +107,12 @@ TEST(ExecutionForm, JumpsToNoInstructionAndBadWordsBecomeInvalid) {
         {{opJmp, 5, opNop}, {0}},                  // not a whole word
         {{opEntry, J(2), R(1), opNop}, {0}},       // a catch position into an operand
         {{opJmp, J(3), opNop}, {}},                // to the end: runs the final InvalidWord
-        {{opNop, 128, opNop, opJmp, J(-3)}, {1}},  // an invalid opcode ends the instructions
-        {{opJmp, J(3), 128, opNop}, {0, 2}},       // and nothing after it is one
-        {{opCall, R(0), R(1), 3, R(2)}, {0}},      // an argument list cut off
-        {{opCall, R(0), R(1), ZORArgumentsExpanded}, {0}}, // an expanded list without its count
-        {{opCall, R(0), R(1), -7}, {0}},                   // an unknown argument count
+        {{opNop, ZOROpcodeCount, opNop, opJmp, J(-3)}, {1}}, // an invalid opcode ends the
+        {{opJmp, J(3), ZOROpcodeCount, opNop}, {0, 2}},      // instructions, and nothing after
+                                                             // it is one
+        {{opCall, R(0), R(1), 3, R(2)}, {0}},                // an argument list cut off
+        {{opCall, R(0), R(1), ZORArgumentsExpanded}, {0}},   // an expanded list without its count
+        {{opCall, R(0), R(1), -7}, {0}},                     // an unknown argument count
     };
     for (const tCase& c : cases) {
         std::vector<int32_t> expected = c.Code;

@@ -31,8 +31,8 @@ TEST(InstructionSet, TableNumbersAndLengths) {
 
 TEST(InstructionSet, ValidOpcodes) {
     EXPECT_TRUE(ZORIsValidOpcode(0));
-    EXPECT_TRUE(ZORIsValidOpcode(127));
-    EXPECT_FALSE(ZORIsValidOpcode(128));
+    EXPECT_TRUE(ZORIsValidOpcode(ZOROpcodeCount - 1));
+    EXPECT_FALSE(ZORIsValidOpcode(ZOROpcodeCount));
     EXPECT_FALSE(ZORIsValidOpcode(-1));
 }
 
