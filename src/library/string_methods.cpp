@@ -65,6 +65,17 @@ void RunStringMethod(int32_t number, const char16_t* name, const tZORVariant& st
 // site's name either way.
 constexpr uint32_t kStringMethodSite = UINT32_MAX;
 
+// The site's first call, or one after an object's: records the method, then runs it. Apart,
+// so that a call through a recorded site makes no call but the method's.
+[[gnu::noinline]] void RecordAndRunStringMethod(tZORMemberCache& site, const char16_t* name,
+                                                const tZORVariant& string, int32_t argc,
+                                                tZORVariant** argv, tZORVariant* result) {
+    site.Name = nullptr;
+    site.Bucket = kStringMethodSite;
+    site.Depth = StringMethodNumber(name);
+    RunStringMethod(site.Depth, name, string, argc, argv, result);
+}
+
 } // namespace
 
 void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_t argc,
@@ -75,10 +86,7 @@ void ZORCallStringMethod(const char16_t* name, const tZORVariant& string, int32_
 void ZORRunStringMethodAtSite(tZORMemberCache& site, const char16_t* name,
                               const tZORVariant& string, int32_t argc, tZORVariant** argv,
                               tZORVariant* result) {
-    if (site.Name || site.Bucket != kStringMethodSite) {
-        site.Name = nullptr;
-        site.Bucket = kStringMethodSite;
-        site.Depth = StringMethodNumber(name);
-    }
+    if (site.Name || site.Bucket != kStringMethodSite) [[unlikely]]
+        return RecordAndRunStringMethod(site, name, string, argc, argv, result);
     RunStringMethod(site.Depth, name, string, argc, argv, result);
 }
