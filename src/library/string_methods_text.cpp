@@ -12,6 +12,12 @@
 
 namespace {
 
+// The string form of a method's string or argument: a string shares its block inline, without
+// the general conversion's call.
+tZORStringRef TextOf(const tZORVariant& value) {
+    return value.IsString() ? tZORStringRef::Share(value.AsStringBlock()) : value.ToString();
+}
+
 std::u16string_view Units(const tZORStringRef& text) {
     return {text.Text(), static_cast<size_t>(text.Length())};
 }
@@ -50,8 +56,8 @@ void ZORStringCharAt(const tZORVariant& self, int32_t, tZORVariant** argv, tZORV
 // The search never starts before the beginning: a negative start counts as 0.
 void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
                       tZORVariant* result) {
-    const tZORStringRef wanted = argv[0]->ToString();
-    const tZORStringRef text = self.ToString();
+    const tZORStringRef wanted = TextOf(*argv[0]);
+    const tZORStringRef text = TextOf(self);
     int64_t found = -1;
     if (!wanted.IsEmpty()) {
         const int64_t start = std::max<int64_t>(argc > 1 ? argv[1]->ToInteger() : 0, 0);
@@ -64,19 +70,19 @@ void ZORStringIndexOf(const tZORVariant& self, int32_t argc, tZORVariant** argv,
 }
 
 void ZORStringToUpperCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    *result = MapUnits(self.ToString(),
+    *result = MapUnits(TextOf(self),
                        [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; });
 }
 
 void ZORStringToLowerCase(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    *result = MapUnits(self.ToString(),
+    *result = MapUnits(TextOf(self),
                        [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
 }
 
 // substring and substr alike: a start and an optional count.
 void ZORStringSubstring(const tZORVariant& self, int32_t argc, tZORVariant** argv,
                         tZORVariant* result) {
-    const tZORStringRef text = self.ToString();
+    const tZORStringRef text = TextOf(self);
     const int64_t start = argv[0]->ToInteger();
     if (start < 0 || start >= text.Length()) {
         *result = tZORStringRef();
@@ -88,12 +94,12 @@ void ZORStringSubstring(const tZORVariant& self, int32_t argc, tZORVariant** arg
 }
 
 void ZORStringEscape(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    *result = EscapeText(self.ToString());
+    *result = EscapeText(TextOf(self));
 }
 
 // Without the leading and trailing units of code 32 or less.
 void ZORStringTrim(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    const tZORStringRef text = self.ToString();
+    const tZORStringRef text = TextOf(self);
     std::u16string_view units = Units(text);
     while (!units.empty() && units.front() <= 32)
         units.remove_prefix(1);
@@ -103,7 +109,7 @@ void ZORStringTrim(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant*
 }
 
 void ZORStringReverse(const tZORVariant& self, int32_t, tZORVariant**, tZORVariant* result) {
-    const tZORStringRef text = self.ToString();
+    const tZORStringRef text = TextOf(self);
     tZORStringRef reversed = FromUnits(Units(text));
     if (char16_t* units = reversed.Writable()) std::reverse(units, units + text.Length());
     *result = std::move(reversed);
@@ -111,7 +117,7 @@ void ZORStringReverse(const tZORVariant& self, int32_t, tZORVariant**, tZORVaria
 
 // A result longer than any string can be fails with the string allocation error.
 void ZORStringRepeat(const tZORVariant& self, int32_t, tZORVariant** argv, tZORVariant* result) {
-    const tZORStringRef text = self.ToString();
+    const tZORStringRef text = TextOf(self);
     const int64_t times = argv[0]->ToInteger();
     if (times < 1 || text.IsEmpty()) {
         *result = tZORStringRef();
