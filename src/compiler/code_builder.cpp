@@ -41,7 +41,7 @@ tZORCodeBuilder::tZORCodeBuilder(tZORCodeBuilder* parent, const char16_t* name,
     SourcePositions_.reserve(16);
     if (kind == kindClass) {
         const int32_t position = CurrentPosition();
-        const int32_t nameIndex = AddConstant(tZORVariant(tZORStringRef(name)));
+        const int32_t nameIndex = AddConstant(tZORVariant(Context_->NameString()));
         EmitInstruction(position, {opConst, ZOREncodeRegister(1), ZOREncodeConstant(nameIndex)});
         EmitInstruction(position, {opAddci, ZOREncodeRegister(-1), ZOREncodeRegister(1)});
         EmitInstruction(position, {opCl, ZOREncodeRegister(1)});

@@ -73,7 +73,7 @@ void tZORCodeBuilder::RegisterInParent() {
     if (kind != kindFunction && kind != kindProperty && kind != kindClass) return;
 
     const tZORVariant self(static_cast<iZORDispatch2*>(Context_.Get()));
-    const tZORVariant name{tZORStringRef(Name())};
+    const tZORVariant name{Context_->NameString()};
     if (parentKind == kindTopLevel) {
         const int32_t valueIndex = parent.AddConstant(self);
         const int32_t nameIndex = parent.AddConstant(name);

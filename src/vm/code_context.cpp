@@ -2,6 +2,7 @@
 #include "vm/code_context.h"
 
 #include "compiler/script_block.h"
+#include "values/string_map.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ void HoldIn(tZORInterCodeContext*& slot, tZORInterCodeContext* context) {
 tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name,
                                            tZORScriptBlock* block, int32_t kind)
     : tZORCustomObject(HashBitsOf(kind)), Parent_(parent), Block_(block), Kind_(kind) {
-    if (name) Name_ = name;
+    if (name) Name_ = ZORInternString(tZORStringRef(name));
     if (kind == kindProperty) SetActsAsProperty();
     // A class's finalize member is for its instances: the class object never calls it.
     if (kind == kindClass) DisableFinalizeCall();

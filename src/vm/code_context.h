@@ -140,7 +140,9 @@ public:
 
     // ---- run-time view ----
     int32_t Kind() const { return Kind_; }
-    const char16_t* Name() const { return Name_.empty() ? nullptr : Name_.c_str(); }
+    const char16_t* Name() const { return Name_.IsEmpty() ? nullptr : Name_.Text(); }
+    // The name as a shared string (the constants naming the context use the same block).
+    const tZORStringRef& NameString() const { return Name_; }
     tZORInterCodeContext* Parent() const { return Parent_; }
     tZORScriptBlock* Block() const { return Block_; }
     // The code as it was compiled (for the disassembler).
@@ -209,8 +211,7 @@ private:
     tZORMemberCacheTable MemberCaches_;
 
     // identity and links
-    std::u16string Name_;
-    uint32_t NameHint_ = 0; // the hint of Name_, for finding the constructor of a class
+    tZORStringRef Name_; // interned; its hint finds the constructor of a class
     tZORInterCodeContext* Parent_;
     tZORScriptBlock* Block_;
     tZORContextList::iterator BlockEntry_;

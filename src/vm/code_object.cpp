@@ -226,7 +226,7 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
         const tZORObjectRef<> held = tZORObjectRef<>::Share(constructor);
         ZORExecuteBody(*constructor, instance.Get(), param, numparams, nullptr, 0);
     } else if (const char16_t* name = Name()) {
-        (void)FuncCall(0, name, &NameHint_, nullptr, numparams, param, instance.Get());
+        (void)FuncCall(0, name, Name_.HintSlot(), nullptr, numparams, param, instance.Get());
     }
     *result = instance.Detach();
     return ZOR_OK;
@@ -259,7 +259,8 @@ void tZORInterCodeContext::FindConstructor() {
     Constructor_ = nullptr;
     tZORVariant value;
     if (Kind() == kindClass && Name() && MissesPlainly() &&
-        tZORCustomObject::MemberGet(ZOR_MF_DIRECT, Name(), &NameHint_, &value, this).Succeeded() &&
+        tZORCustomObject::MemberGet(ZOR_MF_DIRECT, Name(), Name_.HintSlot(), &value, this)
+            .Succeeded() &&
         value.IsObject() && !value.AsObjectClosure().ObjThis)
         Constructor_ = AsCallableFunction(value.AsObjectClosure().Object);
     ConstructorVersion_ = MembersVersion();
