@@ -94,9 +94,10 @@ inline int32_t NegativeRegisterCount(const tZORInterCodeContext& context) {
     // up in this alone, or fail cleanly as null accesses.
     if (objthis && global && objthis != global && context.LooksUpNames()) {
         // %-1 keeps this alive for the frame, the script block its global object.
-        new (r.ProxyStorage) tZORObjectProxy(objthis, global);
-        r.Lookup = r.Proxy();
-        RebuildObject(base[-2], r.Lookup, nullptr);
+        // The proxy's type is known here, so its count (which does nothing) costs no call.
+        tZORObjectProxy* const lookup = new (r.ProxyStorage) tZORObjectProxy(objthis, global);
+        r.Lookup = lookup;
+        Rebuild(base[-2], lookup);
     } else {
         RebuildObject(base[-2], objthis ? objthis : global, objthis ? objthis : global);
     }
