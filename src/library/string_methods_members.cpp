@@ -1,7 +1,7 @@
 // Member reads and writes on string and octet values.
 #include "library/string_methods_members.h"
 
-#include "values/string_block.h"
+#include "values/string_unit_blocks.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
@@ -73,7 +73,7 @@ void ZORGetStringMember(const tZORVariant& value, const tZORVariant& key, tZORVa
             return;
         }
         if (key.IsInteger() && key.AsInteger() >= 0 && key.AsInteger() < length) {
-            *result = tZORVariant(tZORStringRef(text->BlockText() + key.AsInteger(), 1));
+            *result = tZORVariant(ZOROneUnitString(text->BlockText() + key.AsInteger()));
             return;
         }
     }

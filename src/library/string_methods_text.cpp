@@ -2,7 +2,7 @@
 // substrings, escaping, trimming, reversing and repeating.
 #include "library/string_methods_table.h"
 
-#include "values/string_block.h"
+#include "values/string_unit_blocks.h"
 #include "values/text_format.h"
 
 #include <zor2/exceptions.h>
@@ -49,7 +49,7 @@ void ZORStringCharAt(const tZORVariant& self, int32_t, tZORVariant** argv, tZORV
     const tZORStringBlock* const block = self.IsString() ? self.AsStringBlock() : converted.Block();
     const int64_t index = block ? argv[0]->ToInteger() : -1;
     *result = tZORVariant(index >= 0 && index < block->Length
-                              ? tZORStringRef(block->BlockText() + index, 1)
+                              ? ZOROneUnitString(block->BlockText() + index)
                               : tZORStringRef());
 }
 
