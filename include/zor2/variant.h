@@ -250,15 +250,12 @@ private:
         if (Closure_.ObjThis && Closure_.ObjThis != Closure_.Object) ZORAddRef(Closure_.ObjThis);
     }
     void AddRefContent() const {
-        switch (Type_) {
-        case vtObject: AddRefClosure(); break;
-        case vtString:
+        if (Type_ == vtObject) {
+            AddRefClosure();
+        } else if (Type_ == vtString) {
             if (String_) ZORAddRefBlock(String_);
-            break;
-        case vtOctet:
+        } else if (Type_ == vtOctet) {
             if (Octet_) Octet_->AddRef();
-            break;
-        default: break;
         }
     }
     // Sets the tag to void first, so a re-entrant release sees a void value, then releases.

@@ -18,12 +18,12 @@ namespace {
 class tHeldClosure {
 public:
     explicit tHeldClosure(const tZORObjectClosure& closure) : Closure_(closure) {
-        if (Closure_.Object) Closure_.Object->AddRef();
-        if (Closure_.ObjThis) Closure_.ObjThis->AddRef();
+        if (Closure_.Object) ZORAddRef(Closure_.Object);
+        if (Closure_.ObjThis) ZORAddRef(Closure_.ObjThis);
     }
     ~tHeldClosure() {
-        if (Closure_.Object) Closure_.Object->Release();
-        if (Closure_.ObjThis) Closure_.ObjThis->Release();
+        if (Closure_.Object) ZORRelease(Closure_.Object);
+        if (Closure_.ObjThis) ZORRelease(Closure_.ObjThis);
     }
     tHeldClosure(const tHeldClosure&) = delete;
     tHeldClosure& operator=(const tHeldClosure&) = delete;

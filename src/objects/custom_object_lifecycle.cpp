@@ -50,7 +50,7 @@ public:
         } else {
             Spilled_.push_back(object);
         }
-        object->AddRef();
+        ZORAddRef(object);
     }
     // Called once a member's value is emptied.
     void MemberEmptied() {
