@@ -13,29 +13,38 @@
 
 namespace {
 
-// The global class named `name`, read as a member of the global object is read by name with
-// `this` offered (through the instruction's member cache when the global object is plain).
-tZORVariant ReadGlobalClass(const tZORActivation& a, const int32_t* ip) {
-    const tZORMemberKey key = ZORConstantKey(a.Constant(ip[2]), false);
+// The global class named by the instruction's constant, read as a member of the global object
+// is read by name with `this` offered (through the instruction's member cache when the global
+// object is plain). A plain global object's own member that is no property is answered in place
+// (not one it shares with a class, which a read binds to it); any other answer is read into
+// `read`.
+const tZORVariant& ReadGlobalClass(const tZORActivation& a, const int32_t* ip, tZORVariant& read) {
+    const tZORVariant& name = a.Constant(ip[2]);
     iZORDispatch2* const global = a.Context->Block()->GlobalObject();
-    const tZORObjectClosure target{global, nullptr};
-    iZORDispatch2* const chosen = target.ChooseThis(a.Self);
-    tZORVariant value;
     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(global);
-    ZORThrowIfFailed(plain && key.Block ? plain->CachedMemberGet(0, key.Block, a.MemberCache(ip, 0),
-                                                                 &value, chosen)
-                                        : global->MemberGet(0, key.Name, key.Hint, &value, chosen),
+    if (plain && name.IsString() && name.AsStringBlock()) {
+        iZORDispatch2* shared = nullptr;
+        const tZORVariant* const own =
+            plain->CachedMemberValue(name.AsStringBlock(), a.MemberCache(ip, 0), shared);
+        if (own && !shared && !tZORCustomObject::MayBeProperty(*own)) return *own;
+    }
+    const tZORMemberKey key = ZORConstantKey(name, false);
+    iZORDispatch2* const chosen = tZORObjectClosure{global, nullptr}.ChooseThis(a.Self);
+    ZORThrowIfFailed(plain && key.Block
+                         ? plain->CachedMemberGet(0, key.Block, a.MemberCache(ip, 0), &read, chosen)
+                         : global->MemberGet(0, key.Name, key.Hint, &read, chosen),
                      key);
-    return value;
+    return read;
 }
 
 // A new object of the engine's own Array or Dictionary class made directly, with room for
-// `elements` elements; null for any other class, or when the class cannot make it so.
+// `elements` elements; null for any other class, or when the class cannot make it so. The type
+// descriptors are compared by address, as a comparison by name costs a string comparison.
 iZORDispatch2* MakeDirectly(iZORDispatch2* klass, uint32_t elements) {
-    const std::type_info& type = typeid(*klass);
-    if (type == typeid(tZORArrayClass))
+    const std::type_info* const type = &typeid(*klass);
+    if (type == &typeid(tZORArrayClass))
         return static_cast<tZORArrayClass*>(klass)->NewDirect(elements);
-    if (type == typeid(tZORDictionaryClass))
+    if (type == &typeid(tZORDictionaryClass))
         return static_cast<tZORDictionaryClass*>(klass)->NewDirect();
     return nullptr;
 }
@@ -45,10 +54,15 @@ iZORDispatch2* MakeDirectly(iZORDispatch2* klass, uint32_t elements) {
 // newlit %r, *name, n: %r = new of the global class `name` without arguments, as "global",
 // "gpd" and "new" would do it, with room for the n elements the literal stores next.
 void ZORRunLiteralInstruction(const tZORActivation& a, const int32_t* ip) {
-    const tZORVariant klass = ReadGlobalClass(a, ip);
-    const tZORObjectTarget callee = ZORObjectTarget(a, klass);
-    iZORDispatch2* created = MakeDirectly(callee.Object, static_cast<uint32_t>(ip[3]));
+    tZORVariant read;
+    const tZORVariant& found = ReadGlobalClass(a, ip, read);
+    iZORDispatch2* created = nullptr;
+    if (found.IsObject() && found.AsObjectClosure().Object)
+        created = MakeDirectly(found.AsObjectClosure().Object, static_cast<uint32_t>(ip[3]));
     if (!created) {
+        // Held here: the class's constructor may change the global object.
+        const tZORVariant klass(found);
+        const tZORObjectTarget callee = ZORObjectTarget(a, klass);
         ZORThrowFromResult(
             callee.Object->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr, callee.This),
             u"");
