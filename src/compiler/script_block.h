@@ -80,10 +80,8 @@ public:
     tZORInterCodeContext* TopLevel() const { return TopLevel_; }
     // Every context made from this block, in creation order (not counted).
     const tZORContextList& Contexts() const { return Contexts_; }
-    tZORContextList::iterator AddContext(tZORInterCodeContext* context) {
-        return Contexts_.insert(Contexts_.end(), context);
-    }
-    void RemoveContext(tZORContextList::iterator entry) { Contexts_.erase(entry); }
+    void AddContext(tZORInterCodeContext* context) { Contexts_.Append(context); }
+    void RemoveContext(tZORInterCodeContext* context) { Contexts_.Remove(context); }
 
     // ---- the compilation ----
     tZORLexer* Lexer() const { return Lexer_.get(); }

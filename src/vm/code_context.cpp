@@ -29,7 +29,7 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
     if (kind == kindProperty) SetActsAsProperty();
     // A class's finalize member is for its instances: the class object never calls it.
     if (kind == kindClass) DisableFinalizeCall();
-    BlockEntry_ = Block_->AddContext(this);
+    Block_->AddContext(this);
     // Code begun after a compile error may stay unfinished; see tZORScriptBlock::ReportError.
     if (Block_->ErrorCount() != 0) DisableFinalizeCall();
     if (Kind_ != kindTopLevel) Block_->AddRef();
@@ -63,7 +63,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     MemberCaches_ = tZORMemberCacheTable();
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
-    block->RemoveContext(BlockEntry_);
+    block->RemoveContext(this);
     if (Kind_ != kindTopLevel) block->Release();
 }
 

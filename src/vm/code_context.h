@@ -13,7 +13,6 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -32,8 +31,32 @@ enum tZORContextKind : int32_t {
 };
 
 class tZORInterCodeContext;
-// The contexts of a script block; a context keeps its own entry for constant-time removal.
-using tZORContextList = std::list<tZORInterCodeContext*>;
+// The contexts of a script block in creation order, linked through the contexts themselves, so
+// that none needs a list node of its own; a context leaves it in constant time.
+class tZORContextList {
+public:
+    class tIterator {
+    public:
+        explicit tIterator(tZORInterCodeContext* at) : At_(at) {}
+        tZORInterCodeContext* operator*() const { return At_; }
+        inline tIterator& operator++();
+        bool operator!=(const tIterator& other) const { return At_ != other.At_; }
+
+    private:
+        tZORInterCodeContext* At_;
+    };
+
+    tIterator begin() const { return tIterator(First_); }
+    tIterator end() const { return tIterator(nullptr); }
+    size_t size() const { return Count_; }
+    inline void Append(tZORInterCodeContext* context);
+    inline void Remove(tZORInterCodeContext* context);
+
+private:
+    tZORInterCodeContext* First_ = nullptr;
+    tZORInterCodeContext* Last_ = nullptr;
+    size_t Count_ = 0;
+};
 
 // One entry of the code-to-source table.
 struct tZORSourcePosition {
@@ -214,7 +237,10 @@ private:
     tZORStringRef Name_; // interned; its hint finds the constructor of a class
     tZORInterCodeContext* Parent_;
     tZORScriptBlock* Block_;
-    tZORContextList::iterator BlockEntry_;
+    // the block's list of contexts
+    friend class tZORContextList;
+    tZORInterCodeContext* PreviousInBlock_ = nullptr;
+    tZORInterCodeContext* NextInBlock_ = nullptr;
     int32_t Kind_;
     tZORInterCodeContext* PropertySetter_ = nullptr;
     tZORInterCodeContext* PropertyGetter_ = nullptr;
@@ -225,3 +251,25 @@ private:
     tZORInterCodeContext* Constructor_ = nullptr; // held by the member it was found in
     uint64_t ConstructorVersion_ = 0;             // the members' version it was found at
 };
+
+tZORContextList::tIterator& tZORContextList::tIterator::operator++() {
+    At_ = At_->NextInBlock_;
+    return *this;
+}
+
+void tZORContextList::Append(tZORInterCodeContext* context) {
+    context->PreviousInBlock_ = Last_;
+    context->NextInBlock_ = nullptr;
+    (Last_ ? Last_->NextInBlock_ : First_) = context;
+    Last_ = context;
+    ++Count_;
+}
+
+void tZORContextList::Remove(tZORInterCodeContext* context) {
+    (context->PreviousInBlock_ ? context->PreviousInBlock_->NextInBlock_ : First_) =
+        context->NextInBlock_;
+    (context->NextInBlock_ ? context->NextInBlock_->PreviousInBlock_ : Last_) =
+        context->PreviousInBlock_;
+    context->PreviousInBlock_ = context->NextInBlock_ = nullptr;
+    --Count_;
+}
