@@ -334,7 +334,10 @@ bool tZORMemberTable::ClearWithoutCode() {
             e = next;
         }
         head.Next = nullptr;
-        Empty(head);
+        if (head.IsInUse())
+            Empty(head);
+        else
+            head.Flags = 0; // an unused entry holds no name and no value
     }
     Count_ = 0;
     Changed();

@@ -4,6 +4,7 @@
 #include "values/memory_meter.h"
 #include "values/string_block.h"
 
+#include <zor2/assertions.h>
 #include <zor2/variant.h>
 
 #include <cstdint>
@@ -82,9 +83,9 @@ public:
     tZORMemberTable(const tZORMemberTable&) = delete;
     tZORMemberTable& operator=(const tZORMemberTable&) = delete;
 
-    // Whether the bucket of `hash` holds no entry.
+    // Whether the bucket of `hash` holds no entry, in a table with its buckets.
     bool BucketIsEmpty(uint32_t hash) const {
-        if (!Buckets_) return true;
+        ZOR_ASSERT(Buckets_, "the buckets are allocated");
         const tZORMemberEntry& head = Buckets_[hash & Mask_];
         return !head.IsInUse() && !head.Next;
     }
