@@ -103,19 +103,34 @@ void tZORStringBlock::RecountBlockLength() {
     Length = ZORTextLength(BlockText());
 }
 
-uint32_t BlockHash(const char16_t* text, int32_t length) {
-    uint32_t h = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        h += text[i];
-        h += h << 10;
-        h ^= h >> 6;
-    }
+namespace {
+
+uint32_t HashStep(uint32_t h, char16_t unit) {
+    h += unit;
+    h += h << 10;
+    return h ^ (h >> 6);
+}
+
+uint32_t HashEnd(uint32_t h) {
     h += h << 3;
     h ^= h >> 11;
     h += h << 15;
     return h ? h : 0xFFFFFFFFu;
 }
 
+} // namespace
+
+uint32_t BlockHash(const char16_t* text, int32_t length) {
+    uint32_t h = 0;
+    for (int32_t i = 0; i < length; ++i)
+        h = HashStep(h, text[i]);
+    return HashEnd(h);
+}
+
+// One pass, finding the end as it goes.
 uint32_t BlockHash(const char16_t* text) {
-    return BlockHash(text, ZORTextLength(text));
+    uint32_t h = 0;
+    for (; *text; ++text)
+        h = HashStep(h, *text);
+    return HashEnd(h);
 }

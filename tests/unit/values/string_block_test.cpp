@@ -199,6 +199,7 @@ TEST(BlockHash, OneAtATimeOverSixteenBitCharacters) {
     EXPECT_EQ(tZORStringRef(u"a").Hash(), h);
     EXPECT_NE(BlockHash(u"ab"), BlockHash(u"ba"));
     EXPECT_EQ(BlockHash(u"\x4E00"), BlockHash(u"\x4E00", 1));
+    EXPECT_EQ(BlockHash(u"key199999"), BlockHash(u"key199999", 9)); // both forms, one value
     EXPECT_EQ(tZORStringRef().Hash(), 0u);
     EXPECT_EQ(BlockHash(u""), 0xFFFFFFFFu); // a computed 0 is never a hash
 }
