@@ -61,24 +61,18 @@ const char16_t* ZORVariantTypeName(uint32_t type) {
 }
 
 void tZORVariant::ReleaseContentAsDestroyed() {
-    tZORVariantType type = Type_;
+    const tZORVariantType type = Type_;
     Type_ = vtVoid;
-    switch (type) {
-    case vtObject: {
+    if (type == vtObject) { // the most common kind, tested first
         // No reference the last: released without a call, and so without a stack frame.
         iZORDispatch2* const object = Closure_.Object;
         iZORDispatch2* const objthis = Closure_.ObjThis != object ? Closure_.ObjThis : nullptr;
         if (object && !ZORReleaseUnlessLast(object)) return ReleaseClosureByCalls(object, objthis);
         if (objthis && !ZORReleaseUnlessLast(objthis)) (void)objthis->Release();
-        break;
-    }
-    case vtString:
+    } else if (type == vtString) {
         if (String_) ZORReleaseBlock(String_);
-        break;
-    case vtOctet:
+    } else if (type == vtOctet) {
         if (Octet_) Octet_->Release();
-        break;
-    default: break;
     }
 }
 
