@@ -72,7 +72,7 @@ void tZORArrayClassMembers::BuildIndex() {
 }
 
 // The index of the member named `name`, or -1; `taken` members answer Taken.
-int tZORArrayClassMembers::Probe(uint32_t hash, const char16_t* name, uint64_t taken) const {
+int tZORArrayClassMembers::Probe(uint32_t hash, const char16_t* name, uint32_t taken) const {
     for (uint32_t slot = hash & SlotMask_; Slots_[slot] >= 0; slot = (slot + 1) & SlotMask_) {
         const int index = Slots_[slot];
         const tMember& member = Members_[index];
@@ -82,7 +82,7 @@ int tZORArrayClassMembers::Probe(uint32_t hash, const char16_t* name, uint64_t t
     return -1;
 }
 
-int tZORArrayClassMembers::FindUntaken(const char16_t* name, uint32_t* hint, uint64_t taken) const {
+int tZORArrayClassMembers::FindUntaken(const char16_t* name, uint32_t* hint, uint32_t taken) const {
     if (hint && *hint) {
         int found = Probe(*hint, name, taken);
         if (found != -1) return found < 0 ? -1 : found;

@@ -15,7 +15,7 @@
 class tZORArrayClassMembers {
 public:
     // The most members one array tracks with its bit set.
-    static constexpr int MaxMembers = 64;
+    static constexpr int MaxMembers = 32;
 
     struct tMember {
         tZORStringRef Name; // the class's own name block
@@ -31,7 +31,7 @@ public:
 
     // The index of the member named `name` whose bit in `taken` is clear, or -1 (also when
     // that member is taken: the caller then has nothing to do). `hint` caches the name's hash.
-    int FindUntaken(const char16_t* name, uint32_t* hint, uint64_t taken) const;
+    int FindUntaken(const char16_t* name, uint32_t* hint, uint32_t taken) const;
 
     int Size() const { return static_cast<int>(Members_.size()); }
     const tMember& operator[](int index) const { return Members_[index]; }
@@ -40,7 +40,7 @@ private:
     // Open addressing over the members by hash: slot -> member index, -1 for an empty slot.
     void BuildIndex();
     static constexpr int Taken = -2;
-    int Probe(uint32_t hash, const char16_t* name, uint64_t taken) const;
+    int Probe(uint32_t hash, const char16_t* name, uint32_t taken) const;
 
     std::vector<tMember> Members_;
     std::vector<int8_t> Slots_;

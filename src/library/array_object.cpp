@@ -17,7 +17,7 @@ tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
 
 tZORArrayObject::tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
                                  std::shared_ptr<const tZORArrayClassMembers> members)
-    : tZORCustomObject(3), ClassMembers_(std::move(members)), Elements_(&InlineElements_),
+    : tZORCustomObject(3), ClassMembers_(std::move(members)), OwnsElements_(true),
       InlineElements_(inlineCapacity) {
     SetCallFinalize(false);
     AddClassName(className);
@@ -52,8 +52,7 @@ void tZORArrayObject::operator delete(tZORArrayObject* object, std::destroying_d
 
 tZORResult tZORArrayObject::NativeInstanceAccess(int32_t request, int32_t classid,
                                                  iZORNativeInstance** pointer) {
-    if (request == ZOR_NI_GET && pointer && Elements_ == &InlineElements_ &&
-        classid == ArrayClassID()) {
+    if (request == ZOR_NI_GET && pointer && OwnsElements_ && classid == ArrayClassID()) {
         *pointer = &InlineElements_;
         return ZOR_OK;
     }
@@ -74,7 +73,7 @@ bool tZORArrayObject::ShareClassMembers(std::shared_ptr<const tZORArrayClassMemb
 
 void tZORArrayObject::TakeClassMember(int index) {
     const tZORArrayClassMembers::tMember& member = (*ClassMembers_)[index];
-    Taken_ |= uint64_t{1} << index;
+    Taken_ |= uint32_t{1} << index;
     tZORVariant value(member.Value);
     if (value.IsObject() && !value.AsObjectClosure().ObjThis) value.SetClosureThis(this);
     (void)tZORCustomObject::MemberSetByBlock(member.Flags | ZOR_MF_CREATE | ZOR_MF_DIRECT,
@@ -155,8 +154,8 @@ tZORResult tZORArrayObject::MemberCount(int32_t* result, const char16_t* membern
                                         iZORDispatch2* objthis) {
     tZORResult counted = tZORCustomObject::MemberCount(result, membername, hint, objthis);
     if (counted.Succeeded() && ClassMembers_) {
-        uint64_t all =
-            ClassMembers_->Size() == 64 ? ~uint64_t{0} : (uint64_t{1} << ClassMembers_->Size()) - 1;
+        const uint32_t all =
+            ClassMembers_->Size() == 32 ? ~uint32_t{0} : (uint32_t{1} << ClassMembers_->Size()) - 1;
         *result += std::popcount(all & ~Taken_);
     }
     return counted;

@@ -108,10 +108,7 @@ public:
                    : nullptr;
     }
     // The array data, found once: it stays with the object until the object is destroyed.
-    tZORArrayNI* Elements() {
-        if (!Elements_) Elements_ = FindElements();
-        return Elements_;
-    }
+    tZORArrayNI* Elements() { return OwnsElements_ ? &InlineElements_ : FindElements(); }
 
     // Element `index` when it exists, else null; StoreExistingElement needs it found first.
     tZORVariant* ExistingElement(int32_t index) {
@@ -128,11 +125,11 @@ public:
     // Overwrites the existing element `index` as an element write by index does; the
     // self-reference rule matters only when the old or the new value is bound to this array.
     void StoreExistingElement(int32_t index, const tZORVariant& value) {
-        tZORVariant& slot = Elements_->Items[index];
+        tZORVariant& slot = Elements()->Items[index];
         auto bound = [this](const tZORVariant& v) {
             return v.IsObject() && v.AsObjectClosure().IsSelfBound(this);
         };
-        if (bound(slot) || bound(value)) return Elements_->Store(this, index, value);
+        if (bound(slot) || bound(value)) return Elements()->Store(this, index, value);
         slot = value;
     }
 
@@ -177,8 +174,8 @@ private:
     void TakeAllClassMembers();
 
     std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
-    uint64_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
-    tZORArrayNI* Elements_ = nullptr;
+    uint32_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
+    bool OwnsElements_ = false; // made by Make: InlineElements_ are the elements
     // The elements of an array that Make made; last, so that their inline room follows.
     tZORArrayNI InlineElements_;
 };
