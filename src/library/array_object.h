@@ -93,13 +93,14 @@ public:
     void Finalize() override;
 
     // The executor's element fast path. `object` is reached with the this-context `objthis`:
-    // the array when it is a live Array object reached through itself, else null (the by-index
-    // operations then serve, with their results and errors).
+    // the array when it is a live Array object with elements of its own reached through itself,
+    // else null (the by-index operations then serve, with their results and errors). The element
+    // operations below are for such an array.
     static tZORArrayObject* AsElementTarget(iZORDispatch2* object, iZORDispatch2* objthis) {
         if (!object || object != objthis || &typeid(*object) != &typeid(tZORArrayObject))
             return nullptr;
         tZORArrayObject* const array = static_cast<tZORArrayObject*>(object);
-        return array->IsInvalidated() ? nullptr : array;
+        return array->IsInvalidated() || !array->OwnsElements_ ? nullptr : array;
     }
     // The object when it is an Array object itself, not a derived class; else null.
     static tZORArrayObject* AsArrayObject(iZORDispatch2* object) {
@@ -112,33 +113,27 @@ public:
 
     // Element `index` when it exists, else null; StoreExistingElement needs it found first.
     tZORVariant* ExistingElement(int32_t index) {
-        tZORArrayNI* const elements = Elements();
-        if (!elements || static_cast<uint32_t>(index) >= static_cast<uint32_t>(elements->Count()))
-            return nullptr;
-        return &elements->Items[index];
+        tZORArrayItems& items = InlineElements_.Items;
+        return static_cast<uint32_t>(index) < items.size() ? &items[index] : nullptr;
     }
     // Whether `index` lies past the last element, where reads give void.
-    bool IsPastEnd(int32_t index) {
-        tZORArrayNI* const elements = Elements();
-        return elements && index >= elements->Count();
-    }
+    bool IsPastEnd(int32_t index) { return index >= InlineElements_.Count(); }
     // Overwrites the existing element `index` as an element write by index does; the
     // self-reference rule matters only when the old or the new value is bound to this array.
     void StoreExistingElement(int32_t index, const tZORVariant& value) {
-        tZORVariant& slot = Elements()->Items[index];
+        tZORVariant& slot = InlineElements_.Items[index];
         auto bound = [this](const tZORVariant& v) {
             return v.IsObject() && v.AsObjectClosure().IsSelfBound(this);
         };
-        if (bound(slot) || bound(value)) return Elements()->Store(this, index, value);
+        if (bound(slot) || bound(value)) return InlineElements_.Store(this, index, value);
         slot = value;
     }
 
     // Appends `value` when `index` is the element count, as an element write by index does
     // there (literals fill arrays so); false, with nothing done, for any other index.
     bool AppendElementAt(int32_t index, const tZORVariant& value) {
-        tZORArrayNI* const elements = Elements();
-        if (!elements || index != elements->Count()) return false;
-        ZORWithMemoryCheck([&] { elements->Append(this, value); });
+        if (index != InlineElements_.Count()) return false;
+        ZORWithMemoryCheck([&] { InlineElements_.Append(this, value); });
         return true;
     }
 
