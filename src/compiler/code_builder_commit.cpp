@@ -37,7 +37,6 @@ void tZORCodeBuilder::Commit() {
         compiled.DataArea.assign(std::make_move_iterator(BuildConstants_.begin()),
                                  std::make_move_iterator(BuildConstants_.end()));
         compiled.SourcePositions.assign(SourcePositions_.begin(), SourcePositions_.end());
-        compiled.SuperClassGetterPositions = std::move(SuperClassGetterPositions_);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory();
     }
@@ -57,6 +56,8 @@ void tZORCodeBuilder::Commit() {
     compiled.RestParameterIndex = RestParameterIndex_;
     compiled.LooksUpNames = LooksUpNames_;
     Context_->Install(std::move(compiled));
+    if (!SuperClassGetterPositions_.empty())
+        Context_->SetSuperClassGetterPositions(std::move(SuperClassGetterPositions_));
 }
 
 // Functions, properties and classes become members of their parent: hoisted registrations at

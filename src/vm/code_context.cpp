@@ -40,22 +40,29 @@ tZORInterCodeContext::~tZORInterCodeContext() {
 }
 
 void tZORInterCodeContext::AttachAccessor(tZORInterCodeContext* accessor) {
-    HoldIn(accessor->Kind() == kindPropertySetter ? PropertySetter_ : PropertyGetter_, accessor);
+    tLinks& links = Links();
+    HoldIn(accessor->Kind() == kindPropertySetter ? links.PropertySetter : links.PropertyGetter,
+           accessor);
 }
 
 void tZORInterCodeContext::AttachSuperClassGetter(tZORInterCodeContext* getter) {
-    HoldIn(SuperClassGetter_, getter);
+    HoldIn(Links().SuperClassGetter, getter);
+}
+
+const std::vector<int32_t>& tZORInterCodeContext::SuperClassGetterPositions() const {
+    static const std::vector<int32_t> none;
+    return Links_ ? Links_->SuperClassGetterPositions : none;
 }
 
 // Held contexts and constants go first and the block's count last: a context released here
 // may be the last holder of the block.
 void tZORInterCodeContext::ReleaseRunTimeParts() {
     if (!Block_) return;
-    for (tZORInterCodeContext** held : {&PropertySetter_, &PropertyGetter_, &SuperClassGetter_}) {
-        if (tZORInterCodeContext* context = *held) {
-            *held = nullptr;
-            context->Release();
-        }
+    // Taken out first: releasing a held context may come back here.
+    if (const std::unique_ptr<tLinks> links = std::move(Links_)) {
+        for (tZORInterCodeContext* held :
+             {links->PropertySetter, links->PropertyGetter, links->SuperClassGetter})
+            if (held) held->Release();
     }
     Compiled_ = tZORCompiledCode();
     Executable_ = false;

@@ -13,8 +13,10 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 class tZORScriptBlock;
@@ -70,8 +72,6 @@ struct tZORCompiledCode {
     tZORMeteredVector<int32_t> Code; // room for one word more: the execution form's last
     tZORMeteredVector<tZORVariant> DataArea;
     tZORMeteredVector<tZORSourcePosition> SourcePositions; // sorted by code position
-    // In a super-class getter: where the code of each super-class expression starts.
-    std::vector<int32_t> SuperClassGetterPositions;
     int32_t MaxRegisterCount = 0;
     int32_t MaxVariableCount = 0;
     int32_t VariableReserveCount = 0;
@@ -151,6 +151,10 @@ public:
     void AttachAccessor(tZORInterCodeContext* accessor);
     // Holds a counted reference to the super-class getter of this class.
     void AttachSuperClassGetter(tZORInterCodeContext* getter);
+    // Of a super-class getter, with its code: where each super-class expression starts.
+    void SetSuperClassGetterPositions(std::vector<int32_t>&& positions) {
+        Links().SuperClassGetterPositions = std::move(positions);
+    }
 
     // Keeps invalidation from calling the finalize method: the code of a failed compilation
     // must never run (after a syntax error it may hold unfinished jumps).
@@ -196,12 +200,17 @@ public:
     int32_t RestParameterIndex() const { return Compiled_.RestParameterIndex; }
     // Whether the code looks a bare name up in this and then the global object (through %-2).
     bool LooksUpNames() const { return Compiled_.LooksUpNames; }
-    const std::vector<int32_t>& SuperClassGetterPositions() const {
-        return Compiled_.SuperClassGetterPositions;
+    // In a super-class getter: where the code of each super-class expression starts.
+    const std::vector<int32_t>& SuperClassGetterPositions() const;
+    tZORInterCodeContext* PropertySetter() const {
+        return Links_ ? Links_->PropertySetter : nullptr;
     }
-    tZORInterCodeContext* PropertySetter() const { return PropertySetter_; }
-    tZORInterCodeContext* PropertyGetter() const { return PropertyGetter_; }
-    tZORInterCodeContext* SuperClassGetter() const { return SuperClassGetter_; }
+    tZORInterCodeContext* PropertyGetter() const {
+        return Links_ ? Links_->PropertyGetter : nullptr;
+    }
+    tZORInterCodeContext* SuperClassGetter() const {
+        return Links_ ? Links_->SuperClassGetter : nullptr;
+    }
 
     // The display name of the kind: "function", "class", ...
     const char16_t* GetDisplayName() const;
@@ -242,9 +251,19 @@ private:
     tZORInterCodeContext* PreviousInBlock_ = nullptr;
     tZORInterCodeContext* NextInBlock_ = nullptr;
     int32_t Kind_;
-    tZORInterCodeContext* PropertySetter_ = nullptr;
-    tZORInterCodeContext* PropertyGetter_ = nullptr;
-    tZORInterCodeContext* SuperClassGetter_ = nullptr;
+    // What few contexts have (properties, classes with super classes, their getters), kept
+    // apart so that every other context is smaller.
+    struct tLinks {
+        tZORInterCodeContext* PropertySetter = nullptr;   // counted
+        tZORInterCodeContext* PropertyGetter = nullptr;   // counted
+        tZORInterCodeContext* SuperClassGetter = nullptr; // counted
+        std::vector<int32_t> SuperClassGetterPositions;
+    };
+    tLinks& Links() {
+        if (!Links_) Links_ = std::make_unique<tLinks>();
+        return *Links_;
+    }
+    std::unique_ptr<tLinks> Links_;
 
     // Kept of a class's members: what its instances share, and its constructor.
     tZORSharedMembersRef InstanceMembers_;
