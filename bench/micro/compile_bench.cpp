@@ -46,10 +46,10 @@ private:
 };
 
 void BM_LexScript(benchmark::State& state) {
-    const std::u16string text = GeneratedScript(state.range(0));
+    std::u16string text = GeneratedScript(state.range(0));
     tNullLexerHost host;
     for (auto _ : state) {
-        tZORLexer lexer(host, text.c_str(), false, false);
+        tZORLexer lexer(host, text, false, false); // reads the text in place, gives it back
         int32_t value;
         int64_t tokens = 0;
         while (lexer.NextToken(value))
