@@ -212,12 +212,6 @@ tZORResult tZORCustomObject::GetMember(uint32_t flags, const char16_t* membernam
 tZORResult tZORCustomObject::CachedMemberGetSlow(uint32_t flags, tZORStringBlock* name,
                                                  tZORMemberCache& cache, tZORVariant* result,
                                                  iZORDispatch2* objthis) {
-    // A member remembered by place, found in this table, that is no property reads as its value.
-    const tZORMemberEntry* const entry = Members_.Remembered(cache);
-    if (entry && !Invalidated_ && result && !MayBeProperty(entry->Value)) {
-        *result = entry->Value;
-        return ZOR_OK;
-    }
     if (Shared_ && !Invalidated_) {
         if (const tZORSharedMember* shared = FindLayered(name, cache).Shared) {
             const tZORVariant bound = tZORSharedMembers::Bound(shared->Value, this);
@@ -225,27 +219,6 @@ tZORResult tZORCustomObject::CachedMemberGetSlow(uint32_t flags, tZORStringBlock
         }
     }
     return GetMember(flags, name->BlockText(), &name->Hint, &cache, result, objthis);
-}
-
-tZORResult tZORCustomObject::CachedMemberSet(uint32_t flags, tZORStringBlock* name,
-                                             tZORMemberCache& cache, const tZORVariant* param,
-                                             iZORDispatch2* objthis) {
-    // A remembered member that is no property takes the value in place, as SetMember would.
-    tZORMemberEntry* const entry = Members_.Remembered(cache);
-    if (entry && !Invalidated_ && param &&
-        ((flags & ZOR_MF_DIRECT) || !MayBeProperty(entry->Value))) {
-        entry->SetMarks(flags);
-        AssignMember(entry->Value, *param);
-        return ZOR_OK;
-    }
-    return SetMember(flags, name->BlockText(), &name->Hint, name, param, objthis, &cache);
-}
-
-void tZORCustomObject::AssignMember(tZORVariant& slot, const tZORVariant& value) {
-    bool newIsSelfBound = IsSelfBound(value);
-    if (IsSelfBound(slot)) AddRef();
-    slot = value; // cannot throw: releasing the old value happens in a noexcept destructor
-    if (newIsSelfBound) Release();
 }
 
 tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membername, uint32_t* hint,
@@ -444,24 +417,6 @@ tZORResult tZORCustomObject::OperateInPlace(tZORMemberEntry& entry, uint32_t op,
     if (IsSelfBound(entry.Value)) Release();
     if (result) *result = entry.Value;
     return ZOR_OK;
-}
-
-tZORResult tZORCustomObject::CachedMemberOperate(uint32_t flags, tZORStringBlock* name,
-                                                 tZORMemberCache& cache, tZORVariant* result,
-                                                 const tZORVariant* param, iZORDispatch2* objthis) {
-    // Operators on numbers run no code and bind nothing: a remembered number member is operated
-    // on in place at once.
-    const auto isNumber = [](const tZORVariant& value) {
-        return value.IsInteger() || value.IsReal();
-    };
-    tZORMemberEntry* const entry = Members_.Remembered(cache);
-    if (entry && !Invalidated_ && isNumber(entry->Value) && (!param || isNumber(*param)) &&
-        ZORCheckOperatorArguments(flags, param).Succeeded()) {
-        ZORApplyOperator(entry->Value, flags & ZOR_MF_OP_MASK, param);
-        if (result) *result = entry->Value;
-        return ZOR_OK;
-    }
-    return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
 }
 
 tZORResult tZORCustomObject::MemberOperate(uint32_t flags, const char16_t* membername,

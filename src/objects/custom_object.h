@@ -5,6 +5,7 @@
 #include "objects/member_table.h"
 #include "objects/shared_members.h"
 #include "values/string_block.h"
+#include "values/variant_operators.h"
 
 #include <zor2/dispatch_base.h>
 #include <zor2/variant.h>
@@ -91,29 +92,51 @@ public:
     // to ask.
     bool MissesPlainly() const { return !Invalidated_ && !CallMissing_; }
     // MemberGet of a named member for one call site. The answer the cache remembers for the
-    // table as it is now is given inline: a member that is no property reads as its value, and
-    // an absent member is absent while there is no missing method to ask. Anything else, a
-    // member remembered only by place among them, takes the general path.
+    // table as it is now, exactly or by place (another instance of the same layout), is given
+    // inline: a member that is no property reads as its value, and an absent member is absent
+    // while there is no missing method to ask. Anything else takes the general path.
     tZORResult CachedMemberGet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                tZORVariant* result, iZORDispatch2* objthis) {
-        if (!Invalidated_ && Members_.RemembersExactly(cache)) {
-            if (const tZORMemberEntry* const entry = cache.Entry) {
+        if (!Invalidated_) {
+            if (const tZORMemberEntry* const entry = Members_.Remembered(cache)) {
                 if (result && !MayBeProperty(entry->Value)) {
                     *result = entry->Value;
                     return ZOR_OK;
                 }
-            } else if (!CallMissing_ && !Shared_ && !(flags & ZOR_MF_CREATE)) {
+            } else if (Members_.RemembersExactly(cache) && !CallMissing_ && !Shared_ &&
+                       !(flags & ZOR_MF_CREATE)) {
                 return ZOR_ERR_NO_MEMBER;
             }
         }
         return CachedMemberGetSlow(flags, name, cache, result, objthis);
     }
-    // MemberSetByBlock of a named member for one call site.
+    // MemberSetByBlock of a named member for one call site: a remembered member that is no
+    // property takes the value in place, as SetMember would; anything else takes the general
+    // path.
     tZORResult CachedMemberSet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
-                               const tZORVariant* param, iZORDispatch2* objthis);
+                               const tZORVariant* param, iZORDispatch2* objthis) {
+        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
+        if (entry && param && ((flags & ZOR_MF_DIRECT) || !MayBeProperty(entry->Value))) {
+            entry->SetMarks(flags);
+            AssignMember(entry->Value, *param);
+            return ZOR_OK;
+        }
+        return SetMember(flags, name->BlockText(), &name->Hint, name, param, objthis, &cache);
+    }
+    // MemberOperate of a named member for one call site. Operators on numbers run no code and
+    // bind nothing: a remembered number member is operated on in place at once.
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                    tZORVariant* result, const tZORVariant* param,
-                                   iZORDispatch2* objthis);
+                                   iZORDispatch2* objthis) {
+        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
+        if (entry && IsNumber(entry->Value) && (!param || IsNumber(*param)) &&
+            ZORCheckOperatorArguments(flags, param).Succeeded()) {
+            OperateOnNumber(entry->Value, flags, param);
+            if (result) *result = entry->Value;
+            return ZOR_OK;
+        }
+        return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
+    }
     // The object when it is a tZORCustomObject itself, not a derived class; else null. The
     // type descriptors are compared by address: comparing them by name costs a string
     // comparison for every other type, and a miss only means the general path.
@@ -236,7 +259,23 @@ private:
         return value.IsObject() && value.AsObjectClosure().IsSelfBound(this);
     }
     // Assigns a member's value under the self-reference rule.
-    void AssignMember(tZORVariant& slot, const tZORVariant& value);
+    void AssignMember(tZORVariant& slot, const tZORVariant& value) {
+        const bool newIsSelfBound = IsSelfBound(value);
+        if (IsSelfBound(slot)) AddRef();
+        slot = value; // cannot throw: releasing the old value happens in a noexcept destructor
+        if (newIsSelfBound) Release();
+    }
+    static bool IsNumber(const tZORVariant& value) { return value.IsInteger() || value.IsReal(); }
+    // What ZORApplyOperator does to a number member, the additive and multiplying operators
+    // inline.
+    static void OperateOnNumber(tZORVariant& value, uint32_t flags, const tZORVariant* param) {
+        switch (flags & ZOR_MF_OP_MASK) {
+        case ZOR_OP_ADD: return ZORAdd(value, *param);
+        case ZOR_OP_SUB: return ZORSub(value, *param);
+        case ZOR_OP_MUL: return ZORMul(value, *param);
+        default: return ZORApplyOperator(value, flags & ZOR_MF_OP_MASK, param);
+        }
+    }
     // Reads a member value: through its object unless ZOR_MF_DIRECT, else the value itself.
     tZORResult ReadValue(const tZORVariant& value, uint32_t flags, tZORVariant* result,
                          iZORDispatch2* objthis);

@@ -37,11 +37,6 @@ uint32_t tZORMemberEntry::MemberFlags() const {
     return ((Flags & Static) ? ZOR_MF_STATIC : 0) | ((Flags & Hidden) ? ZOR_MF_HIDDEN : 0);
 }
 
-void tZORMemberEntry::SetMarks(uint32_t flags) {
-    Flags = (Flags & ~(Hidden | Static)) | ((flags & ZOR_MF_HIDDEN) ? Hidden : 0) |
-            ((flags & ZOR_MF_STATIC) ? Static : 0);
-}
-
 tZORMemberTable::tZORMemberTable(int hashbits)
     : Version_(NewVersion()), Mask_((uint32_t{1} << hashbits) - 1) {}
 

@@ -5,6 +5,7 @@
 #include "values/string_block.h"
 
 #include <zor2/assertions.h>
+#include <zor2/dispatch.h>
 #include <zor2/variant.h>
 
 #include <cstdint>
@@ -32,7 +33,10 @@ struct tZORMemberEntry {
     // ZOR_MF_STATIC and ZOR_MF_HIDDEN as they are marked on this entry.
     uint32_t MemberFlags() const;
     // Sets the hidden and static marks to what ZOR_MF_HIDDEN and ZOR_MF_STATIC in `flags` say.
-    void SetMarks(uint32_t flags);
+    void SetMarks(uint32_t flags) {
+        Flags = (Flags & ~(Hidden | Static)) | ((flags & ZOR_MF_HIDDEN) ? Hidden : 0) |
+                ((flags & ZOR_MF_STATIC) ? Static : 0);
+    }
 
     // Buckets and chain entries count towards the memory cap.
     static void* operator new(size_t size) { return ZORAllocateMetered(size); }
