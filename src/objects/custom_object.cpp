@@ -297,20 +297,21 @@ tZORResult tZORCustomObject::EnumerateMembers(uint32_t flags, tZORObjectClosure*
     return ZOR_OK;
 }
 
-bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef& shared) {
+bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef* shared) {
     tZORCustomObject* const to = AsPlainObject(target);
     if (!to || to == this || to->Invalidated_ || to->CallMissing_ || Invalidated_) return false;
     if (to->Shared_) to->CopyInSharedMembers();
-    if (to->Members_.Count() == 0) {
-        if (!shared || shared->SourceVersion() != Members_.Version() ||
-            shared->Mask() != to->Members_.Mask())
-            shared.Adopt(tZORSharedMembers::Take(Members_, this, to->Members_.Mask()));
-        if (shared->CanShare()) {
+    if (shared && to->Members_.Count() == 0) {
+        tZORSharedMembersRef& kept = *shared;
+        if (!kept || kept->SourceVersion() != Members_.Version() ||
+            kept->Mask() != to->Members_.Mask())
+            kept.Adopt(tZORSharedMembers::Take(Members_, this, to->Members_.Mask()));
+        if (kept->CanShare()) {
             to->Members_.AllocateBuckets();
-            for (uint32_t b = 0; b <= shared->Mask(); ++b)
-                if (shared->InBucket(b) > 0) to->Members_.ReserveInlineEntry(b);
-            shared->AddRef();
-            to->Shared_.Adopt(shared.Get());
+            for (uint32_t b = 0; b <= kept->Mask(); ++b)
+                if (kept->InBucket(b) > 0) to->Members_.ReserveInlineEntry(b);
+            kept->AddRef();
+            to->Shared_.Adopt(kept.Get());
             return true;
         }
     }

@@ -180,10 +180,11 @@ public:
     // What enumerating this object's members into target with writes of ZOR_MF_CREATE,
     // ZOR_MF_DIRECT and each member's marks does, skipping static members and binding object
     // values to target, done directly: target must be a valid plain object without a missing
-    // method, and this object valid. False, with nothing done, when they are not. A target
-    // without members of its own shares them instead (tZORSharedMembers): `shared` keeps this
-    // object's members as taken for sharing, taken again when they have changed.
-    bool CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef& shared);
+    // method, and this object valid. False, with nothing done, when they are not. Given
+    // `shared`, a target without members of its own shares them instead (tZORSharedMembers):
+    // `shared` keeps this object's members as taken for sharing, taken again when they have
+    // changed.
+    bool CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembersRef* shared);
     // Changes with every change of the member table's entries or their order (not of values).
     uint64_t MembersVersion() const { return Members_.Version(); }
     // Whether this object reads members it shares with its class (for tests).

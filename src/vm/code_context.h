@@ -136,8 +136,11 @@ public:
     // of a super class, for one). Found once and kept while the class's members stay as they
     // are.
     tZORInterCodeContext* Constructor() {
-        if (ConstructorVersion_ != MembersVersion()) FindConstructor();
-        return Constructor_ && !Constructor_->IsInvalidated() ? Constructor_ : nullptr;
+        tInstancing* const instancing = Instancing_.get();
+        if (!instancing || instancing->ConstructorVersion != MembersVersion())
+            return RefreshConstructor();
+        tZORInterCodeContext* const constructor = instancing->Constructor;
+        return constructor && !constructor->IsInvalidated() ? constructor : nullptr;
     }
 
     // ---- links the builder makes ----
@@ -231,7 +234,10 @@ private:
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
     // Makes the execution form and the member caches.
     void PrepareExecution();
-    void FindConstructor();
+    // The constructor (see Constructor) as the members now hold it.
+    tZORInterCodeContext* FindConstructor();
+    // Finds it and keeps it, when the class keeps anything.
+    tZORInterCodeContext* RefreshConstructor();
     // Forgets what is kept of the members (the members shared with instances, the
     // constructor) before and after a change of them: the class then never holds a value
     // it has let go of.
@@ -239,6 +245,7 @@ private:
 
     tZORCompiledCode Compiled_;
     bool Executable_ = false;                         // Compiled_.Code is the execution form
+    bool MadeInstance_ = false;                       // a class that has made an instance
     tZORMeteredVector<tZORChangedWord> ChangedWords_; // what the execution form changed
     tZORMemberCacheTable MemberCaches_;
 
@@ -265,10 +272,16 @@ private:
     }
     std::unique_ptr<tLinks> Links_;
 
-    // Kept of a class's members: what its instances share, and its constructor.
-    tZORSharedMembersRef InstanceMembers_;
-    tZORInterCodeContext* Constructor_ = nullptr; // held by the member it was found in
-    uint64_t ConstructorVersion_ = 0;             // the members' version it was found at
+    // Kept of a class's members from its second instance on (one made once keeps nothing):
+    // what its instances share, and its constructor.
+    struct tInstancing {
+        tZORSharedMembersRef Members;
+        tZORInterCodeContext* Constructor = nullptr; // held by the member it was found in
+        uint64_t ConstructorVersion = 0;             // the members' version it was found at
+    };
+    std::unique_ptr<tInstancing> Instancing_;
+    // At a class's instance without the record: none at the first, made at the second.
+    [[gnu::noinline]] tInstancing* StartInstancing();
 };
 
 tZORContextList::tIterator& tZORContextList::tIterator::operator++() {

@@ -67,9 +67,11 @@ public:
 
 private:
     void Forget() {
-        Context_.InstanceMembers_.Reset();
-        Context_.Constructor_ = nullptr;
-        Context_.ConstructorVersion_ = 0;
+        if (tInstancing* instancing = Context_.Instancing_.get()) {
+            instancing->Members.Reset();
+            instancing->Constructor = nullptr;
+            instancing->ConstructorVersion = 0;
+        }
     }
     tZORInterCodeContext& Context_;
 };
@@ -254,20 +256,40 @@ void tZORInterCodeContext::Finalize() {
 }
 
 // The member named like the class, read as it is stored; the lookup leaves the table as the
-// lookup of a call by name would, and the version is taken after it.
-void tZORInterCodeContext::FindConstructor() {
-    Constructor_ = nullptr;
+// lookup of a call by name would.
+tZORInterCodeContext* tZORInterCodeContext::FindConstructor() {
     tZORVariant value;
     if (Kind() == kindClass && Name() && MissesPlainly() &&
         tZORCustomObject::MemberGet(ZOR_MF_DIRECT, Name(), Name_.HintSlot(), &value, this)
             .Succeeded() &&
         value.IsObject() && !value.AsObjectClosure().ObjThis)
-        Constructor_ = AsCallableFunction(value.AsObjectClosure().Object);
-    ConstructorVersion_ = MembersVersion();
+        return AsCallableFunction(value.AsObjectClosure().Object);
+    return nullptr;
+}
+
+// Kept with the members' version taken after the lookup.
+tZORInterCodeContext* tZORInterCodeContext::RefreshConstructor() {
+    tZORInterCodeContext* const constructor = FindConstructor();
+    if (tInstancing* const instancing = Instancing_.get()) {
+        instancing->Constructor = constructor;
+        instancing->ConstructorVersion = MembersVersion();
+    }
+    return constructor;
+}
+
+// The first instance gets copies: a class made once would keep its snapshot for nothing.
+tZORInterCodeContext::tInstancing* tZORInterCodeContext::StartInstancing() {
+    if (!MadeInstance_) {
+        MadeInstance_ = true;
+        return nullptr;
+    }
+    Instancing_ = std::make_unique<tInstancing>();
+    return Instancing_.get();
 }
 
 void tZORInterCodeContext::RegisterObjectMember(iZORDispatch2* target) {
-    if (CopyMembersBoundTo(target, InstanceMembers_)) return;
+    tInstancing* const instancing = Instancing_ ? Instancing_.get() : StartInstancing();
+    if (CopyMembersBoundTo(target, instancing ? &instancing->Members : nullptr)) return;
     tZORMemberCopier copier(target);
     tZORObjectClosure callback{&copier, nullptr};
     ZORThrowFromResult(EnumerateMembers(ZOR_MF_DIRECT, &callback, nullptr));

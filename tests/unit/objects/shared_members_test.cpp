@@ -55,7 +55,7 @@ struct tClassFixture {
     }
     tZORObjectRef<tZORCustomObject> Sharing() {
         auto instance = MakeObject();
-        EXPECT_TRUE(Class->CopyMembersBoundTo(instance.Get(), Shared));
+        EXPECT_TRUE(Class->CopyMembersBoundTo(instance.Get(), &Shared));
         EXPECT_TRUE(instance->SharesMembers());
         return instance;
     }
@@ -231,7 +231,7 @@ TEST(SharedMembers, AClassHoldingItselfIsCopied) {
     tClassFixture fixture;
     Put(fixture.Class.Get(), u"self", tZORVariant(fixture.Class.Get()), ZOR_MF_DIRECT);
     auto instance = MakeObject();
-    ASSERT_TRUE(fixture.Class->CopyMembersBoundTo(instance.Get(), fixture.Shared));
+    ASSERT_TRUE(fixture.Class->CopyMembersBoundTo(instance.Get(), &fixture.Shared));
     EXPECT_FALSE(instance->SharesMembers());
     Expect(Enumerate(instance.Get()), Enumerate(fixture.Copied().Get()), "copied");
     instance->ClearMembers();
