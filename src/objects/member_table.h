@@ -66,6 +66,11 @@ struct tZORMemberCache {
     uint32_t Bucket = 0;
     int32_t Depth = 0; // -1: the bucket's inline entry; else the position in its chain
     const tZORSharedMember* Shared = nullptr;
+    // The script function a call site last found callable in the member, and the count of
+    // code contexts ended on this thread then: while none has ended since, the same object
+    // is still that function (it cannot have been replaced by another at its address).
+    const void* Callee = nullptr;
+    uint64_t CalleeEpoch = UINT64_MAX; // none remembered
 };
 
 // The table. Its bucket count is fixed at construction; the buckets are allocated with the first

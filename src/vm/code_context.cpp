@@ -36,6 +36,7 @@ tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const c
 }
 
 tZORInterCodeContext::~tZORInterCodeContext() {
+    ++ZORCodeContextsEnded;
     ReleaseRunTimeParts();
 }
 

@@ -33,6 +33,10 @@ enum tZORContextKind : int32_t {
 };
 
 class tZORInterCodeContext;
+
+// How many code contexts have ended on this thread; a call site's remembered callee holds while
+// it is unchanged (see tZORMemberCache).
+inline constinit thread_local uint64_t ZORCodeContextsEnded = 0;
 // The contexts of a script block in creation order, linked through the contexts themselves, so
 // that none needs a list node of its own; a context leaves it in constant time.
 class tZORContextList {
@@ -121,6 +125,19 @@ public:
     // The context when calling the object runs a function body and nothing else: a live
     // function or function expression. A call site may then run the body itself
     // (ZORExecuteBody from position 0) instead of calling FuncCall.
+    // AsCallableFunction for a call site that remembers the callee it found last.
+    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object, tZORMemberCache& site) {
+        if (object == site.Callee && site.CalleeEpoch == ZORCodeContextsEnded) {
+            auto* context = static_cast<tZORInterCodeContext*>(object);
+            return context->IsInvalidated() ? nullptr : context;
+        }
+        tZORInterCodeContext* const function = AsCallableFunction(object);
+        if (function) {
+            site.Callee = function;
+            site.CalleeEpoch = ZORCodeContextsEnded;
+        }
+        return function;
+    }
     static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
         if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
         auto* context = static_cast<tZORInterCodeContext*>(object);

@@ -374,7 +374,8 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
         return {};
     if (!value || !value->IsObject()) return {};
     const tZORObjectClosure& member = value->AsObjectClosure();
-    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
+    tZORInterCodeContext* const function =
+        tZORInterCodeContext::AsCallableFunction(member.Object, a.MemberCache(ip, 0));
     if (!function) return {};
     return {function, ZORMemberThis(member, chosen)};
 }
