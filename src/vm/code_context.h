@@ -125,6 +125,13 @@ public:
     // The context when calling the object runs a function body and nothing else: a live
     // function or function expression. A call site may then run the body itself
     // (ZORExecuteBody from position 0) instead of calling FuncCall.
+    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
+        if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
+        auto* context = static_cast<tZORInterCodeContext*>(object);
+        const bool function =
+            context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
+        return function && !context->IsInvalidated() ? context : nullptr;
+    }
     // AsCallableFunction for a call site that remembers the callee it found last.
     static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object, tZORMemberCache& site) {
         if (object == site.Callee && site.CalleeEpoch == ZORCodeContextsEnded) {
@@ -137,13 +144,6 @@ public:
             site.CalleeEpoch = ZORCodeContextsEnded;
         }
         return function;
-    }
-    static tZORInterCodeContext* AsCallableFunction(iZORDispatch2* object) {
-        if (!object || &typeid(*object) != &typeid(tZORInterCodeContext)) return nullptr;
-        auto* context = static_cast<tZORInterCodeContext*>(object);
-        const bool function =
-            context->Kind_ == kindFunction || context->Kind_ == kindFunctionExpression;
-        return function && !context->IsInvalidated() ? context : nullptr;
     }
     // Copies the class body's non-static members into target, bound to it (or has target share
     // them, see tZORSharedMembers).
