@@ -129,7 +129,7 @@ public:
                                    tZORVariant* result, const tZORVariant* param,
                                    iZORDispatch2* objthis) {
         tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
-        if (entry && IsNumber(entry->Value) && (!param || IsNumber(*param)) &&
+        if (entry && ZORIsNumber(entry->Value) && (!param || ZORIsNumber(*param)) &&
             ZORCheckOperatorArguments(flags, param).Succeeded()) {
             OperateOnNumber(entry->Value, flags, param);
             if (result) *result = entry->Value;
@@ -266,7 +266,6 @@ private:
         slot = value; // cannot throw: releasing the old value happens in a noexcept destructor
         if (newIsSelfBound) Release();
     }
-    static bool IsNumber(const tZORVariant& value) { return value.IsInteger() || value.IsReal(); }
     // What ZORApplyOperator does to a number member, the additive and multiplying operators
     // inline.
     static void OperateOnNumber(tZORVariant& value, uint32_t flags, const tZORVariant* param) {

@@ -40,6 +40,11 @@ bool ZORLessThanSlow(const tZORVariant& a, const tZORVariant& b);
 // ZOR_OP_INC and ZOR_OP_DEC. An unknown code throws ZORInvalidOpecode.
 void ZORApplyOperator(tZORVariant& a, uint32_t opcode, const tZORVariant* b);
 
+// Whether a value is an integer or a real: the operands the inline fast paths take.
+inline bool ZORIsNumber(const tZORVariant& value) {
+    return value.IsInteger() || value.IsReal();
+}
+
 namespace zor_operator_detail {
 inline bool BothIntegers(const tZORVariant& a, const tZORVariant& b) {
     return a.IsInteger() && b.IsInteger();

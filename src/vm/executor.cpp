@@ -233,10 +233,6 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
     return tZORArrayObject::AsElementTarget(closure.Object, closure.ChooseThis(self));
 }
 
-bool IsNumber(const tZORVariant& value) {
-    return value.IsInteger() || value.IsReal();
-}
-
 // `a = a op b` for an in-place arithmetic opcode, with the runtime function of its row.
 template <int32_t opcode> void RunInPlace(tZORVariant& a, const tZORVariant& b) {
 #define ZOR_IN_PLACE_FUNCTION(familyBase, Name, mnemonic, operatorCode, token, compoundToken,      \
@@ -252,13 +248,7 @@ template <int32_t opcode> void RunInPlace(tZORVariant& a, const tZORVariant& b) 
 template <int32_t opcode>
 [[gnu::noinline]] bool MixedNumbers(const tZORVariant& a, const tZORVariant& b,
                                     tZORVariant& result) {
-    if (!IsNumber(a) || !IsNumber(b)) return false;
-    if constexpr (opcode != opDiv) {
-        if (a.IsInteger() && b.IsInteger()) {
-            result = ZORFusedArithmetic<opcode>(a.AsInteger(), b.AsInteger());
-            return true;
-        }
-    }
+    if (!ZORIsNumber(a) || !ZORIsNumber(b)) return false;
     ZORMaskFloatingPoint();
     const double x = a.IsInteger() ? static_cast<double>(a.AsInteger()) : a.AsReal();
     const double y = b.IsInteger() ? static_cast<double>(b.AsInteger()) : b.AsReal();
@@ -316,7 +306,7 @@ template <int32_t opcode>
     tZORArrayObject* const array = ElementTarget(target, key, self);
     if (!array) return false;
     tZORVariant* const element = array->ExistingElement(static_cast<int32_t>(key.AsInteger()));
-    if (!element || !IsNumber(*element) || (operand && !IsNumber(*operand))) return false;
+    if (!element || !ZORIsNumber(*element) || (operand && !ZORIsNumber(*operand))) return false;
     tZORVariant value(*element);
     ZORApplyOperator(value, code, operand);
     *element = value;
