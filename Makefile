@@ -4,7 +4,7 @@ SCRIPT ?= examples/hello.zor
 FUZZ_SECONDS ?= 60
 CMAKE ?= cmake
 
-.PHONY: all packages build run test test-asan test-tsan test-debug test-consumers bench fuzz-compile fuzz-run format format-check header-check clean
+.PHONY: all packages bench-packages build run test test-asan test-tsan test-debug test-consumers bench fuzz-compile fuzz-run format format-check header-check clean
 
 all: build
 
@@ -37,9 +37,10 @@ test-tsan: packages
 	ZOR2_THREAD_TEST_SECONDS=$(TSAN_SECONDS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		./build-tsan/tests/zor2_thread_tests
 
-# Debug build: the engine's invariants checked (ZOR_ASSERT) and the executor's switch dispatch.
-test-debug: packages
-	$(CMAKE) -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DZOR2_SWITCH_DISPATCH=ON
+# Debug build: the engine's invariants checked (ZOR_ASSERT) and the executor's switch dispatch;
+# the benchmarks are built too, so a change that breaks them fails here.
+test-debug: packages bench-packages
+	$(CMAKE) -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DZOR2_SWITCH_DISPATCH=ON -DZOR2_BENCH=ON
 	$(CMAKE) --build build-debug -j $(JOBS)
 	cd build-debug && ctest --output-on-failure -j $(JOBS)
 
@@ -48,7 +49,11 @@ test-debug: packages
 test-consumers: build
 	sh tests/consumer/run.sh . build $(JOBS)
 
-bench:
+# The micro-benchmarks' library.
+bench-packages: packages
+	@tools/ensure-packages /usr/include/benchmark/benchmark.h:libbenchmark-dev
+
+bench: bench-packages
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DZOR2_BENCH=ON
 	$(CMAKE) --build build -j $(JOBS)
 	sh bench/run.sh build
