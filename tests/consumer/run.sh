@@ -34,7 +34,7 @@ check find_package "$scratch/find/consumer"
 
 pc=$(find "$prefix" -name zor2.pc)
 # shellcheck disable=SC2046 # the flags are words
-c++ -std=c++20 -o "$scratch/pkg-config-consumer" "$example.cpp" \
+c++ -o "$scratch/pkg-config-consumer" "$example.cpp" \
   $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs zor2)
 check pkg-config "$scratch/pkg-config-consumer"
 
