@@ -117,6 +117,10 @@ inline uint32_t ZORMemberOperatorCode(int32_t opcode) {
 void ZORRunMemberInstruction(const tZORActivation& activation, const int32_t* ip);
 // call, calld, calli and new.
 void ZORRunCallInstruction(const tZORActivation& activation, const int32_t* ip);
+// A calld with up to ZORLocalArgumentCount argument registers on an object target with a
+// non-empty name constant, when the loop does not run it as a call of a script function.
+void ZORRunNamedCall(const tZORActivation& activation, const int32_t* ip,
+                     const tZORObjectClosure& target, tZORStringBlock* name);
 // newlit: the object of an array or dictionary literal (executor_literals.cpp).
 void ZORRunLiteralInstruction(const tZORActivation& activation, const int32_t* ip);
 // throw: raises the register's value as a script exception.

@@ -10,11 +10,8 @@
 #include "library/array.h"
 #include "library/array_object.h"
 #include "library/dictionary_object.h"
-#include "library/string_methods.h"
 #include "objects/custom_object.h"
 #include "objects/member_value.h"
-#include "objects/native_class.h"
-#include "objects/native_members.h"
 #include "objects/object_proxy.h"
 #include "values/floating_point.h"
 #include "values/variant_operators.h"
@@ -35,7 +32,6 @@
 #include <functional>
 #include <new>
 #include <pthread.h>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -314,19 +310,6 @@ template <int32_t opcode>
     return true;
 }
 
-// Runs the script function a member value holds, if it holds one, offering `chosen` as
-// this-context. The function's this-context is not held: the frame's `this` register is.
-[[gnu::always_inline]] inline bool RunMemberFunction(const tZORVariant* value,
-                                                     iZORDispatch2* chosen, tZORVariant** args,
-                                                     int32_t count, tZORVariant* result) {
-    if (!value || !value->IsObject()) return false;
-    const tZORObjectClosure& member = value->AsObjectClosure();
-    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
-    if (!function) return false;
-    ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
-    return true;
-}
-
 // A script function a call runs in the loop, and the this-context it runs on.
 struct tScriptCallee {
     tZORInterCodeContext* Function = nullptr;
@@ -356,8 +339,9 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
                  iZORDispatch2* self, tZORStringBlock* name) {
     const tZORVariant* value;
     iZORDispatch2* chosen = target.ChooseThis(self);
+    tZORMemberCache& site = a.MemberCache(ip, 0);
     if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target.Object))
-        value = plain->CachedMemberValue(name, a.MemberCache(ip, 0), chosen);
+        value = plain->CachedMemberValue(name, site, chosen);
     else if (target.Object == a.Lookup)
         value = LookedUpMember(a, ip, name, chosen);
     else
@@ -365,7 +349,7 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
     if (!value || !value->IsObject()) return {};
     const tZORObjectClosure& member = value->AsObjectClosure();
     tZORInterCodeContext* const function =
-        tZORInterCodeContext::AsCallableFunction(member.Object, a.MemberCache(ip, 0));
+        tZORInterCodeContext::AsCallableFunction(member.Object, site);
     if (!function) return {};
     return {function, ZORMemberThis(member, chosen)};
 }
@@ -379,50 +363,6 @@ FindScriptMethod(const tZORActivation& a, const int32_t* ip, const tZORObjectClo
     tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(closure.Object);
     if (!function) return {};
     return {function, closure.ChooseThis(self)};
-}
-
-// obj.name(args) on one object of a calld, offering `chosen` as this-context, when it is not a
-// script function in a plain object (CallNamedMember). On a plain object or a class object,
-// whose named calls are those of a plain object, the call site's cache finds the member, and a
-// script function or a native method in it runs at once, without the layers of FuncCall in
-// between; anything else goes through FuncCall.
-[[gnu::noinline]] tZORResult CallOtherNamedMember(iZORDispatch2* object, iZORDispatch2* chosen,
-                                                  tZORMemberCache& cache, tZORStringBlock* name,
-                                                  tZORVariant* result, int32_t count,
-                                                  tZORVariant** args) {
-    tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
-    if (!holder) holder = tZORNativeClass::AsClassObject(object);
-    if (!holder)
-        return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
-    iZORDispatch2* const caller = chosen;
-    const tZORVariant* const value = holder->CachedMemberValue(name, cache, chosen);
-    if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
-    iZORDispatch2* const valueObject =
-        value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
-    if (valueObject && &typeid(*valueObject) == &typeid(tZORNativeClassMethod)) {
-        // The method may drop the member holding it: its this-context and object are held, and
-        // let go of as a value lets go of them, the object first.
-        const tZORObjectClosure method = value->AsObjectClosure();
-        const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(method.ObjThis);
-        const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(method.Object);
-        return static_cast<tZORNativeClassMethod*>(method.Object)
-            ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
-                                              ZORMemberThis(method, chosen));
-    }
-    return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
-}
-
-// obj.name(args) on one object of a calld: a script function in a plain object's member runs
-// at once, in the loop's own code; every other call goes out of line.
-[[gnu::always_inline]] inline tZORResult
-CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
-                tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
-    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object);
-    iZORDispatch2* bound = chosen;
-    if (plain &&
-        RunMemberFunction(plain->CachedMemberValue(name, cache, bound), bound, args, count, result))
-        return ZOR_OK;
-    return CallOtherNamedMember(object, chosen, cache, name, result, count, args);
 }
 
 // Ends the entry activation of a loop run when the run ends.
@@ -792,27 +732,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                     if (callee.Function)
                         CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count, into,
                                     ip + countWord + 1 + count);
-                    tZORVariant* callArgs[ZORLocalArgumentCount];
-                    for (int32_t i = 0; i < count; ++i)
-                        callArgs[i] = &R(countWord + 1 + i);
-                    const tZORResult answer = ZORForTarget(
-                        *here, ip, *target, here->Self,
-                        [name, into, count, &callArgs](iZORDispatch2* object, iZORDispatch2* chosen,
-                                                       tZORMemberCache& cache) {
-                            return CallNamedMember(object, chosen, cache, name, into, count,
-                                                   callArgs);
-                        });
-                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                    NEXT(countWord + 1 + count);
-                }
-                if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount && R(2).IsString() &&
-                    K(3).IsString() && K(3).AsStringBlock()) {
-                    tZORVariant* callArgs[ZORLocalArgumentCount];
-                    for (int32_t i = 0; i < count; ++i)
-                        callArgs[i] = &R(countWord + 1 + i);
-                    ZORRunStringMethodAtSite(A->MemberCache(ip, 0),
-                                             K(3).AsStringBlock()->BlockText(), R(2), count,
-                                             callArgs, ip[1] ? &R(1) : nullptr);
+                    ZORRunNamedCall(*here, ip, *target, name);
                     NEXT(countWord + 1 + count);
                 }
                 ZORRunCallInstruction(*A, ip);

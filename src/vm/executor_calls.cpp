@@ -2,12 +2,17 @@
 #include "library/array.h"
 #include "library/string_methods.h"
 #include "objects/custom_object.h"
+#include "objects/member_value.h"
+#include "objects/native_class.h"
+#include "objects/native_members.h"
 #include "vm/activation.h"
 #include "vm/code_context.h"
+#include "vm/executor.h"
 #include "vm/member_operand.h"
 
 #include <zor2/exceptions.h>
 
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -116,6 +121,65 @@ void New(const tZORActivation& a, const int32_t* ip) {
     if (tZORVariant* result = a.ResultPlace(ip[1])) result->SetObject(created, created);
 }
 
+// Runs the script function a member value holds, if it holds one, offering `chosen` as
+// this-context. The function's this-context is not held: the frame's `this` register is.
+bool RunMemberFunction(const tZORVariant* value, iZORDispatch2* chosen, tZORVariant** args,
+                       int32_t count, tZORVariant* result) {
+    if (!value || !value->IsObject()) return false;
+    const tZORObjectClosure& member = value->AsObjectClosure();
+    tZORInterCodeContext* const function = tZORInterCodeContext::AsCallableFunction(member.Object);
+    if (!function) return false;
+    ZORExecuteBody(*function, ZORMemberThis(member, chosen), args, count, result, 0);
+    return true;
+}
+
+// obj.name(args) on one object of a calld, offering `chosen` as this-context. On a plain object
+// or a class object, whose named calls are those of a plain object, the call site's cache finds
+// the member, and a script function or a native method in it runs at once, without the layers
+// of FuncCall in between; anything else goes through FuncCall.
+tZORResult CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
+                           tZORStringBlock* name, tZORVariant* result, int32_t count,
+                           tZORVariant** args) {
+    tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
+    if (!holder) holder = tZORNativeClass::AsClassObject(object);
+    if (!holder)
+        return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+    iZORDispatch2* const caller = chosen;
+    const tZORVariant* const value = holder->CachedMemberValue(name, cache, chosen);
+    if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
+    iZORDispatch2* const valueObject =
+        value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
+    if (valueObject && &typeid(*valueObject) == &typeid(tZORNativeClassMethod)) {
+        // The method may drop the member holding it: its this-context and object are held, and
+        // let go of as a value lets go of them, the object first.
+        const tZORObjectClosure method = value->AsObjectClosure();
+        const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(method.ObjThis);
+        const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(method.Object);
+        return static_cast<tZORNativeClassMethod*>(method.Object)
+            ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
+                                              ZORMemberThis(method, chosen));
+    }
+    return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
+}
+
+// The explicit argument registers of a call instruction with a short list (up to
+// ZORLocalArgumentCount), listed in `pointers`.
+void ListArgumentRegisters(const tZORActivation& a, const int32_t* ip, int32_t countWord,
+                           tZORVariant** pointers) {
+    for (int32_t i = 0; i < ip[countWord]; ++i)
+        pointers[i] = &a.Register(ip[countWord + 1 + i]);
+}
+
+// A string's method called by a calld with a short list and a non-empty name, through the call
+// site's cache.
+void CallStringMethodAtSite(const tZORActivation& a, const int32_t* ip) {
+    constexpr int32_t countWord = ZORCallCountWord(opCallD);
+    tZORVariant* args[ZORLocalArgumentCount];
+    ListArgumentRegisters(a, ip, countWord, args);
+    ZORRunStringMethodAtSite(a.MemberCache(ip, 0), a.Constant(ip[3]).AsStringBlock()->BlockText(),
+                             a.Register(ip[2]), ip[countWord], args, a.ResultPlace(ip[1]));
+}
+
 // calld and calli: a string calls its string method, an octet has no methods, an object gets
 // the call by name (or by index for an integer key of calli).
 void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& keyValue,
@@ -146,6 +210,9 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
     case opNew: return New(a, ip);
     case opCallD: {
         const tZORVariant& name = a.Constant(ip[3]);
+        if (static_cast<uint32_t>(ip[ZORCallCountWord(opCallD)]) <= ZORLocalArgumentCount &&
+            a.Register(ip[2]).IsString() && name.IsString() && name.AsStringBlock())
+            return CallStringMethodAtSite(a, ip);
         return CallMember(a, ip, name, ZORConstantKey(name, false));
     }
     case opCallI: {
@@ -154,4 +221,20 @@ void ZORRunCallInstruction(const tZORActivation& a, const int32_t* ip) {
     }
     default: ZOR_UNREACHABLE(); // the loop sends only the opcodes above
     }
+}
+
+void ZORRunNamedCall(const tZORActivation& a, const int32_t* ip, const tZORObjectClosure& target,
+                     tZORStringBlock* name) {
+    constexpr int32_t countWord = ZORCallCountWord(opCallD);
+    const int32_t count = ip[countWord];
+    tZORVariant* args[ZORLocalArgumentCount];
+    ListArgumentRegisters(a, ip, countWord, args);
+    tZORVariant* const result = a.ResultPlace(ip[1]);
+    const tZORResult answer =
+        ZORForTarget(a, ip, target, a.Self,
+                     [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen,
+                                                  tZORMemberCache& cache) {
+                         return CallNamedMember(object, chosen, cache, name, result, count, args);
+                     });
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }
