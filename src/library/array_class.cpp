@@ -72,7 +72,7 @@ iZORDispatch2* tZORArrayClass::NewDirect(uint32_t elements) {
 }
 
 bool tZORArrayClass::ShareMembers(iZORDispatch2* instance,
-                                  const std::shared_ptr<const tZORArrayClassMembers>& members) {
+                                  const tZORArrayClassMembersRef& members) {
     auto* array = dynamic_cast<tZORArrayObject*>(instance);
     return array ? array->ShareClassMembers(members)
                  : tZORSharedMembersClass::ShareMembers(instance, members);

@@ -25,6 +25,5 @@ public:
 protected:
     // Array objects take the snapshot; other objects (script classes deriving from Array)
     // receive copies.
-    bool ShareMembers(iZORDispatch2* instance,
-                      const std::shared_ptr<const tZORArrayClassMembers>& members) override;
+    bool ShareMembers(iZORDispatch2* instance, const tZORArrayClassMembersRef& members) override;
 };

@@ -17,7 +17,8 @@ bool SameText(const char16_t* a, const char16_t* b) {
 // refers to the class.
 class tZORMemberCollector : public tZORDispatch {
 public:
-    tZORMemberCollector(iZORDispatch2* klass, std::vector<tZORArrayClassMembers::tMember>& out)
+    tZORMemberCollector(iZORDispatch2* klass,
+                        tZORMeteredVector<tZORArrayClassMembers::tMember>& out)
         : Class_(klass), Out_(out) {}
 
     // Arguments: name, member flags, value (read directly).
@@ -42,19 +43,19 @@ public:
 
 private:
     iZORDispatch2* Class_;
-    std::vector<tZORArrayClassMembers::tMember>& Out_;
+    tZORMeteredVector<tZORArrayClassMembers::tMember>& Out_;
 };
 
 } // namespace
 
-std::shared_ptr<const tZORArrayClassMembers> tZORArrayClassMembers::Take(iZORDispatch2* klass) {
-    auto snapshot = std::make_shared<tZORArrayClassMembers>();
+tZORArrayClassMembersRef tZORArrayClassMembers::Take(iZORDispatch2* klass) {
+    auto snapshot = tZORCountedRef<tZORArrayClassMembers>::Adopt(new tZORArrayClassMembers);
     tZORMemberCollector collector(klass, snapshot->Members_);
     tZORObjectClosure callback{&collector, nullptr};
-    if (klass->EnumerateMembers(ZOR_MF_DIRECT, &callback, klass).Failed()) return nullptr;
-    if (collector.Refused || snapshot->Size() > MaxMembers) return nullptr;
+    if (klass->EnumerateMembers(ZOR_MF_DIRECT, &callback, klass).Failed()) return {};
+    if (collector.Refused || snapshot->Size() > MaxMembers) return {};
     snapshot->BuildIndex();
-    return snapshot;
+    return tZORArrayClassMembersRef::Share(snapshot.Get());
 }
 
 void tZORArrayClassMembers::BuildIndex() {

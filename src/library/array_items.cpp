@@ -19,6 +19,8 @@ void tZORArrayItems::FreeHeap() {
 // Arrays grown element by element, as literals are, start with room for two.
 void tZORArrayItems::Grow(size_t count) {
     if (count > UINT32_MAX / sizeof(tZORVariant)) throw std::bad_alloc();
+    // Doubling a capacity below that bound stays within the capacity's bits.
+    static_assert(2 * (UINT32_MAX / sizeof(tZORVariant)) < (size_t{1} << CapacityBits));
     const size_t capacity = std::max({count, size_t{Capacity_} * 2, size_t{2}});
     auto* data = static_cast<tZORVariant*>(ZORAllocateMetered(capacity * sizeof(tZORVariant)));
     std::uninitialized_move(begin(), end(), data);

@@ -84,9 +84,13 @@ private:
     void Grow(size_t count);
     void FreeHeap();
 
+    // The capacity and the inline room share 32 bits, so that the vector is 16 bytes.
+    static constexpr uint32_t CapacityBits = 29;
+    static_assert(MaxInline < (1u << (32 - CapacityBits)));
+
     tZORVariant* Data_;
     uint32_t Size_ = 0;
-    uint32_t Capacity_;
-    uint32_t InlineCapacity_;
+    uint32_t Capacity_ : CapacityBits;
+    uint32_t InlineCapacity_ : 32 - CapacityBits;
 };
-static_assert(sizeof(tZORArrayItems) % alignof(tZORVariant) == 0);
+static_assert(sizeof(tZORArrayItems) == 16);

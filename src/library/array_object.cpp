@@ -16,7 +16,7 @@ tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
 }
 
 tZORArrayObject::tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
-                                 std::shared_ptr<const tZORArrayClassMembers> members)
+                                 tZORArrayClassMembersRef members)
     : tZORCustomObject(3), ClassMembers_(std::move(members)), OwnsElements_(true),
       InlineElements_(inlineCapacity) {
     SetCallFinalize(false);
@@ -24,7 +24,7 @@ tZORArrayObject::tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& c
 }
 
 tZORArrayObject* tZORArrayObject::Make(uint32_t inlineCapacity, const tZORStringRef& className,
-                                       std::shared_ptr<const tZORArrayClassMembers> members) {
+                                       tZORArrayClassMembersRef members) {
     ZOR_ASSERT(inlineCapacity <= tZORArrayItems::MaxInline, "inline room past the pool's sizes");
     auto* array = new (tInlineRoom{inlineCapacity})
         tZORArrayObject(inlineCapacity, className, std::move(members));
@@ -63,7 +63,7 @@ tZORArrayNI* tZORArrayObject::FindElements() {
     return ZORGetNativeInstance<tZORArrayNI>(this, ArrayClassID());
 }
 
-bool tZORArrayObject::ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members) {
+bool tZORArrayObject::ShareClassMembers(tZORArrayClassMembersRef members) {
     if (ClassMembers_ || Taken_) return false;
     int32_t own = 0;
     if (tZORCustomObject::MemberCount(&own, nullptr, nullptr, this).Failed() || own) return false;
@@ -241,5 +241,5 @@ tZORResult tZORArrayObject::ClassInfoQuery(int32_t request, int32_t index, tZORV
 void tZORArrayObject::Finalize() {
     if (tZORArrayNI* array = Elements()) array->SafeClear(this);
     tZORCustomObject::Finalize();
-    ClassMembers_.reset();
+    ClassMembers_.Reset();
 }

@@ -5,7 +5,6 @@
 #include "library/array_instance.h"
 #include "objects/custom_object.h"
 
-#include <memory>
 #include <new>
 #include <typeinfo>
 
@@ -28,7 +27,7 @@ public:
     // the object, room for `inlineCapacity` (at most tZORArrayItems::MaxInline) of them in the
     // same block, so that making it takes one allocation. The caller owns the reference.
     static tZORArrayObject* Make(uint32_t inlineCapacity, const tZORStringRef& className,
-                                 std::shared_ptr<const tZORArrayClassMembers> members);
+                                 tZORArrayClassMembersRef members);
     ~tZORArrayObject() override;
 
     static void* operator new(size_t size) { return AllocateBlock(size, 0); }
@@ -38,7 +37,7 @@ public:
 
     // Takes the class members from a snapshot instead of copies; false when this object
     // already has members of its own or a snapshot.
-    bool ShareClassMembers(std::shared_ptr<const tZORArrayClassMembers> members);
+    bool ShareClassMembers(tZORArrayClassMembersRef members);
 
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
                         tZORVariant* result, int32_t numparams, tZORVariant** param,
@@ -143,7 +142,7 @@ private:
         uint32_t Elements;
     };
     tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
-                    std::shared_ptr<const tZORArrayClassMembers> members);
+                    tZORArrayClassMembersRef members);
     static void* operator new(size_t size, tInlineRoom room) {
         return AllocateBlock(size, room.Elements);
     }
@@ -168,7 +167,7 @@ private:
     void TakeClassMember(int index);
     void TakeAllClassMembers();
 
-    std::shared_ptr<const tZORArrayClassMembers> ClassMembers_;
+    tZORArrayClassMembersRef ClassMembers_;
     uint32_t Taken_ = 0; // bit i: snapshot member i has been copied in (it may be gone since)
     bool OwnsElements_ = false; // made by Make: InlineElements_ are the elements
     // The elements of an array that Make made; last, so that their inline room follows.

@@ -10,13 +10,13 @@ public:
 
 private:
     void Forget() {
-        Class_.InstanceMembers_.reset();
+        Class_.InstanceMembers_.Reset();
         Class_.SnapshotTaken_ = false;
     }
     tZORSharedMembersClass& Class_;
 };
 
-const std::shared_ptr<const tZORArrayClassMembers>& tZORSharedMembersClass::InstanceMembers() {
+const tZORArrayClassMembersRef& tZORSharedMembersClass::InstanceMembers() {
     if (!SnapshotTaken_) {
         InstanceMembers_ = tZORArrayClassMembers::Take(this);
         tZORVariant constructor;
@@ -32,8 +32,7 @@ const std::shared_ptr<const tZORArrayClassMembers>& tZORSharedMembersClass::Inst
     return InstanceMembers_;
 }
 
-bool tZORSharedMembersClass::ShareMembers(
-    iZORDispatch2*, const std::shared_ptr<const tZORArrayClassMembers>& members) {
+bool tZORSharedMembersClass::ShareMembers(iZORDispatch2*, const tZORArrayClassMembersRef& members) {
     return members->Size() == 0;
 }
 

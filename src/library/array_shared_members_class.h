@@ -4,8 +4,6 @@
 #include "library/array_class_members.h"
 #include "objects/native_class.h"
 
-#include <memory>
-
 // Instance set-up normally copies every non-static member of the class into the instance. This
 // class keeps a snapshot of those members (taken again after any change to its own members)
 // and lets a derived class hand it to instances that answer lookups from it; an empty snapshot
@@ -37,22 +35,21 @@ protected:
     // The snapshot when `new` without arguments may skip the set-up and constructor calls: the
     // class is valid, its members can be shared, and its constructor member is still the one
     // it registered (a native constructor over data that takes no arguments); else null.
-    const std::shared_ptr<const tZORArrayClassMembers>* MembersForDirectInstance() {
+    const tZORArrayClassMembersRef* MembersForDirectInstance() {
         if (IsInvalidated() || !InstanceMembers()) return nullptr;
         return ConstructorIsRegistered_ ? &InstanceMembers_ : nullptr;
     }
 
     // Gives `instance` the members without copying them; false to have them copied. By default
     // only an empty snapshot is shared.
-    virtual bool ShareMembers(iZORDispatch2* instance,
-                              const std::shared_ptr<const tZORArrayClassMembers>& members);
+    virtual bool ShareMembers(iZORDispatch2* instance, const tZORArrayClassMembersRef& members);
 
 private:
     // Forgets the snapshot now and again when the change is over (the change may run code).
     class tMemberChange;
-    const std::shared_ptr<const tZORArrayClassMembers>& InstanceMembers();
+    const tZORArrayClassMembersRef& InstanceMembers();
 
-    std::shared_ptr<const tZORArrayClassMembers> InstanceMembers_;
+    tZORArrayClassMembersRef InstanceMembers_;
     bool SnapshotTaken_ = false;           // InstanceMembers_ is current (null: cannot be shared)
     bool ConstructorIsRegistered_ = false; // as the snapshot was taken
 };

@@ -385,7 +385,7 @@ tZORResult tZORCustomObject::CreateInstance(uint32_t flags, const char16_t* memb
 }
 
 bool tZORCustomObject::HasClassName(const char16_t* classname) const {
-    for (uint32_t i = 0; i < ClassNameCount_; ++i) {
+    for (uint32_t i = 0, count = ClassNameCount(); i < count; ++i) {
         if (ZORTextEquals(ClassNameAt(i).Text(), classname)) return true;
     }
     return false;

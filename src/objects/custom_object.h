@@ -208,7 +208,7 @@ public:
     // For an object that lives as long as its thread and serves every engine on it (the classes
     // behind NewArrayObject and NewDictionaryObject): InvalidateRemainingObjects spares it.
     tZORCustomObject* KeepForThread() {
-        KeptForThread_ = true;
+        OwnRareParts().KeptForThread = true;
         return this;
     }
     // The number of custom objects alive in the process.
@@ -300,9 +300,6 @@ private:
     tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
-    const tZORStringRef& ClassNameAt(size_t index) const {
-        return index == 0 ? FirstClassName_ : (*LaterClassNames_)[index - 1];
-    }
 
     static constexpr uintptr_t FactBits = 3;
     static constexpr size_t KnownTypeSlots = 32;
@@ -310,6 +307,10 @@ private:
     static uintptr_t LearnType(iZORDispatch2* object, uintptr_t type);
     static std::atomic<uintptr_t> KnownTypes_[KnownTypeSlots];
 
+    // The flags read on every operation, first, where they fill the base's tail padding.
+    bool Invalidated_ = false;
+    bool Invalidating_ = false;
+    bool CallMissing_ = false;
     // Every live custom object is on one list, for InvalidateRemainingObjects.
     static thread_local tZORCustomObject* LiveObjects_; // of this thread
     tZORCustomObject* NextLive_ = nullptr;
@@ -318,47 +319,67 @@ private:
     tZORMemberTable Members_;
     // The class members this object reads until it copies them in; none for most objects.
     tZORSharedMembersRef Shared_;
-    bool Invalidated_ = false;
-    bool Invalidating_ = false;
+    // The first native-data slot: a class id (-1: free) and its data. Objects with native data
+    // mostly have one class's; the other slots are among the rare parts.
+    iZORNativeInstance* FirstNativeData_ = nullptr;
+    int32_t FirstNativeClassID_ = -1;
     bool CallFinalize_ = true;
-    bool CallMissing_ = false;
-    bool KeptForThread_ = false;
     bool InsideMissing_ = false;
     bool ActsAsProperty_ = false;
-    uint32_t ClassNameCount_ = 0;
-    // The native-data slots: a class id (-1: free) and its data each. The first is kept inline,
-    // as objects with native data mostly have one class's; the others are allocated when a
-    // second class registers.
+    bool HasClassName_ = false; // FirstClassName_ holds the first class name
+    // The class names, the first kept inline (most objects have exactly one), the later ones
+    // among the rare parts.
+    tZORStringRef FirstClassName_;
+
     struct tNativeSlot {
         iZORNativeInstance* Data = nullptr;
         int32_t ClassID = -1;
     };
-    tNativeSlot FirstNativeSlot_;
-    std::unique_ptr<tNativeSlot[]> LaterNativeSlots_;
-    // Slot `index`, or null while the later slots are not allocated.
-    tNativeSlot* NativeSlot(int index) {
-        if (index == 0) return &FirstNativeSlot_;
-        return LaterNativeSlots_ ? &LaterNativeSlots_[index - 1] : nullptr;
+    // What few objects need, kept apart so that every other object stays small: the native-data
+    // slots after the first, the finalize and missing method names once either is set (the
+    // defaults until then), the class names after the first, and whether the object is kept for
+    // its thread.
+    struct tRareParts {
+        tNativeSlot LaterNativeSlots[NativeSlotCount - 1];
+        tZORStringRef FinalizeName;
+        tZORStringRef MissingName;
+        tZORMeteredVector<tZORStringRef> LaterClassNames;
+        bool KeptForThread = false;
+
+        static void* operator new(size_t size) { return ZORAllocateMetered(size); }
+        static void operator delete(void* parts, size_t size) noexcept {
+            ZORFreeMetered(parts, size);
+        }
+    };
+    std::unique_ptr<tRareParts> Rare_;
+    tRareParts& OwnRareParts();
+    const tZORStringRef& FinalizeName() const;
+    const tZORStringRef& MissingName() const;
+    uint32_t ClassNameCount() const {
+        return (HasClassName_ ? 1 : 0) +
+               (Rare_ ? static_cast<uint32_t>(Rare_->LaterClassNames.size()) : 0);
+    }
+    const tZORStringRef& ClassNameAt(size_t index) const {
+        return index == 0 ? FirstClassName_ : Rare_->LaterClassNames[index - 1];
+    }
+    // Calls visit(classID, data) on each native-data slot in slot order, the later ones only
+    // while the rare parts exist, until it answers true; true when one did.
+    template <class F> bool FindNativeSlot(F&& visit) {
+        if (visit(FirstNativeClassID_, FirstNativeData_)) return true;
+        if (Rare_) {
+            for (tNativeSlot& slot : Rare_->LaterNativeSlots)
+                if (visit(slot.ClassID, slot.Data)) return true;
+        }
+        return false;
     }
     // Calls act(data) for the data of every slot in use, the last slot first.
     template <class F> void ForEachNativeInstanceLastFirst(F&& act) {
-        for (int i = NativeSlotCount - 1; i >= 0; --i) {
-            const tNativeSlot* slot = NativeSlot(i);
-            if (slot && slot->ClassID != -1 && slot->Data) act(slot->Data);
+        if (Rare_) {
+            for (int i = NativeSlotCount - 2; i >= 0; --i) {
+                const tNativeSlot& slot = Rare_->LaterNativeSlots[i];
+                if (slot.ClassID != -1 && slot.Data) act(slot.Data);
+            }
         }
+        if (FirstNativeClassID_ != -1 && FirstNativeData_) act(FirstNativeData_);
     }
-    // The finalize and missing method names once either is set; until then the defaults, so
-    // that an object holds no name handles of its own.
-    struct tHookNames {
-        tZORStringRef Finalize;
-        tZORStringRef Missing;
-    };
-    std::unique_ptr<tHookNames> HookNames_;
-    const tZORStringRef& FinalizeName() const;
-    const tZORStringRef& MissingName() const;
-    tHookNames& OwnHookNames();
-    // The class names (ClassNameCount_ of them), the first kept inline: most objects have
-    // exactly one, and objects are kept small.
-    tZORStringRef FirstClassName_;
-    std::unique_ptr<std::vector<tZORStringRef>> LaterClassNames_;
 };

@@ -103,7 +103,7 @@ int32_t tZORCustomObject::LiveObjectCount() {
 void tZORCustomObject::InvalidateRemainingObjects() {
     std::vector<tZORObjectRef<tZORCustomObject>> remaining;
     for (tZORCustomObject* o = LiveObjects_; o; o = o->NextLive_) {
-        if (o->KeptForThread_) continue;
+        if (o->Rare_ && o->Rare_->KeptForThread) continue;
         o->CallFinalize_ = false;
         remaining.push_back(tZORObjectRef<tZORCustomObject>::Share(o));
     }
@@ -205,59 +205,69 @@ void tZORCustomObject::ClearMembers() {
     Members_.Clear();
 }
 
+// Registering fills the first free slot; the later slots come with the rare parts, which are
+// made when the first slot is taken (without memory for them, registering fails).
 tZORResult tZORCustomObject::NativeInstanceAccess(int32_t request, int32_t classid,
                                                   iZORNativeInstance** pointer) {
     if (request != ZOR_NI_REGISTER && request != ZOR_NI_GET) return ZOR_ERR_UNSUPPORTED;
     if (!pointer) return ZOR_ERR_BAD_ARGUMENT;
-    for (int i = 0; i < NativeSlotCount; ++i) {
-        tNativeSlot* slot = NativeSlot(i);
-        if (!slot) {
-            if (request == ZOR_NI_GET) break;
-            LaterNativeSlots_.reset(new (std::nothrow) tNativeSlot[NativeSlotCount - 1]);
-            if (!LaterNativeSlots_) break;
-            slot = NativeSlot(i);
-        }
-        if (request == ZOR_NI_REGISTER && slot->ClassID == -1) {
-            slot->ClassID = classid;
-            slot->Data = *pointer;
-            return ZOR_OK;
-        }
-        if (request == ZOR_NI_GET && slot->ClassID == classid) {
-            *pointer = slot->Data;
-            return ZOR_OK;
+    if (request == ZOR_NI_GET) {
+        return FindNativeSlot([&](int32_t id, iZORNativeInstance* data) {
+            if (id != classid) return false;
+            *pointer = data;
+            return true;
+        })
+                   ? ZOR_OK
+                   : ZOR_ERR_FAIL;
+    }
+    if (FirstNativeClassID_ != -1 && !Rare_) {
+        try {
+            (void)OwnRareParts();
+        } catch (const std::bad_alloc&) {
+            return ZOR_ERR_FAIL;
         }
     }
-    return ZOR_ERR_FAIL;
+    return FindNativeSlot([&](int32_t& id, iZORNativeInstance*& data) {
+        if (id != -1) return false;
+        id = classid;
+        data = *pointer;
+        return true;
+    })
+               ? ZOR_OK
+               : ZOR_ERR_FAIL;
+}
+
+tZORCustomObject::tRareParts& tZORCustomObject::OwnRareParts() {
+    if (!Rare_) {
+        Rare_.reset(new tRareParts);
+        Rare_->FinalizeName = DefaultFinalizeName();
+        Rare_->MissingName = DefaultMissingName();
+    }
+    return *Rare_;
 }
 
 const tZORStringRef& tZORCustomObject::FinalizeName() const {
-    return HookNames_ ? HookNames_->Finalize : DefaultFinalizeName();
+    return Rare_ ? Rare_->FinalizeName : DefaultFinalizeName();
 }
 
 const tZORStringRef& tZORCustomObject::MissingName() const {
-    return HookNames_ ? HookNames_->Missing : DefaultMissingName();
-}
-
-tZORCustomObject::tHookNames& tZORCustomObject::OwnHookNames() {
-    if (!HookNames_) HookNames_.reset(new tHookNames{DefaultFinalizeName(), DefaultMissingName()});
-    return *HookNames_;
+    return Rare_ ? Rare_->MissingName : DefaultMissingName();
 }
 
 void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
-    for (int i = 0; i < NativeSlotCount; ++i) {
-        tNativeSlot* slot = NativeSlot(i);
-        if (slot && slot->Data == data) slot->Data = nullptr;
-    }
+    (void)FindNativeSlot([&](int32_t, iZORNativeInstance*& slotData) {
+        if (slotData == data) slotData = nullptr;
+        return false;
+    });
 }
 
 void tZORCustomObject::AddClassName(const tZORStringRef& name) {
-    if (ClassNameCount_ == 0) {
+    if (!HasClassName_) {
         FirstClassName_ = name;
+        HasClassName_ = true;
     } else {
-        if (!LaterClassNames_) LaterClassNames_ = std::make_unique<std::vector<tZORStringRef>>();
-        LaterClassNames_->push_back(name);
+        OwnRareParts().LaterClassNames.push_back(name);
     }
-    ++ClassNameCount_;
 }
 
 tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {
@@ -267,18 +277,18 @@ tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZOR
     if (!value) return ZOR_ERR_BAD_ARGUMENT;
     switch (request) {
     case ZOR_CI_GET_CLASS_NAME:
-        if (index < 0 || static_cast<uint32_t>(index) >= ClassNameCount_) return ZOR_ERR_FAIL;
+        if (index < 0 || static_cast<uint32_t>(index) >= ClassNameCount()) return ZOR_ERR_FAIL;
         *value = ClassNameAt(static_cast<size_t>(index));
         break;
     case ZOR_CI_ADD_CLASS_NAME: AddClassName(value->ToString()); break;
     case ZOR_CI_SET_FINALIZE_NAME:
-        OwnHookNames().Finalize = ZORInternString(value->ToString());
-        CallFinalize_ = !HookNames_->Finalize.IsEmpty();
+        OwnRareParts().FinalizeName = ZORInternString(value->ToString());
+        CallFinalize_ = !Rare_->FinalizeName.IsEmpty();
         break;
     case ZOR_CI_SET_MISSING_NAME:
         if (Shared_) CopyInSharedMembers(); // the missing method sees the members as copies
-        OwnHookNames().Missing = ZORInternString(value->ToString());
-        CallMissing_ = !HookNames_->Missing.IsEmpty();
+        OwnRareParts().MissingName = ZORInternString(value->ToString());
+        CallMissing_ = !Rare_->MissingName.IsEmpty();
         break;
     }
     return ZOR_OK;

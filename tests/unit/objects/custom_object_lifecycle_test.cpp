@@ -266,3 +266,15 @@ TEST(CustomObjectLife, ClassNamesAreListedInOrder) {
     EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_GET_CLASS_NAME, -1, &value), ZOR_ERR_FAIL);
     EXPECT_EQ(object->ClassInfoQuery(4, 0, &value), ZOR_ERR_UNSUPPORTED);
 }
+
+TEST(CustomObjectLife, AnEmptyFirstClassNameIsListed) {
+    auto object = MakeObject();
+    tZORVariant value;
+    EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_GET_CLASS_NAME, 0, &value), ZOR_ERR_FAIL);
+    tZORVariant empty(u"");
+    EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &empty), ZOR_OK);
+    value = tZORVariant(u"not read");
+    EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_GET_CLASS_NAME, 0, &value), ZOR_OK);
+    EXPECT_EQ(Text(value.ToString()), u"");
+    EXPECT_EQ(object->ClassInfoQuery(ZOR_CI_GET_CLASS_NAME, 1, &value), ZOR_ERR_FAIL);
+}
