@@ -49,7 +49,9 @@ public:
     void Resize(iZORDispatch2* owner, int64_t count);
     // Drops every element; the objects they held are released only after the vector is empty,
     // so finalizers that touch the array find it empty.
-    void SafeClear(iZORDispatch2* owner) { Resize(owner, 0); }
+    void SafeClear(iZORDispatch2* owner) {
+        if (!Items.empty()) Resize(owner, 0);
+    }
 
     // Throws ZORInsufficientMem when the array cannot hold `count` elements.
     static void CheckCount(int64_t count);

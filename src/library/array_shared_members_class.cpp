@@ -16,20 +16,16 @@ private:
     tZORSharedMembersClass& Class_;
 };
 
-const tZORArrayClassMembersRef& tZORSharedMembersClass::InstanceMembers() {
-    if (!SnapshotTaken_) {
-        InstanceMembers_ = tZORArrayClassMembers::Take(this);
-        tZORVariant constructor;
-        ConstructorIsRegistered_ =
-            tZORNativeClass::MemberGet(ZOR_MF_DIRECT, ClassName().Text(), ClassName().HintSlot(),
-                                       &constructor, this)
-                .Succeeded() &&
-            constructor.IsObject() &&
-            constructor.AsObjectClosure().Object == RegisteredConstructor() &&
-            !constructor.AsObjectClosure().ObjThis;
-        SnapshotTaken_ = true;
-    }
-    return InstanceMembers_;
+void tZORSharedMembersClass::TakeSnapshot() {
+    InstanceMembers_ = tZORArrayClassMembers::Take(this);
+    tZORVariant constructor;
+    ConstructorIsRegistered_ =
+        tZORNativeClass::MemberGet(ZOR_MF_DIRECT, ClassName().Text(), ClassName().HintSlot(),
+                                   &constructor, this)
+            .Succeeded() &&
+        constructor.IsObject() && constructor.AsObjectClosure().Object == RegisteredConstructor() &&
+        !constructor.AsObjectClosure().ObjThis;
+    SnapshotTaken_ = true;
 }
 
 bool tZORSharedMembersClass::ShareMembers(iZORDispatch2*, const tZORArrayClassMembersRef& members) {

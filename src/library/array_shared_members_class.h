@@ -47,7 +47,11 @@ protected:
 private:
     // Forgets the snapshot now and again when the change is over (the change may run code).
     class tMemberChange;
-    const tZORArrayClassMembersRef& InstanceMembers();
+    const tZORArrayClassMembersRef& InstanceMembers() {
+        if (!SnapshotTaken_) TakeSnapshot();
+        return InstanceMembers_;
+    }
+    void TakeSnapshot();
 
     tZORArrayClassMembersRef InstanceMembers_;
     bool SnapshotTaken_ = false;           // InstanceMembers_ is current (null: cannot be shared)

@@ -222,7 +222,11 @@ protected:
     // Whether invalidation calls the finalize method (on by default).
     void SetCallFinalize(bool on) { CallFinalize_ = on; }
     // What ZOR_CI_ADD_CLASS_NAME does.
-    void AddClassName(const tZORStringRef& name);
+    void AddClassName(const tZORStringRef& name) {
+        if (HasClassName_) return AddLaterClassName(name);
+        FirstClassName_ = name;
+        HasClassName_ = true;
+    }
     // Takes native data that the derived object owns itself out of its slot, before the data
     // goes with the derived object; the slot keeps its class id and holds nothing from then on.
     void ForgetNativeInstance(const iZORNativeInstance* data);
@@ -300,6 +304,7 @@ private:
     tZORResult OperateInPlace(tZORMemberEntry& entry, uint32_t op, tZORVariant* result,
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
+    void AddLaterClassName(const tZORStringRef& name);
 
     static constexpr uintptr_t FactBits = 3;
     static constexpr size_t KnownTypeSlots = 32;

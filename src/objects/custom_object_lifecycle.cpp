@@ -171,6 +171,7 @@ void tZORCustomObject::Finalize() {
 // them frees goes in the same order. While someone else holds the shared members, letting go
 // of them frees nothing, and they are simply let go.
 void tZORCustomObject::ClearMembers() {
+    if (!Shared_ && Members_.Count() == 0) return; // nothing to release, the table unchanged
     tZORHeldReferences held(AllMemberCount());
     const auto holdOwn = [&](tZORMemberEntry& entry) {
         if (!entry.Value.IsObject()) return true;
@@ -261,13 +262,8 @@ void tZORCustomObject::ForgetNativeInstance(const iZORNativeInstance* data) {
     });
 }
 
-void tZORCustomObject::AddClassName(const tZORStringRef& name) {
-    if (!HasClassName_) {
-        FirstClassName_ = name;
-        HasClassName_ = true;
-    } else {
-        OwnRareParts().LaterClassNames.push_back(name);
-    }
+void tZORCustomObject::AddLaterClassName(const tZORStringRef& name) {
+    OwnRareParts().LaterClassNames.push_back(name);
 }
 
 tZORResult tZORCustomObject::ClassInfoQuery(int32_t request, int32_t index, tZORVariant* value) {
