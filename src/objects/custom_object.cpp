@@ -11,6 +11,8 @@
 
 #include <zor2/exceptions.h>
 
+#include <algorithm>
+
 namespace {
 
 // Holds an object value's two references for the length of a call, without the generic variant
@@ -87,12 +89,15 @@ const tZORVariant* tZORCustomObject::LayeredMemberValue(tZORStringBlock* name,
 
 // Each bucket's shared members go behind the members this object added meanwhile (which sit in
 // the chain: the inline entry was reserved), the first copied into the inline entry and the
-// others, the last first, at the end of the chain: as though they had been added first.
+// others, the last first, at the end of the chain: as though they had been added first. Chain
+// entries the table has no room for are allocated first.
 void tZORCustomObject::CopyInSharedMembers() {
-    std::vector<std::unique_ptr<tZORMemberEntry>> spares;
+    int32_t chained = 0;
     for (uint32_t b = 0; b <= Shared_->Mask(); ++b)
-        for (int32_t i = 1; i < Shared_->InBucket(b); ++i)
-            spares.push_back(std::make_unique<tZORMemberEntry>());
+        chained += std::max(Shared_->InBucket(b) - 1, 0);
+    std::vector<std::unique_ptr<tZORMemberEntry>> spares;
+    for (int32_t i = Members_.RoomLeft(); i < chained; ++i)
+        spares.push_back(std::make_unique<tZORMemberEntry>());
     tZORSharedMembersRef shared;
     shared.Adopt(Shared_.Detach());
     size_t used = 0;
@@ -307,7 +312,8 @@ bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembe
             kept->Mask() != to->Members_.Mask())
             kept.Adopt(tZORSharedMembers::Take(Members_, this, to->Members_.Mask()));
         if (kept->CanShare()) {
-            to->Members_.AllocateBuckets();
+            // Room for the shared members' copies and for a few members of the instance's own.
+            to->Members_.AllocateBuckets(kept->Count() + tZORMemberTable::FirstRoom);
             for (uint32_t b = 0; b <= kept->Mask(); ++b)
                 if (kept->InBucket(b) > 0) to->Members_.ReserveInlineEntry(b);
             kept->AddRef();
@@ -315,6 +321,7 @@ bool tZORCustomObject::CopyMembersBoundTo(iZORDispatch2* target, tZORSharedMembe
             return true;
         }
     }
+    to->Members_.AllocateBuckets(Members_.Count());
     Members_.Walk([to](tZORMemberEntry& entry) {
         if (entry.Flags & tZORMemberEntry::Static) return true;
         tZORMemberEntry* const copy = to->Members_.FindOrAddHashed(entry.Name.Block(), entry.Hash);

@@ -4,7 +4,9 @@
 #include <zor2/assertions.h>
 #include <zor2/exceptions.h>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -23,6 +25,14 @@ bool NameEquals(const tZORMemberEntry& entry, const char16_t* name) {
     }
     return *text == *name;
 }
+
+// The bytes of a block of `mask` + 1 bucket heads and room for `room` entries.
+size_t BlockBytes(uint32_t mask, int32_t room) {
+    return (size_t{mask} + 1) * sizeof(tZORMemberEntry*) +
+           static_cast<size_t>(room) * sizeof(tZORMemberEntry);
+}
+static_assert(alignof(tZORMemberEntry) <= alignof(tZORMemberEntry*),
+              "entries fit behind the bucket heads");
 
 // The last version handed out; 0 is never a table's version, so empty caches never match.
 std::atomic<uint64_t> LastVersion{0};
@@ -43,12 +53,50 @@ tZORMemberTable::tZORMemberTable(int hashbits)
 tZORMemberTable::~tZORMemberTable() {
     if (!Buckets_) return;
     for (uint32_t b = 0; b <= Mask_; ++b) {
-        for (tZORMemberEntry* e = Buckets_[b].Next; e;) {
+        for (tZORMemberEntry* e = Buckets_[b]; e;) {
             tZORMemberEntry* next = e->Next;
-            delete e;
+            DeleteEntry(e);
             e = next;
         }
     }
+    ZORFreeMetered(Buckets_, BlockBytes(Mask_, RoomSize_));
+}
+
+void tZORMemberTable::AllocateBlock(int32_t members) {
+    const int32_t room = std::clamp(members, int32_t{0}, MaxRoom);
+    Buckets_ = static_cast<tZORMemberEntry**>(ZORAllocateMetered(BlockBytes(Mask_, room)));
+    std::fill_n(Buckets_, size_t{Mask_} + 1, nullptr);
+    RoomSize_ = static_cast<uint8_t>(room);
+    FreeRoom_ = static_cast<uint16_t>((1u << room) - 1);
+}
+
+tZORMemberEntry* tZORMemberTable::NewEntryInRoom() {
+    if (!FreeRoom_) return nullptr;
+    const int slot = __builtin_ctz(FreeRoom_);
+    FreeRoom_ &= static_cast<uint16_t>(FreeRoom_ - 1);
+    return ::new (Room() + slot) tZORMemberEntry;
+}
+
+tZORMemberEntry* tZORMemberTable::NewEntry() {
+    if (tZORMemberEntry* e = NewEntryInRoom()) return e;
+    return new tZORMemberEntry;
+}
+
+void tZORMemberTable::DeleteEntry(tZORMemberEntry* entry) {
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(entry) - reinterpret_cast<uintptr_t>(Room());
+    if (offset >= RoomSize_ * sizeof(tZORMemberEntry)) {
+        delete entry;
+        return;
+    }
+    entry->~tZORMemberEntry();
+    FreeRoom_ |= static_cast<uint16_t>(1u << (offset / sizeof(tZORMemberEntry)));
+}
+
+void tZORMemberTable::ReserveInlineEntry(uint32_t bucket) {
+    tZORMemberEntry*& head = Buckets_[bucket];
+    if (!head) head = NewEntry();
+    head->Flags |= tZORMemberEntry::Reserved;
 }
 
 void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) const {
@@ -59,9 +107,9 @@ void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) c
     if (!entry) return;
     const uint32_t bucket = entry->Hash & Mask_;
     int32_t depth = -1;
-    if (entry != &Buckets_[bucket]) {
+    if (entry != Buckets_[bucket]) {
         depth = 0;
-        for (const tZORMemberEntry* e = Buckets_[bucket].Next; e != entry; e = e->Next)
+        for (const tZORMemberEntry* e = Buckets_[bucket]->Next; e != entry; e = e->Next)
             if (++depth >= MoveToFrontDepth) return;
     }
     cache.Name = entry->Name.Block();
@@ -71,27 +119,27 @@ void tZORMemberTable::Remember(tZORMemberCache& cache, tZORMemberEntry* entry) c
 
 tZORMemberEntry* tZORMemberTable::FindInBucket(uint32_t hash, const char16_t* name) {
     if (!Buckets_) return nullptr;
-    tZORMemberEntry& head = Buckets_[hash & Mask_];
+    tZORMemberEntry* const head = Buckets_[hash & Mask_];
+    if (!head) return nullptr;
     if (Index_) {
         tZORMemberEntry* e = IndexFind(hash, name);
-        if (e && e != &head) MoveToFrontIfDeep(head, e);
+        if (e && e != head) MoveToFrontIfDeep(*head, e);
         return e;
     }
-    if (!head.IsInUse() && !head.Next) return nullptr;
     int passed = 0;
-    for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
+    for (tZORMemberEntry* e = head->Next; e; e = e->Next) {
         if (!e->IsInUse()) continue;
         if (e->Hash == hash && NameEquals(*e, name)) {
             if (passed >= MoveToFrontDepth) {
                 Unlink(e);
-                LinkAtFront(head, e);
+                LinkAtFront(*head, e);
                 Changed();
             }
             return e;
         }
         ++passed;
     }
-    if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) return &head;
+    if (head->IsInUse() && head->Hash == hash && NameEquals(*head, name)) return head;
     return nullptr;
 }
 
@@ -168,7 +216,7 @@ void tZORMemberTable::BuildIndex() {
     Index_->Count = 0;
     const size_t mask = size - 1;
     for (uint32_t b = 0; b <= Mask_; ++b) {
-        for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
+        for (tZORMemberEntry* e = Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             size_t i = e->Hash & mask;
             while (Index_->Slots[i])
@@ -212,12 +260,14 @@ tZORMemberEntry* tZORMemberTable::FindOrAddHashed(tZORStringBlock* name, uint32_
 }
 
 tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORStringBlock* block) {
-    if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
-    tZORMemberEntry& head = Buckets_[hash & Mask_];
-    tZORMemberEntry* e = &head;
-    if (head.Flags & (tZORMemberEntry::InUse | tZORMemberEntry::Reserved)) {
-        e = new tZORMemberEntry;
-        LinkAtFront(head, e);
+    if (!Buckets_) AllocateBlock(FirstRoom);
+    tZORMemberEntry*& head = Buckets_[hash & Mask_];
+    tZORMemberEntry* e = head;
+    if (!head) {
+        e = head = NewEntry();
+    } else if (head->Flags & (tZORMemberEntry::InUse | tZORMemberEntry::Reserved)) {
+        e = NewEntry();
+        LinkAtFront(*head, e);
     }
     e->Name = block ? tZORStringRef::Share(block) : tZORStringRef(name);
     e->Hash = hash;
@@ -234,12 +284,14 @@ tZORMemberEntry* tZORMemberTable::Add(const char16_t* name, uint32_t hash, tZORS
 tZORMemberEntry* tZORMemberTable::AddBehind(tZORStringBlock* name, uint32_t hash,
                                             std::unique_ptr<tZORMemberEntry>& spare) {
     ZOR_ASSERT(!Index_ && Buckets_, "tables sharing members are small and have their buckets");
-    tZORMemberEntry& head = Buckets_[hash & Mask_];
-    tZORMemberEntry* e = &head;
-    if (head.IsInUse()) {
-        e = spare.release();
-        ZOR_ASSERT(e, "a spare entry for each member that goes into a chain");
-        tZORMemberEntry* last = &head;
+    tZORMemberEntry* const head = Buckets_[hash & Mask_];
+    ZOR_ASSERT(head, "the bucket's inline entry was reserved");
+    tZORMemberEntry* e = head;
+    if (head->IsInUse()) {
+        e = NewEntryInRoom();
+        if (!e) e = spare.release();
+        ZOR_ASSERT(e, "room or a spare entry for each member that goes into a chain");
+        tZORMemberEntry* last = head;
         while (last->Next)
             last = last->Next;
         e->Prev = last;
@@ -254,9 +306,9 @@ tZORMemberEntry* tZORMemberTable::AddBehind(tZORStringBlock* name, uint32_t hash
 }
 
 int32_t tZORMemberTable::ChainLength(uint32_t bucket) const {
-    if (!Buckets_) return 0;
+    if (!Buckets_ || !Buckets_[bucket]) return 0;
     int32_t length = 0;
-    for (const tZORMemberEntry* e = Buckets_[bucket].Next; e; e = e->Next)
+    for (const tZORMemberEntry* e = Buckets_[bucket]->Next; e; e = e->Next)
         length += e->IsInUse() ? 1 : 0;
     return length;
 }
@@ -264,16 +316,17 @@ int32_t tZORMemberTable::ChainLength(uint32_t bucket) const {
 bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
     if (!Buckets_) return false;
     uint32_t hash = BlockHash(name);
-    tZORMemberEntry& head = Buckets_[hash & Mask_];
-    if (head.IsInUse() && head.Hash == hash && NameEquals(head, name)) {
-        if (Index_) IndexRemove(&head);
-        value = std::move(head.Value);
-        Empty(head);
+    tZORMemberEntry* const head = Buckets_[hash & Mask_];
+    if (!head) return false;
+    if (head->IsInUse() && head->Hash == hash && NameEquals(*head, name)) {
+        if (Index_) IndexRemove(head);
+        value = std::move(head->Value);
+        Empty(*head);
         --Count_;
         Changed();
         return true;
     }
-    for (tZORMemberEntry* e = head.Next; e; e = e->Next) {
+    for (tZORMemberEntry* e = head->Next; e; e = e->Next) {
         if (!e->IsInUse() || e->Hash != hash || !NameEquals(*e, name)) continue;
         if (Index_) IndexRemove(e);
         value = std::move(e->Value);
@@ -284,7 +337,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
             HasRemovedEntries_ = true;
         } else {
             Unlink(e);
-            delete e;
+            DeleteEntry(e);
         }
         return true;
     }
@@ -295,7 +348,7 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
     for (uint32_t b = 0; Buckets_ && b <= Mask_; ++b)
-        Buckets_[b].Flags &= ~tZORMemberEntry::Reserved;
+        if (Buckets_[b]) Buckets_[b]->Flags &= ~tZORMemberEntry::Reserved;
     if (Count_ == 0) {
         Changed();
         return;
@@ -305,7 +358,7 @@ void tZORMemberTable::Clear() {
     tPin pin(*this);
     Changed();
     for (uint32_t b = 0; b <= Mask_; ++b) {
-        for (tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next) {
+        for (tZORMemberEntry* e = Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
             --Count_;
             Empty(*e);
@@ -319,20 +372,21 @@ void tZORMemberTable::Clear() {
 // table holding no object values frees its chain entries at once, in one pass.
 bool tZORMemberTable::ClearWithoutCode() {
     for (uint32_t b = 0; b <= Mask_; ++b)
-        for (const tZORMemberEntry* e = &Buckets_[b]; e; e = e->Next)
+        for (const tZORMemberEntry* e = Buckets_[b]; e; e = e->Next)
             if (e->IsInUse() && e->Value.IsObject()) return false;
     for (uint32_t b = 0; b <= Mask_; ++b) {
-        tZORMemberEntry& head = Buckets_[b];
-        for (tZORMemberEntry* e = head.Next; e;) {
+        tZORMemberEntry* const head = Buckets_[b];
+        if (!head) continue;
+        for (tZORMemberEntry* e = head->Next; e;) {
             tZORMemberEntry* const next = e->Next;
-            delete e;
+            DeleteEntry(e);
             e = next;
         }
-        head.Next = nullptr;
-        if (head.IsInUse())
-            Empty(head);
+        head->Next = nullptr;
+        if (head->IsInUse())
+            Empty(*head);
         else
-            head.Flags = 0; // an unused entry holds no name and no value
+            head->Flags = 0; // an unused entry holds no name and no value
     }
     Count_ = 0;
     Changed();
@@ -356,13 +410,14 @@ void tZORMemberTable::Unpin() {
 void tZORMemberTable::SweepRemovedEntries() {
     HasRemovedEntries_ = false;
     for (uint32_t b = 0; b <= Mask_; ++b) {
-        tZORMemberEntry* prev = &Buckets_[b];
-        while (tZORMemberEntry* e = prev->Next) {
+        tZORMemberEntry* prev = Buckets_[b];
+        while (prev && prev->Next) {
+            tZORMemberEntry* const e = prev->Next;
             if (e->IsInUse()) {
                 prev = e;
             } else {
                 Unlink(e);
-                delete e;
+                DeleteEntry(e);
             }
         }
     }

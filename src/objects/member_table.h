@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-// One member. The bucket array holds one entry per bucket inline; further entries of the
-// bucket hang off it in a singly linked chain of separately allocated entries.
+// One member. A bucket holds its first entry (its "inline" entry, which stays the bucket's head
+// while the chain changes); further entries of the bucket hang off it in a doubly linked chain.
 struct tZORMemberEntry {
     static constexpr uint32_t InUse = 0x01;
     static constexpr uint32_t Hidden = 0x08;
@@ -38,13 +38,10 @@ struct tZORMemberEntry {
                 ((flags & ZOR_MF_STATIC) ? Static : 0);
     }
 
-    // Buckets and chain entries count towards the memory cap.
+    // Entries allocated alone count towards the memory cap (the table's block counts for those
+    // in it).
     static void* operator new(size_t size) { return ZORAllocateMetered(size); }
-    static void* operator new[](size_t size) { return ZORAllocateMetered(size); }
     static void operator delete(void* entry, size_t size) noexcept { ZORFreeMetered(entry, size); }
-    static void operator delete[](void* entries, size_t size) noexcept {
-        ZORFreeMetered(entries, size);
-    }
 };
 
 struct tZORSharedMember;
@@ -73,10 +70,15 @@ struct tZORMemberCache {
     uint64_t CalleeEpoch = UINT64_MAX; // none remembered
 };
 
-// The table. Its bucket count is fixed at construction; the buckets are allocated with the first
-// member, as many objects (arrays, for one) never get a member of their own. Enumeration order
-// is bucket order and, within a bucket, chain order and then the inline entry; scripts observe
-// it.
+// The table. Its bucket count is fixed at construction. Enumeration order is bucket order and,
+// within a bucket, chain order and then the inline entry; scripts observe it.
+//
+// The bucket heads are pointers, null for a bucket that never had an entry, in one block with
+// room for a few entries: most tables hold a few members, which then cost no allocation of their
+// own, and a bucket without members costs one pointer. Entries past that room are allocated
+// alone. The block is allocated with the first member, as many objects (arrays, for one) never
+// get a member of their own. A bucket's head entry stays while the table lives, emptied when its
+// member is removed, so entries never move.
 //
 // While a walk is running (tPin alive), removed chain entries are emptied and unlinked only when
 // the last walk ends, so a walk can hold on to the next entry while members are deleted.
@@ -95,8 +97,8 @@ public:
     // Whether the bucket of `hash` holds no entry, in a table with its buckets.
     bool BucketIsEmpty(uint32_t hash) const {
         ZOR_ASSERT(Buckets_, "the buckets are allocated");
-        const tZORMemberEntry& head = Buckets_[hash & Mask_];
-        return !head.IsInUse() && !head.Next;
+        const tZORMemberEntry* const head = Buckets_[hash & Mask_];
+        return !head || (!head->IsInUse() && !head->Next);
     }
     // As Find for a name whose hash is known, without a cache.
     tZORMemberEntry* FindHashed(uint32_t hash, const char16_t* name) {
@@ -129,20 +131,22 @@ public:
     // Releases every name and value and empties every bucket.
     void Clear();
 
-    // Allocates the buckets if they are not there yet.
-    void AllocateBuckets() {
-        if (!Buckets_) Buckets_ = std::make_unique<tZORMemberEntry[]>(size_t{Mask_} + 1);
+    // Allocates the buckets, with room for `members` entries (up to MaxRoom), if they are not
+    // there yet.
+    void AllocateBuckets(int32_t members) {
+        if (!Buckets_) AllocateBlock(members);
     }
     // For an empty table with its buckets: keeps the bucket's inline entry free (Reserved) until
     // AddBehind fills it.
-    void ReserveInlineEntry(uint32_t bucket) {
-        Buckets_[bucket].Flags |= tZORMemberEntry::Reserved;
-    }
-    // Adds a member known not to exist yet behind every entry of its bucket: into the inline
-    // entry when it is free, else at the end of the chain as `spare`, which the table then takes
+    void ReserveInlineEntry(uint32_t bucket);
+    // Adds a member known not to exist yet behind every entry of its bucket, whose inline entry
+    // was reserved: into the inline entry when it is free, else at the end of the chain, in the
+    // block's room when there is some left, else as `spare`, which the table then takes
     // (allocated beforehand, so that adding cannot fail halfway through a series).
     tZORMemberEntry* AddBehind(tZORStringBlock* name, uint32_t hash,
                                std::unique_ptr<tZORMemberEntry>& spare);
+    // The number of entries the block has room for still.
+    int32_t RoomLeft() const { return __builtin_popcount(FreeRoom_); }
     // The number of chain entries in use behind the bucket's inline entry.
     int32_t ChainLength(uint32_t bucket) const;
 
@@ -181,15 +185,20 @@ public:
     }
     // As Walk for the entries of one bucket, under the caller's pin; false when visit stopped.
     template <class F> bool WalkBucket(uint32_t bucket, F&& visit) {
-        if (!Buckets_) return true;
-        tZORMemberEntry& head = Buckets_[bucket];
-        for (tZORMemberEntry* e = head.Next; e;) {
+        tZORMemberEntry* const head = Buckets_ ? Buckets_[bucket] : nullptr;
+        if (!head) return true;
+        for (tZORMemberEntry* e = head->Next; e;) {
             tZORMemberEntry* next = e->Next;
             if (e->IsInUse() && !visit(*e)) return false;
             e = next;
         }
-        return !head.IsInUse() || visit(head);
+        return !head->IsInUse() || visit(*head);
     }
+
+    // The most entries a block has room for.
+    static constexpr int32_t MaxRoom = 16;
+    // The room of a block allocated by the first member added.
+    static constexpr int32_t FirstRoom = 2;
 
 private:
     // The entry in use at the cache's remembered place when it has the remembered name block
@@ -197,7 +206,7 @@ private:
     // on; else null.
     tZORMemberEntry* AtRememberedPlace(tZORMemberCache& cache) {
         if (!cache.Name || cache.Bucket > Mask_ || !Buckets_) return nullptr;
-        tZORMemberEntry* e = &Buckets_[cache.Bucket];
+        tZORMemberEntry* e = Buckets_[cache.Bucket];
         for (int32_t d = cache.Depth; d >= 0 && e; --d)
             e = e->Next;
         if (!e || !e->IsInUse() || e->Name.Block() != cache.Name) return nullptr;
@@ -215,6 +224,17 @@ private:
     tZORMemberEntry* Add(const char16_t* name, uint32_t hash, tZORStringBlock* block);
     // Moves a chain entry found behind MoveToFrontDepth live entries to the front of its chain.
     void MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry);
+    void AllocateBlock(int32_t members);
+    // The block's room for entries, behind the bucket heads.
+    tZORMemberEntry* Room() const {
+        return reinterpret_cast<tZORMemberEntry*>(Buckets_ + Mask_ + 1);
+    }
+    // A new empty entry: in the block's room when there is some left, else allocated alone.
+    tZORMemberEntry* NewEntry();
+    // A new empty entry in the block's room, or null when there is none left.
+    tZORMemberEntry* NewEntryInRoom();
+    // Destroys an entry no longer linked, giving its room back to the block or its memory back.
+    void DeleteEntry(tZORMemberEntry* entry);
     static void Unlink(tZORMemberEntry* entry);
     void LinkAtFront(tZORMemberEntry& head, tZORMemberEntry* entry);
     // The index (null while the table is small).
@@ -237,11 +257,15 @@ private:
     };
 
     // Pointers and the version first, then the narrow fields, so that nothing pads the table.
-    std::unique_ptr<tZORMemberEntry[]> Buckets_; // allocated when the first member arrives
+    // The block: Mask_ + 1 bucket heads, then room for RoomSize_ entries; allocated when the
+    // first member arrives.
+    tZORMemberEntry** Buckets_ = nullptr;
     std::unique_ptr<tIndex> Index_;
     uint64_t Version_;
     uint32_t Mask_;
     int32_t Count_ = 0;
     int32_t Pins_ = 0;
     bool HasRemovedEntries_ = false;
+    uint8_t RoomSize_ = 0;
+    uint16_t FreeRoom_ = 0; // bit i: the block's i-th entry is free
 };

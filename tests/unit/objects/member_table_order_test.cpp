@@ -89,16 +89,25 @@ std::u16string Name(uint32_t n) {
 
 } // namespace
 
+// Tables of 3000 names grow well past the indexing threshold; tables of 12 names keep reusing
+// the room of their block and the emptied entries of their buckets. After the first adds,
+// lookups, removals and re-adds are mixed.
 TEST(MemberTableOrder, MatchesTheBucketModelSmallAndIndexed) {
-    for (int hashbits : {0, 3, 7}) {
+    struct tCase {
+        int HashBits;
+        uint32_t Names;
+        int FirstAdds;
+    };
+    for (const tCase c : {tCase{0, 3000, 2500}, tCase{3, 3000, 2500}, tCase{7, 3000, 2500},
+                          tCase{0, 12, 6}, tCase{3, 12, 6}}) {
+        const int hashbits = c.HashBits;
         tZORMemberTable table(hashbits);
         tModel model(hashbits);
         uint32_t seed = 12345;
-        auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 8) % 3000; };
-        // Grow well past the indexing threshold, then mix lookups, removals and re-adds.
+        auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 8) % c.Names; };
         for (int step = 0; step < 20000; ++step) {
             const std::u16string name = Name(next());
-            const uint32_t action = step < 2500 ? 0 : next() % 4;
+            const uint32_t action = step < c.FirstAdds ? 0 : next() % 4;
             tZORVariant removed;
             switch (action) {
             case 0:
@@ -116,7 +125,8 @@ TEST(MemberTableOrder, MatchesTheBucketModelSmallAndIndexed) {
                 ASSERT_EQ(TableOrder(table), model.Order()) << "step " << step;
             }
         }
-        EXPECT_EQ(TableOrder(table), model.Order()) << "hashbits " << hashbits;
+        EXPECT_EQ(TableOrder(table), model.Order())
+            << "hashbits " << hashbits << ", names " << c.Names;
         EXPECT_EQ(table.Count(), static_cast<int32_t>(model.Order().size()));
     }
 }
