@@ -10,21 +10,6 @@
 
 #include <vector>
 
-namespace {
-
-bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
-    return answer == ZOR_ERR_NO_MEMBER && !(flags & ZOR_MF_MUST_EXIST);
-}
-
-// A missing key reads as void.
-tZORResult ReadKey(tZORResult answer, uint32_t flags, tZORVariant* result) {
-    if (!MissingKeyAllowed(answer, flags)) return answer;
-    if (result) result->Clear();
-    return ZOR_OK;
-}
-
-} // namespace
-
 tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**, iZORDispatch2* instance) {
     if (numparams != 0) return ZOR_ERR_ARG_COUNT;
     Owner_ = dynamic_cast<tZORCustomObject*>(instance);
@@ -52,11 +37,6 @@ tZORResult tZORDictionaryObject::MemberGet(uint32_t flags, const char16_t* membe
                                            iZORDispatch2* objthis) {
     return ReadKey(tZORCustomObject::MemberGet(flags, membername, hint, result, objthis), flags,
                    result);
-}
-
-tZORResult tZORDictionaryObject::CachedKeyGet(tZORStringBlock* name, tZORMemberCache& cache,
-                                              tZORVariant* result, iZORDispatch2* objthis) {
-    return ReadKey(CachedMemberGet(0, name, cache, result, objthis), 0, result);
 }
 
 tZORResult tZORDictionaryObject::CreateInstance(uint32_t flags, const char16_t* membername,

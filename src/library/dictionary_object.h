@@ -44,9 +44,11 @@ public:
                              iZORDispatch2* objthis) override;
 
     // MemberGet of a key named by a constant, for one call site whose `cache` remembers the
-    // key's place.
+    // key's place; inline, as the record reads of a loop take it.
     tZORResult CachedKeyGet(tZORStringBlock* name, tZORMemberCache& cache, tZORVariant* result,
-                            iZORDispatch2* objthis);
+                            iZORDispatch2* objthis) {
+        return ReadKey(CachedMemberGet(0, name, cache, result, objthis), 0, result);
+    }
 
     // The object when it is a Dictionary object itself, not a derived class; else null.
     static tZORDictionaryObject* AsDictionary(iZORDispatch2* object) {
@@ -56,6 +58,16 @@ public:
     }
 
 private:
+    // Whether the answer is a missing key that needs not exist.
+    static bool MissingKeyAllowed(tZORResult answer, uint32_t flags) {
+        return answer == ZOR_ERR_NO_MEMBER && !(flags & ZOR_MF_MUST_EXIST);
+    }
+    // The answer of a read: a missing key reads as void.
+    static tZORResult ReadKey(tZORResult answer, uint32_t flags, tZORVariant* result) {
+        if (!MissingKeyAllowed(answer, flags)) return answer;
+        if (result) result->Clear();
+        return ZOR_OK;
+    }
     // Native data kept inside the object; the object, not the slot, owns it.
     class tInlineData : public tZORDictionaryNI {
     public:
