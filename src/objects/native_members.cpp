@@ -1,10 +1,7 @@
 // Native methods, constructors and properties: argument checks around the class's functions.
 #include "objects/native_members.h"
 
-#include "errors/kept_silent.h"
 #include "objects/text_equals.h"
-
-#include <zor2/variant.h>
 
 namespace {
 
@@ -25,10 +22,7 @@ tZORResult tZORNativeMethodOf<tFunction, NeedsContext>::FuncCall(
     uint32_t, const char16_t* membername, uint32_t*, tZORVariant* result, int32_t numparams,
     tZORVariant** param, iZORDispatch2* objthis) {
     if (membername) return ZOR_ERR_NO_MEMBER;
-    if (NeedsContext && !objthis) return ZOR_ERR_WRONG_CONTEXT;
-    ZORRaiseIfSilentKept(); // a finalizer's exit request ends the run before native code goes on
-    if (result) result->Clear();
-    return Function_(result, numparams, param, objthis);
+    return Call(result, numparams, param, objthis);
 }
 
 template <class tFunction, bool NeedsContext>

@@ -2,8 +2,14 @@
 // either plain function pointers (the engine's own classes) or callables carrying state.
 #pragma once
 
+#include "errors/kept_silent.h"
+#include "objects/member_value.h"
+
 #include <zor2/dispatch_base.h>
 #include <zor2/native.h>
+#include <zor2/variant.h>
+
+#include <typeinfo>
 
 // A method: with NeedsContext it refuses a call without a this-context
 // (ZOR_ERR_WRONG_CONTEXT); without, it is a constructor or a free function. An instance of
@@ -17,6 +23,16 @@ public:
                         iZORDispatch2* objthis) override;
     tZORResult InstanceOfTest(uint32_t flags, const char16_t* membername, uint32_t* hint,
                               const char16_t* classname, iZORDispatch2* objthis) override;
+
+    // A call of the method itself: FuncCall without a member name, inline for call sites.
+    tZORResult Call(tZORVariant* result, int32_t numparams, tZORVariant** param,
+                    iZORDispatch2* objthis) {
+        if (NeedsContext && !objthis) return ZOR_ERR_WRONG_CONTEXT;
+        ZORRaiseIfSilentKept(); // a finalizer's exit request ends the run before native code goes
+                                // on
+        if (result) result->Clear();
+        return Function_(result, numparams, param, objthis);
+    }
 
 private:
     tFunction Function_;
@@ -42,6 +58,7 @@ private:
 };
 
 using tZORNativeClassMethod = tZORNativeMethodOf<tZORNativeMethodFunction, true>;
+
 // The constructor, named like its class: as a method, but callable without a this-context.
 using tZORNativeClassConstructor = tZORNativeMethodOf<tZORNativeMethodFunction, false>;
 using tZORNativeClassProperty =
@@ -51,3 +68,22 @@ using tZORNativeClassProperty =
 using tZORNativeCallableMethod = tZORNativeMethodOf<tZORNativeFunction, true>;
 using tZORNativeCallableFunction = tZORNativeMethodOf<tZORNativeFunction, false>;
 using tZORNativeCallableProperty = tZORNativePropertyOf<tZORNativeGetter, tZORNativeSetter>;
+
+// The registered method a member value holds (a closure's object), or null.
+inline tZORNativeClassMethod* ZORAsNativeClassMethod(iZORDispatch2* object) {
+    return object && &typeid(*object) == &typeid(tZORNativeClassMethod)
+               ? static_cast<tZORNativeClassMethod*>(object)
+               : nullptr;
+}
+
+// Calls the registered method a member's closure holds, offering `objthis` as this-context.
+// The method may drop the member holding it: the closure's this-context and object are held
+// meanwhile, and let go of as a value lets go of them, the object first.
+inline tZORResult ZORCallNativeClassMethod(tZORNativeClassMethod* method,
+                                           const tZORObjectClosure& closure, iZORDispatch2* objthis,
+                                           tZORVariant* result, int32_t numparams,
+                                           tZORVariant** param) {
+    const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(closure.ObjThis);
+    const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(closure.Object);
+    return method->Call(result, numparams, param, ZORMemberThis(closure, objthis));
+}

@@ -146,19 +146,12 @@ tZORResult CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMem
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
     iZORDispatch2* const caller = chosen;
     const tZORVariant* const value = holder->CachedMemberValue(name, cache, chosen);
+    if (value && value->IsObject())
+        if (tZORNativeClassMethod* const method =
+                ZORAsNativeClassMethod(value->AsObjectClosure().Object))
+            return ZORCallNativeClassMethod(method, value->AsObjectClosure(), chosen, result, count,
+                                            args);
     if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
-    iZORDispatch2* const valueObject =
-        value && value->IsObject() ? value->AsObjectClosure().Object : nullptr;
-    if (valueObject && &typeid(*valueObject) == &typeid(tZORNativeClassMethod)) {
-        // The method may drop the member holding it: its this-context and object are held, and
-        // let go of as a value lets go of them, the object first.
-        const tZORObjectClosure method = value->AsObjectClosure();
-        const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(method.ObjThis);
-        const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(method.Object);
-        return static_cast<tZORNativeClassMethod*>(method.Object)
-            ->tZORNativeClassMethod::FuncCall(0, nullptr, nullptr, result, count, args,
-                                              ZORMemberThis(method, chosen));
-    }
     return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
 }
 
