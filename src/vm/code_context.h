@@ -5,9 +5,11 @@
 #include "objects/custom_object.h"
 #include "values/memory_meter.h"
 #include "values/string_block.h"
+#include "vm/class_initializer.h"
 #include "vm/execution_form.h"
 #include "vm/instruction_set.h"
 #include "vm/member_cache_table.h"
+#include "vm/run_limits.h"
 
 #include <zor2/exceptions.h>
 #include <zor2/variant.h>
@@ -292,13 +294,23 @@ private:
     // Kept of a class's members from its second instance on (one made once keeps nothing):
     // what its instances share, and its constructor.
     struct tInstancing {
+        explicit tInstancing(const tZORInterCodeContext& context) : Initializer(context) {}
         tZORSharedMembersRef Members;
         tZORInterCodeContext* Constructor = nullptr; // held by the member it was found in
         uint64_t ConstructorVersion = 0;             // the members' version it was found at
+        tZORClassInitializer Initializer;            // the code does not change
     };
     std::unique_ptr<tInstancing> Instancing_;
     // At a class's instance without the record: none at the first, made at the second.
     [[gnu::noinline]] tInstancing* StartInstancing();
+    // What `new` does in place of running the class body, when it may (in a run, from the
+    // class's second instance on); else null.
+    tZORClassInitializer* Initializer() {
+        tInstancing* const instancing = Instancing_.get();
+        return instancing && instancing->Initializer.Applies() && ZORChargedLimits
+                   ? &instancing->Initializer
+                   : nullptr;
+    }
 };
 
 tZORContextList::tIterator& tZORContextList::tIterator::operator++() {

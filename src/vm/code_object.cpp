@@ -221,8 +221,12 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
     }
     if (Kind() != kindClass) return ZOR_ERR_WRONG_KIND;
     const tZORObjectRef<> running = tZORObjectRef<>::Share(this);
-    tZORObjectRef<> instance = tZORObjectRef<>::Adopt(new tZORCustomObject(3));
-    ZORExecuteBody(*this, instance.Get(), nullptr, 0, nullptr, 0);
+    tZORObjectRef<tZORCustomObject> instance =
+        tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(3));
+    if (tZORClassInitializer* initializer = Initializer())
+        initializer->Run(*this, *instance.Get());
+    else
+        ZORExecuteBody(*this, instance.Get(), nullptr, 0, nullptr, 0);
     // The constructor is the method named after the class; a class without one is not an error.
     if (tZORInterCodeContext* constructor = Constructor()) {
         const tZORObjectRef<> held = tZORObjectRef<>::Share(constructor);
@@ -283,7 +287,7 @@ tZORInterCodeContext::tInstancing* tZORInterCodeContext::StartInstancing() {
         MadeInstance_ = true;
         return nullptr;
     }
-    Instancing_ = std::make_unique<tInstancing>();
+    Instancing_ = std::make_unique<tInstancing>(*this);
     return Instancing_.get();
 }
 

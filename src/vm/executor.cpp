@@ -914,6 +914,11 @@ void ExecuteBodyOnFreshStack(tZORInterCodeContext& context, iZORDispatch2* objth
 
 } // namespace
 
+void ZORRaiseFromInstruction(tZORInterCodeContext& context, int32_t codePosition) {
+    ZORRaiseIfSilentKept();
+    RethrowAsScriptError(context, codePosition);
+}
+
 bool ZORIsRunning(const tZORInterCodeContext& context) {
     for (const tZORActivation* a = ZORInnermostActivation; a; a = a->Caller)
         if (a->Context == &context) return true;

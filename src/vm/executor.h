@@ -18,6 +18,11 @@ inline constexpr int32_t ZORMaxExecutionDepth = 10000 + 100;
 void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORVariant** args,
                     int32_t argc, tZORVariant* result, int32_t start);
 
+// Raises the exception being handled as the instruction at codePosition of an activation of
+// the context that catches nothing would let it leave: for steps of a body done natively in
+// place of running it (see tZORClassInitializer).
+[[noreturn]] void ZORRaiseFromInstruction(tZORInterCodeContext& context, int32_t codePosition);
+
 // True while an activation of the context runs (its code must then stay in place).
 bool ZORIsRunning(const tZORInterCodeContext& context);
 
