@@ -23,12 +23,11 @@ struct tZORActivation {
     tZORVariant* Base;       // register %0
     const tZORVariant* Data; // the context's data area
     // The caller's arguments: a list of pointers, or, for a call made in the interpreter loop,
-    // the operand words of the caller's argument registers (ArgWords on ArgBase), listed in
-    // ArgumentSlots when the list is first asked for (Arguments).
+    // the operand words of the caller's argument registers (ArgWords on the caller's Base),
+    // listed in ArgumentSlots when the list is first asked for (Arguments).
     mutable tZORVariant** Args;
     int32_t Argc;
     const int32_t* ArgWords;
-    tZORVariant* ArgBase;
     tZORVariant* Result;          // the caller's result place, or null
     tZORActivation* Caller;       // the activation this one runs inside, or null
     iZORDispatch2* Lookup;        // the frame's name-lookup proxy (in %-2), or null
@@ -41,13 +40,13 @@ struct tZORActivation {
 
     // Argument i (below Argc).
     tZORVariant& Argument(int32_t i) const {
-        return Args ? *Args[i] : *ZOROperandVariant(ArgBase, ArgWords[i]);
+        return Args ? *Args[i] : *ZOROperandVariant(Caller->Base, ArgWords[i]);
     }
     // The list of the arguments' pointers.
     tZORVariant** Arguments() const {
         if (!Args) {
             for (int32_t i = 0; i < Argc; ++i)
-                ArgumentSlots[i] = ZOROperandVariant(ArgBase, ArgWords[i]);
+                ArgumentSlots[i] = ZOROperandVariant(Caller->Base, ArgWords[i]);
             Args = ArgumentSlots;
         }
         return Args;

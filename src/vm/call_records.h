@@ -183,7 +183,6 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
     r.Args = args;
     r.Argc = argc;
     r.ArgWords = argWords;
-    r.ArgBase = argBase;
     r.Result = result;
     r.Caller = entry ? ZORInnermostActivation : &r - 1;
     r.Lookup = nullptr;
