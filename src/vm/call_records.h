@@ -23,10 +23,10 @@ struct tZORCallRecord : tZORActivation {
     int32_t Count;
     bool HoldsPool; // the outermost activation holds a use of the register pool
     bool Entry;     // entered from native code: the loop run for it ends with it
+    int32_t Tries;  // the try blocks it has entered and not left
     // While a call made in the loop runs: the call instruction, where to go on after it, and
-    // the loop's condition flag and entered try blocks.
+    // the loop's condition flag.
     bool Flag;
-    int32_t Tries;
     const int32_t* CallIp;
     const int32_t* ResumeIp;
     alignas(tZORObjectProxy) unsigned char ProxyStorage[sizeof(tZORObjectProxy)];
@@ -180,6 +180,7 @@ EnterActivation(tZORCallRecord& r, tZORInterCodeContext& context, iZORDispatch2*
     r.Count = count;
     r.Base = r.Block + negative;
     r.Entry = entry;
+    r.Tries = 0;
     r.Args = args;
     r.Argc = argc;
     r.ArgWords = argWords;

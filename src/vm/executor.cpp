@@ -155,16 +155,16 @@ thread_local std::vector<tTryBlock> TryBlocks;
 // (never generated for finished code) still ends under a budget. An exception that leaves a
 // block (not caught, or raised while storing it or by that step) goes on as if the block's entry
 // instruction had raised it.
-int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position) {
+int32_t CatchException(tZORCallRecord& a, int32_t position) {
     ZORRaiseIfSilentKept(); // an exit asked for by a finalizer passes every try
-    if (tries == 0) RethrowAsScriptError(*a.Context, position); // leaves without another rethrow
+    if (a.Tries == 0) RethrowAsScriptError(*a.Context, position); // leaves without another rethrow
     try {
         RethrowAsScriptError(*a.Context, position);
     } catch (...) {
         const tTryBlock block = TryBlocks.back();
         TryBlocks.pop_back();
-        --tries;
-        if (ZORChargedLimits->IsStopping()) return CatchException(a, tries, block.EntryPosition);
+        --a.Tries;
+        if (ZORChargedLimits->IsStopping()) return CatchException(a, block.EntryPosition);
         try {
             // After running out of memory, registers of ended activations may hold what
             // filled it: they go before the catch block runs, and the reserve comes back.
@@ -173,7 +173,7 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
             ZORKeepMemoryReserve();
             tZORRunLimits::ChargeStep();
         } catch (...) {
-            return CatchException(a, tries, block.EntryPosition);
+            return CatchException(a, block.EntryPosition);
         }
         return block.CatchPosition;
     }
@@ -181,18 +181,17 @@ int32_t CatchException(const tZORActivation& a, int32_t& tries, int32_t position
 
 // Called while the exception that left the instruction at `position` of activation a is being
 // handled; answers where the loop goes on. Activations of calls made in the loop that do not
-// catch it end, each adding its trace entry as it leaves, until one catches it: a, tries and
-// flag are then that one's. The exception leaves the loop when its entry activation does not
-// catch it.
-int32_t CatchInCalls(tZORCallRecord*& a, int32_t& tries, bool& flag, int32_t position) {
+// catch it end, each adding its trace entry as it leaves, until one catches it: a and flag are
+// then that one's. The exception leaves the loop when its entry activation does not catch it.
+int32_t CatchInCalls(tZORCallRecord*& a, bool& flag, int32_t position) {
     std::exception_ptr pending; // the exception as it left the last activation that ended
     for (;;) {
         try {
-            if (!pending) return CatchException(*a, tries, position);
+            if (!pending) return CatchException(*a, position);
             try {
                 std::rethrow_exception(pending);
             } catch (...) {
-                return CatchException(*a, tries, position);
+                return CatchException(*a, position);
             }
         } catch (...) {
             if (a->Entry) throw;
@@ -201,7 +200,6 @@ int32_t CatchInCalls(tZORCallRecord*& a, int32_t& tries, bool& flag, int32_t pos
         tZORCallRecord* const caller = static_cast<tZORCallRecord*>(a->Caller);
         ZORLeaveActivation(*a);
         a = caller;
-        tries = a->Tries;
         flag = a->Flag;
         position = static_cast<int32_t>(a->CallIp - a->Code);
     }
@@ -415,7 +413,6 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     tZORVariant* base = entry->Base;
     const tZORVariant* data = entry->Data;
     bool flag = false;
-    int32_t tries = 0; // the try blocks the innermost activation has entered and not left
 
 // Operand accessors: the register or constant the instruction's word n names.
 #define R(n)                                                                                       \
@@ -481,7 +478,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define LEAVE_TRY_BLOCK()                                                                          \
     {                                                                                              \
         TryBlocks.pop_back();                                                                      \
-        --tries;                                                                                   \
+        --A->Tries;                                                                                \
     }
 // The innermost activation's state in the loop's locals.
 #define LOAD_FRAME()                                                                               \
@@ -496,14 +493,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         (caller)->CallIp = ip;                                                                     \
         (caller)->ResumeIp = (resume);                                                             \
         (caller)->Flag = flag;                                                                     \
-        (caller)->Tries = tries;                                                                   \
         tZORCallRecord* const callee_ = ZOREnterCall(*(caller), *(callee).Function, (callee).This, \
                                                      (args), (argWords), (count), (into));         \
         base = callee_->Base;                                                                      \
         data = callee_->Data;                                                                      \
         ip = callee_->Code;                                                                        \
         flag = false;                                                                              \
-        tries = 0;                                                                                 \
         DISPATCH();                                                                                \
     }
 // Ends the innermost activation, `ending`: the loop ends with its entry activation, or goes on
@@ -517,7 +512,6 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         data = caller->Data;                                                                       \
         ip = caller->ResumeIp;                                                                     \
         flag = caller->Flag;                                                                       \
-        tries = caller->Tries;                                                                     \
         DISPATCH();                                                                                \
     }
 
@@ -762,7 +756,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(Srv) if (A->Result)* A->Result = R(1);
             NEXT(2);
             CASE(Ret) CASE(Extry) {
-                if (tries == 0) RETURN_FROM_CALL(A);
+                if (A->Tries == 0) RETURN_FROM_CALL(A);
                 LEAVE_TRY_BLOCK();
                 NEXT(1);
             }
@@ -771,7 +765,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 const int32_t catchPosition =
                     static_cast<int32_t>(ZORJumpTarget(ip, ip[1]) - A->Code);
                 TryBlocks.push_back({here, catchPosition, ip[2]});
-                ++tries;
+                ++A->Tries;
                 NEXT(3);
             }
             CASE(Throw) ZORRunThrowInstruction(*A, ip);
@@ -867,7 +861,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 // again when the assignment returns: the innermost is still this one.
                 tZORCallRecord* const ending = A;
                 if (ending->Result) *ending->Result = R(1);
-                if (tries == 0) RETURN_FROM_CALL(ending);
+                if (ending->Tries == 0) RETURN_FROM_CALL(ending);
                 LEAVE_TRY_BLOCK();
                 NEXT(ZORSequenceWords(opSrv, opRet));
             }
@@ -883,7 +877,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
         } catch (...) {
             tZORCallRecord* catching = A;
             const int32_t resume =
-                CatchInCalls(catching, tries, flag, static_cast<int32_t>(ip - catching->Code));
+                CatchInCalls(catching, flag, static_cast<int32_t>(ip - catching->Code));
             LOAD_FRAME();
             ip = A->Code + resume;
         }
