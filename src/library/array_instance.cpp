@@ -16,27 +16,35 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
     return value.IsObject() && value.AsObjectClosure().IsSelfBound(owner);
 }
 
+constexpr size_t BatchElements = 8;
+
+// Takes the object references out of `size` values into `held` (object, then a this-context
+// other than the object), two at most a value; the values are left holding none. Self-bound
+// values first give the owner its reference back. Answers the number taken.
+size_t TakeReferences(iZORDispatch2* owner, tZORVariant* values, size_t size,
+                      iZORDispatch2** held) {
+    size_t count = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (!values[i].IsObject()) continue;
+        tZORObjectClosure& closure = values[i].AsObjectClosure();
+        if (closure.IsSelfBound(owner)) owner->AddRef();
+        iZORDispatch2* const object = std::exchange(closure.Object, nullptr);
+        iZORDispatch2* const objthis = std::exchange(closure.ObjThis, nullptr);
+        if (object) held[count++] = object;
+        if (objthis && objthis != object) held[count++] = objthis;
+    }
+    return count;
+}
+
 // Destroys dropped elements, a batch at a time: a batch's objects are released (object, then
 // this-context) through the release cascade, the references taken out of the values. Each
 // object is thus released last where its last element is, as if every value had gone first,
-// and nothing is allocated: the elements are often dropped because memory ran out. Self-bound
-// elements first give the owner its reference back.
+// and nothing is allocated: the elements are often dropped because memory ran out.
 void DropElements(iZORDispatch2* owner, tZORVariant* dropped, size_t size) {
-    constexpr size_t BatchElements = 8;
     iZORDispatch2* held[2 * BatchElements];
     for (size_t start = 0; start < size; start += BatchElements) {
         const size_t end = std::min(size, start + BatchElements);
-        size_t count = 0;
-        for (size_t i = start; i < end; ++i) {
-            if (!dropped[i].IsObject()) continue;
-            tZORObjectClosure& closure = dropped[i].AsObjectClosure();
-            if (closure.IsSelfBound(owner)) owner->AddRef();
-            iZORDispatch2* const object = std::exchange(closure.Object, nullptr);
-            iZORDispatch2* const objthis = std::exchange(closure.ObjThis, nullptr);
-            if (object) held[count++] = object;
-            if (objthis && objthis != object) held[count++] = objthis;
-        }
-        ZORReleaseInOrder(held, count);
+        ZORReleaseInOrder(held, TakeReferences(owner, dropped + start, end - start, held));
     }
 }
 void DropElements(iZORDispatch2* owner, tZORMeteredVector<tZORVariant>& dropped) {
@@ -116,6 +124,16 @@ void tZORArrayNI::Resize(iZORDispatch2* owner, int64_t count) {
     const auto size = static_cast<int64_t>(Items.size());
     if (count >= size) {
         Items.resize(static_cast<size_t>(count));
+        return;
+    }
+    if (count == 0 && Items.IsInline()) {
+        // A few elements: their references are taken out in place, the vector is emptied, and
+        // only then are they released, as DropElements would.
+        static_assert(tZORArrayItems::MaxInline <= BatchElements);
+        iZORDispatch2* held[2 * BatchElements];
+        const size_t taken = TakeReferences(owner, Items.begin(), Items.size(), held);
+        Items.resize(0);
+        ZORReleaseInOrder(held, taken);
         return;
     }
     if (count == 0) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-tZORArrayItems::~tZORArrayItems() {
+void tZORArrayItems::Release() {
     std::destroy(begin(), end());
     FreeHeap();
 }

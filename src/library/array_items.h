@@ -40,13 +40,17 @@ public:
 
     explicit tZORArrayItems(uint32_t inlineCapacity = 0)
         : Data_(InlineData()), Capacity_(inlineCapacity), InlineCapacity_(inlineCapacity) {}
-    ~tZORArrayItems();
+    ~tZORArrayItems() {
+        if (Size_ != 0 || OnHeap()) Release();
+    }
     tZORArrayItems(const tZORArrayItems&) = delete;
     tZORArrayItems& operator=(const tZORArrayItems&) = delete;
 
     size_t size() const { return Size_; }
     bool empty() const { return Size_ == 0; }
     size_t capacity() const { return Capacity_; }
+    // Whether the elements are in the inline room (always so for a vector without heap block).
+    bool IsInline() const { return !OnHeap(); }
     uint32_t InlineCapacity() const { return InlineCapacity_; }
     tZORVariant& operator[](size_t i) { return Data_[i]; }
     const tZORVariant& operator[](size_t i) const { return Data_[i]; }
@@ -83,6 +87,8 @@ private:
     bool OnHeap() const { return Capacity_ > InlineCapacity_; }
     void Grow(size_t count);
     void FreeHeap();
+    // Destroys the elements and frees the heap block.
+    void Release();
 
     // The capacity and the inline room share 32 bits, so that the vector is 16 bytes.
     static constexpr uint32_t CapacityBits = 29;

@@ -25,7 +25,11 @@ public:
     static constexpr int NativeSlotCount = 4;
 
     // 2^hashbits buckets, fixed for the object's life.
-    explicit tZORCustomObject(int hashbits = 3);
+    explicit tZORCustomObject(int hashbits = 3) : Members_(hashbits) {
+        NextLive_ = LiveObjects_;
+        if (LiveObjects_) LiveObjects_->PreviousLive_ = this;
+        LiveObjects_ = this;
+    }
     ~tZORCustomObject() override;
 
     tZORResult FuncCall(uint32_t flags, const char16_t* membername, uint32_t* hint,
@@ -196,8 +200,11 @@ public:
     virtual void Finalize();
 
     // Removes every member, breaking cycles: objects held by members are released only after
-    // the table is empty, so their finalizers see this object without members.
-    void ClearMembers();
+    // the table is empty, so their finalizers see this object without members. Without members
+    // there is nothing to release and the table stays as it is.
+    void ClearMembers() {
+        if (Shared_ || Members_.Count() != 0) ClearPresentMembers();
+    }
 
     bool IsInvalidated() const { return Invalidated_; }
 
@@ -305,6 +312,8 @@ private:
                               const tZORVariant* param);
     bool HasClassName(const char16_t* classname) const;
     void AddLaterClassName(const tZORStringRef& name);
+    // ClearMembers of an object with members.
+    void ClearPresentMembers();
 
     static constexpr uintptr_t FactBits = 3;
     static constexpr size_t KnownTypeSlots = 32;
@@ -317,7 +326,7 @@ private:
     bool Invalidating_ = false;
     bool CallMissing_ = false;
     // Every live custom object is on one list, for InvalidateRemainingObjects.
-    static thread_local tZORCustomObject* LiveObjects_; // of this thread
+    static constinit thread_local tZORCustomObject* LiveObjects_; // of this thread
     tZORCustomObject* NextLive_ = nullptr;
     tZORCustomObject* PreviousLive_ = nullptr;
 

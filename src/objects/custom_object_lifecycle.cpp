@@ -79,12 +79,6 @@ private:
 
 constinit thread_local tZORCustomObject* tZORCustomObject::LiveObjects_ = nullptr;
 
-tZORCustomObject::tZORCustomObject(int hashbits) : Members_(hashbits) {
-    NextLive_ = LiveObjects_;
-    if (LiveObjects_) LiveObjects_->PreviousLive_ = this;
-    LiveObjects_ = this;
-}
-
 tZORCustomObject::~tZORCustomObject() {
     (PreviousLive_ ? PreviousLive_->NextLive_ : LiveObjects_) = NextLive_;
     if (NextLive_) NextLive_->PreviousLive_ = PreviousLive_;
@@ -170,8 +164,7 @@ void tZORCustomObject::Finalize() {
 // members first): their references are held as the copies' would be, so whatever the last of
 // them frees goes in the same order. While someone else holds the shared members, letting go
 // of them frees nothing, and they are simply let go.
-void tZORCustomObject::ClearMembers() {
-    if (!Shared_ && Members_.Count() == 0) return; // nothing to release, the table unchanged
+void tZORCustomObject::ClearPresentMembers() {
     tZORHeldReferences held(AllMemberCount());
     const auto holdOwn = [&](tZORMemberEntry& entry) {
         if (!entry.Value.IsObject()) return true;
