@@ -69,8 +69,10 @@ using tZORNativeCallableMethod = tZORNativeMethodOf<tZORNativeFunction, true>;
 using tZORNativeCallableFunction = tZORNativeMethodOf<tZORNativeFunction, false>;
 using tZORNativeCallableProperty = tZORNativePropertyOf<tZORNativeGetter, tZORNativeSetter>;
 
-// The registered method a member value holds (a closure's object), or null.
-inline tZORNativeClassMethod* ZORAsNativeClassMethod(iZORDispatch2* object) {
+// The registered method a member's value holds, or null (also for no value).
+inline tZORNativeClassMethod* ZORNativeClassMethodIn(const tZORVariant* value) {
+    if (!value || !value->IsObject()) return nullptr;
+    iZORDispatch2* const object = value->AsObjectClosure().Object;
     return object && &typeid(*object) == &typeid(tZORNativeClassMethod)
                ? static_cast<tZORNativeClassMethod*>(object)
                : nullptr;

@@ -1,5 +1,7 @@
 // Call instructions of the executor: the argument list, call, calld, calli and new.
 #include "library/array.h"
+#include "library/array_index_name.h"
+#include "library/array_object.h"
 #include "library/string_methods.h"
 #include "objects/custom_object.h"
 #include "objects/member_value.h"
@@ -102,7 +104,7 @@ void tArgumentList::Expand(const tZORActivation& a, const int32_t* pairs, int32_
     }
 }
 
-void Call(const tZORActivation& a, const int32_t* ip) {
+[[gnu::noinline]] void Call(const tZORActivation& a, const int32_t* ip) {
     const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
     tArgumentList args(a, ip);
     ZORThrowFromResult(callee.Object->FuncCall(0, nullptr, nullptr, a.ResultPlace(ip[1]),
@@ -110,7 +112,7 @@ void Call(const tZORActivation& a, const int32_t* ip) {
                        u"");
 }
 
-void New(const tZORActivation& a, const int32_t* ip) {
+[[gnu::noinline]] void New(const tZORActivation& a, const int32_t* ip) {
     const tZORObjectTarget callee = ZORObjectTarget(a, a.Register(ip[2]));
     tArgumentList args(a, ip);
     iZORDispatch2* created = nullptr;
@@ -133,24 +135,43 @@ bool RunMemberFunction(const tZORVariant* value, iZORDispatch2* chosen, tZORVari
     return true;
 }
 
+// array.name(args) of a calld. An array keeps the methods it has taken from its class in its
+// own members (FuncCall takes one at its first call; index names address elements): a native
+// method found there for the call site runs at once, as FuncCall would run it.
+tZORResult CallArrayMethod(tZORArrayObject* array, iZORDispatch2* chosen, tZORMemberCache& cache,
+                           tZORStringBlock* name, tZORVariant* result, int32_t count,
+                           tZORVariant** args) {
+    int32_t index;
+    if (!ZORIsIndexName(name->BlockText(), index)) {
+        iZORDispatch2* bound = chosen;
+        const tZORVariant* const value = array->CachedMemberValue(name, cache, bound);
+        if (tZORNativeClassMethod* const method = ZORNativeClassMethodIn(value))
+            return ZORCallNativeClassMethod(method, value->AsObjectClosure(), bound, result, count,
+                                            args);
+    }
+    return array->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+}
+
 // obj.name(args) on one object of a calld, offering `chosen` as this-context. On a plain object
 // or a class object, whose named calls are those of a plain object, the call site's cache finds
-// the member, and a script function or a native method in it runs at once, without the layers
-// of FuncCall in between; anything else goes through FuncCall.
+// the member, and a native method or a script function in it runs at once, without the layers
+// of FuncCall in between; an array's native methods run so too; anything else goes through
+// FuncCall.
 tZORResult CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
                            tZORStringBlock* name, tZORVariant* result, int32_t count,
                            tZORVariant** args) {
     tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
     if (!holder) holder = tZORNativeClass::AsClassObject(object);
-    if (!holder)
+    if (!holder) {
+        if (tZORArrayObject* const array = tZORArrayObject::AsArrayObject(object))
+            return CallArrayMethod(array, chosen, cache, name, result, count, args);
         return object->FuncCall(0, name->BlockText(), &name->Hint, result, count, args, chosen);
+    }
     iZORDispatch2* const caller = chosen;
     const tZORVariant* const value = holder->CachedMemberValue(name, cache, chosen);
-    if (value && value->IsObject())
-        if (tZORNativeClassMethod* const method =
-                ZORAsNativeClassMethod(value->AsObjectClosure().Object))
-            return ZORCallNativeClassMethod(method, value->AsObjectClosure(), chosen, result, count,
-                                            args);
+    if (tZORNativeClassMethod* const method = ZORNativeClassMethodIn(value))
+        return ZORCallNativeClassMethod(method, value->AsObjectClosure(), chosen, result, count,
+                                        args);
     if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
     return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
 }
@@ -175,8 +196,8 @@ void CallStringMethodAtSite(const tZORActivation& a, const int32_t* ip) {
 
 // calld and calli: a string calls its string method, an octet has no methods, an object gets
 // the call by name (or by index for an integer key of calli).
-void CallMember(const tZORActivation& a, const int32_t* ip, const tZORVariant& keyValue,
-                const tZORMemberKey& key) {
+[[gnu::noinline]] void CallMember(const tZORActivation& a, const int32_t* ip,
+                                  const tZORVariant& keyValue, const tZORMemberKey& key) {
     const tZORVariant& target = a.Register(ip[2]);
     tArgumentList args(a, ip);
     tZORVariant* result = a.ResultPlace(ip[1]);
