@@ -140,6 +140,15 @@ tZORMemberEntry* tZORCustomObject::PrepareSharedWrite(const char16_t* membername
     return block ? Members_.FindOrAddHashed(block, hash) : nullptr;
 }
 
+void tZORCustomObject::AddUnsharedMember(tZORStringBlock* name, uint32_t hash, uint32_t flags,
+                                         const tZORVariant& value) {
+    ZOR_ASSERT(Shared_ && !Shared_->FindHashed(hash, name->BlockText()),
+               "the member is not shared");
+    tZORMemberEntry* const entry = Members_.FindOrAddHashed(name, hash);
+    entry->SetMarks(flags);
+    AssignMember(entry->Value, value);
+}
+
 bool tZORCustomObject::CallMissing(bool write, const char16_t* membername, tZORVariant& value) {
     if (!CallMissing_ || InsideMissing_) return false;
     tZORFlagScope inside(InsideMissing_);

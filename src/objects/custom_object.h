@@ -193,6 +193,16 @@ public:
     uint64_t MembersVersion() const { return Members_.Version(); }
     // Whether this object reads members it shares with its class (for tests).
     bool SharesMembers() const { return static_cast<bool>(Shared_); }
+    // The members a valid object shares while it has none of its own (just made from its
+    // class); else null.
+    const tZORSharedMembers* SharedMembersOnly() const {
+        return !Invalidated_ && Members_.Count() == 0 ? Shared_.Get() : nullptr;
+    }
+    // What a write with ZOR_MF_CREATE | ZOR_MF_DIRECT and the marks of `flags` does to an
+    // object sharing members when the name, whose hash is given, is not shared and its bucket
+    // of the combined table has room (no copy-in): writes it in the own table.
+    void AddUnsharedMember(tZORStringBlock* name, uint32_t hash, uint32_t flags,
+                           const tZORVariant& value);
 
     void OnLastRelease() override;
     // The invalidation action: calls the finalize method, invalidates the native data (last

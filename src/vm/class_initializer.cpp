@@ -2,6 +2,7 @@
 #include "vm/class_initializer.h"
 
 #include "objects/custom_object.h"
+#include "objects/shared_members.h"
 #include "vm/activation.h"
 #include "vm/call_records.h"
 #include "vm/code_context.h"
@@ -83,7 +84,9 @@ tZORClassInitializer::tZORClassInitializer(const tZORInterCodeContext& classCont
         if (!reader.Next(opSPDS) || reader.Word(1) != self || !IsNamingString(reader.Constant(2)) ||
             reader.Word(3) != valueRegister)
             return;
-        Fields_.push_back({reader.Position(), *reader.Constant(2), *value, {}});
+        const tZORVariant& name = *reader.Constant(2);
+        Fields_.push_back(
+            {reader.Position(), name, BlockHash(name.AsStringBlock()->BlockText()), *value, {}});
         reader.Skip();
     }
     // The end: srv %0; ret.
@@ -103,9 +106,15 @@ void tZORClassInitializer::Run(tZORInterCodeContext& classContext, tZORCustomObj
         ZORThrowFromResult(instance.ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &className));
         position = RegisterPosition_;
         classContext.RegisterObjectMember(&instance);
+        const bool add = FieldsAddTo(instance.SharedMembersOnly());
+        constexpr uint32_t flags = ZOR_MF_CREATE | ZOR_MF_DIRECT;
         for (tField& field : Fields_) {
             position = field.Position;
             tZORStringBlock* const name = field.Name.AsStringBlock();
+            if (add) {
+                instance.AddUnsharedMember(name, field.Hash, flags, field.Value);
+                continue;
+            }
             const tZORResult answer = instance.CachedMemberSet(
                 ZOR_MF_CREATE | ZOR_MF_DIRECT, name, field.Cache, &field.Value, &instance);
             ZORThrowFromResult(answer, name->BlockText());
@@ -113,4 +122,30 @@ void tZORClassInitializer::Run(tZORInterCodeContext& classContext, tZORCustomObj
     } catch (...) {
         ZORRaiseFromInstruction(classContext, position);
     }
+}
+
+bool tZORClassInitializer::FieldsAddTo(const tZORSharedMembers* shared) {
+    if (!shared) return false;
+    if (!Checked_ || CheckedSerial_ != shared->Serial()) {
+        FieldsAdd_ = FieldsAddToShared(*shared);
+        CheckedSerial_ = shared->Serial();
+        Checked_ = true;
+    }
+    return FieldsAdd_;
+}
+
+// As PrepareSharedWrite tells for each write in turn; a repeated field counts again, which
+// only ever says no where a copy-in might not be needed.
+bool tZORClassInitializer::FieldsAddToShared(const tZORSharedMembers& shared) const {
+    std::vector<int32_t> own(size_t{shared.Mask()} + 1);
+    for (const tField& field : Fields_) {
+        const char16_t* const text = field.Name.AsStringBlock()->BlockText();
+        if (shared.FindHashed(field.Hash, text)) return false;
+        const uint32_t bucket = field.Hash & shared.Mask();
+        const int32_t inBucket = shared.InBucket(bucket);
+        if (inBucket > 0 && own[bucket] + 1 + inBucket > tZORSharedMembers::MaxPerBucket)
+            return false;
+        ++own[bucket];
+    }
+    return true;
 }

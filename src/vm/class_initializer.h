@@ -11,6 +11,7 @@
 
 class tZORCustomObject;
 class tZORInterCodeContext;
+class tZORSharedMembers;
 
 // A class body whose code is its prologue (the class name added to the instance), the
 // registration of the class's members and `var name = constant;` declarations runs no script
@@ -34,10 +35,20 @@ private:
     struct tField {
         int32_t Position;
         tZORVariant Name; // a string with its block
+        uint32_t Hash;
         tZORVariant Value;
         tZORMemberCache Cache;
     };
+    // Whether an instance sharing `shared` and nothing else takes the fields as members of its
+    // own, with nothing copied in: no field is a shared member and no bucket grows past what
+    // sharing allows. Told once per snapshot.
+    bool FieldsAddTo(const tZORSharedMembers* shared);
+    bool FieldsAddToShared(const tZORSharedMembers& shared) const;
+
     bool Applies_ = false;
+    bool Checked_ = false; // whether FieldsAdd_ tells of the snapshot CheckedSerial_
+    bool FieldsAdd_ = false;
+    uint64_t CheckedSerial_ = 0;
     int32_t AddClassNamePosition_ = 0;
     int32_t RegisterPosition_ = 0;
     tZORVariant ClassName_;
