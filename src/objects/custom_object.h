@@ -107,39 +107,65 @@ public:
                     *result = entry->Value;
                     return ZOR_OK;
                 }
-            } else if (Members_.RemembersExactly(cache) && !CallMissing_ && !Shared_ &&
-                       !(flags & ZOR_MF_CREATE)) {
+            } else if (RemembersPlainAbsence(cache) && !(flags & ZOR_MF_CREATE)) {
                 return ZOR_ERR_NO_MEMBER;
             }
         }
         return CachedMemberGetSlow(flags, name, cache, result, objthis);
+    }
+    // The read CachedMemberGet answers inline, into result: true when the cache remembers a
+    // member of the table as it is now that is no property; else false, with nothing done.
+    bool ReadRemembered(tZORMemberCache& cache, tZORVariant& result) {
+        if (Invalidated_) return false;
+        const tZORMemberEntry* const entry = Members_.Remembered(cache);
+        if (!entry || MayBeProperty(entry->Value)) return false;
+        result = entry->Value;
+        return true;
+    }
+    // Whether the cache remembers that this live object lacks the member, with no missing
+    // method to ask and no class members to look in: a read answers ZOR_ERR_NO_MEMBER.
+    bool RemembersPlainAbsence(const tZORMemberCache& cache) const {
+        return Members_.RemembersExactly(cache) && !cache.Entry && !Invalidated_ && !CallMissing_ &&
+               !Shared_;
     }
     // MemberSetByBlock of a named member for one call site: a remembered member that is no
     // property takes the value in place, as SetMember would; anything else takes the general
     // path.
     tZORResult CachedMemberSet(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                const tZORVariant* param, iZORDispatch2* objthis) {
-        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
-        if (entry && param && ((flags & ZOR_MF_DIRECT) || !MayBeProperty(entry->Value))) {
-            entry->SetMarks(flags);
-            AssignMember(entry->Value, *param);
-            return ZOR_OK;
-        }
+        if (param && WriteRemembered(flags, cache, *param)) return ZOR_OK;
         return SetMember(flags, name->BlockText(), &name->Hint, name, param, objthis, &cache);
+    }
+    // The write CachedMemberSet makes inline: true when the cache remembers a member of the
+    // table as it is now that takes the value itself (no property, or ZOR_MF_DIRECT); else
+    // false, with nothing done.
+    bool WriteRemembered(uint32_t flags, tZORMemberCache& cache, const tZORVariant& value) {
+        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
+        if (!entry || (!(flags & ZOR_MF_DIRECT) && MayBeProperty(entry->Value))) return false;
+        entry->SetMarks(flags);
+        AssignMember(entry->Value, value);
+        return true;
     }
     // MemberOperate of a named member for one call site. Operators on numbers run no code and
     // bind nothing: a remembered number member is operated on in place at once.
     tZORResult CachedMemberOperate(uint32_t flags, tZORStringBlock* name, tZORMemberCache& cache,
                                    tZORVariant* result, const tZORVariant* param,
                                    iZORDispatch2* objthis) {
-        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
-        if (entry && ZORIsNumber(entry->Value) && (!param || ZORIsNumber(*param)) &&
-            ZORCheckOperatorArguments(flags, param).Succeeded()) {
-            OperateOnNumber(entry->Value, flags, param);
-            if (result) *result = entry->Value;
-            return ZOR_OK;
-        }
+        if (OperateRemembered(flags, cache, result, param)) return ZOR_OK;
         return OperateMember(flags, name->BlockText(), &name->Hint, &cache, result, param, objthis);
+    }
+    // The operator CachedMemberOperate applies inline: true when the cache remembers a number
+    // member of the table as it is now and the operand is a number (or none, for ++ and --);
+    // else false, with nothing done.
+    bool OperateRemembered(uint32_t flags, tZORMemberCache& cache, tZORVariant* result,
+                           const tZORVariant* param) {
+        tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
+        if (!entry || !ZORIsNumber(entry->Value) || (param && !ZORIsNumber(*param)) ||
+            ZORCheckOperatorArguments(flags, param).Failed())
+            return false;
+        OperateOnNumber(entry->Value, flags, param);
+        if (result) *result = entry->Value;
+        return true;
     }
     // The object when it is a tZORCustomObject itself, not a derived class; else null. The
     // type descriptors are compared by address: comparing them by name costs a string
@@ -282,6 +308,15 @@ private:
     }
     // Assigns a member's value under the self-reference rule.
     void AssignMember(tZORVariant& slot, const tZORVariant& value) {
+        // A number over a number of its kind is stored in place.
+        if (slot.IsReal() && value.IsReal()) {
+            slot.SetRealUnchecked(value.AsReal());
+            return;
+        }
+        if (slot.IsInteger() && value.IsInteger()) {
+            slot.SetIntegerUnchecked(value.AsInteger());
+            return;
+        }
         const bool newIsSelfBound = IsSelfBound(value);
         if (IsSelfBound(slot)) AddRef();
         slot = value; // cannot throw: releasing the old value happens in a noexcept destructor

@@ -227,6 +227,52 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
     return tZORArrayObject::AsElementTarget(closure.Object, closure.ChooseThis(self));
 }
 
+// The member instructions a site's caches answer at once (see tZORCustomObject::ReadRemembered,
+// WriteRemembered and OperateRemembered): false, with nothing done, when the general path must
+// run. The operators are out of line: inline, they would leave the loop too few registers for
+// its own state.
+
+// gpd on a plain object, or on the frame's name-lookup proxy over plain objects, looked through
+// as ZORForTarget does.
+[[gnu::always_inline]] inline bool ReadMemberAtSite(const tZORActivation& a, const int32_t* ip) {
+    const tZORVariant& target = a.Register(ip[2]);
+    if (!target.IsObject()) return false;
+    iZORDispatch2* const object = target.AsObjectClosure().Object;
+    tZORVariant& into = a.Register(ip[1]);
+    tZORMemberCache& first = a.MemberCache(ip, 0);
+    if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object))
+        return plain->ReadRemembered(first, into);
+    if (object != a.Lookup) return false;
+    tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
+    if (!self) return false;
+    if (self->ReadRemembered(first, into)) return true;
+    if (a.Global == a.Self || !self->RemembersPlainAbsence(first)) return false;
+    tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
+    return global && global->ReadRemembered(a.MemberCache(ip, 1), into);
+}
+
+// spd, spde and spds (with their flags) on a plain object.
+[[gnu::always_inline]] inline bool WriteMemberAtSite(const tZORActivation& a, const int32_t* ip,
+                                                     uint32_t flags) {
+    const tZORVariant& target = a.Register(ip[1]);
+    if (!target.IsObject()) return false;
+    tZORCustomObject* const plain =
+        tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
+    return plain && plain->WriteRemembered(flags, a.MemberCache(ip, 0), a.Register(ip[3]));
+}
+
+// A d-form member operator (MemberOperate's operator code, no operand for ++ and --) on a plain
+// object.
+[[gnu::noinline]] bool OperateMemberAtSite(const tZORActivation& a, const int32_t* ip,
+                                           uint32_t code, tZORVariant* result,
+                                           const tZORVariant* operand) {
+    const tZORVariant& target = a.Register(ip[2]);
+    if (!target.IsObject()) return false;
+    tZORCustomObject* const plain =
+        tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
+    return plain && plain->OperateRemembered(code, a.MemberCache(ip, 0), result, operand);
+}
+
 // `a = a op b` for an in-place arithmetic opcode, with the runtime function of its row.
 template <int32_t opcode> void RunInPlace(tZORVariant& a, const tZORVariant& b) {
 #define ZOR_IN_PLACE_FUNCTION(familyBase, Name, mnemonic, operatorCode, token, compoundToken,      \
@@ -572,6 +618,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(GPD) {
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
+                if (ReadMemberAtSite(*A, ip)) NEXT(4);
                 if (FastMember(R(2), K(3), target, name)) {
                     tZORVariant* const into = &R(1);
                     const tZORResult answer = ZORForTarget(
@@ -595,10 +642,11 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(SPD) CASE(SPDE) CASE(SPDS) {
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
+                const uint32_t flags = *ip == opSPD    ? 0
+                                       : *ip == opSPDE ? ZOR_MF_CREATE
+                                                       : ZOR_MF_CREATE | ZOR_MF_DIRECT;
+                if (WriteMemberAtSite(*A, ip, flags)) NEXT(4);
                 if (FastMember(R(1), K(2), target, name)) {
-                    const uint32_t flags = *ip == opSPD    ? 0
-                                           : *ip == opSPDE ? ZOR_MF_CREATE
-                                                           : ZOR_MF_CREATE | ZOR_MF_DIRECT;
                     iZORDispatch2* const chosen = target->ChooseThis(A->Self);
                     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
                     tZORResult answer =
@@ -624,11 +672,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 // obj.name op= b through the object, the operator code from the opcode.
                 tZORObjectClosure* target;
                 tZORStringBlock* name;
+                const bool step = *ip == opIncPD || *ip == opDecPD;
+                const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
+                tZORVariant* const into = ip[1] ? &R(1) : nullptr;
+                const tZORVariant* const operand = step ? nullptr : &R(4);
+                if (OperateMemberAtSite(*A, ip, operatorCode, into, operand))
+                    NEXT(ZOROpcodeInfo(*ip).Words);
                 if (FastMember(R(2), K(3), target, name)) {
-                    const bool step = *ip == opIncPD || *ip == opDecPD;
-                    const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
-                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
-                    const tZORVariant* const operand = step ? nullptr : &R(4);
                     const tZORResult answer = ZORForTarget(
                         *A, ip, *target, A->Self,
                         [operatorCode, name, into, operand](
