@@ -221,10 +221,12 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
 // The array of an i-form member instruction's target when its key is an integer and the target
 // is an Array object reached through itself (see tZORArrayObject::AsElementTarget); else null.
 inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVariant& key,
-                                      iZORDispatch2* self) {
+                                      const tZORActivation& a) {
     if (!target.IsObject() || !key.IsInteger()) return nullptr;
     const tZORObjectClosure& closure = target.AsObjectClosure();
-    return tZORArrayObject::AsElementTarget(closure.Object, closure.ChooseThis(self));
+    // `this` is read only for a closure without a this-context of its own.
+    iZORDispatch2* const chosen = closure.ObjThis ? closure.ObjThis : closure.ChooseThis(a.Self);
+    return tZORArrayObject::AsElementTarget(closure.Object, chosen);
 }
 
 // The member instructions a site's caches answer at once (see tZORCustomObject::ReadRemembered,
@@ -341,9 +343,9 @@ template <int32_t opcode>
 // can change the array in between, and a number replaces a number without the self-reference
 // rule.
 [[gnu::noinline]] bool OperateOnElement(const tZORVariant& target, const tZORVariant& key,
-                                        iZORDispatch2* self, uint32_t code,
+                                        const tZORActivation& a, uint32_t code,
                                         const tZORVariant* operand, tZORVariant* result) {
-    tZORArrayObject* const array = ElementTarget(target, key, self);
+    tZORArrayObject* const array = ElementTarget(target, key, a);
     if (!array) return false;
     tZORVariant* const element = array->ExistingElement(static_cast<int32_t>(key.AsInteger()));
     if (!element || !ZORIsNumber(*element) || (operand && !ZORIsNumber(*operand))) return false;
@@ -698,11 +700,11 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(GPI) CASE(GPIS) {
                 // An element of an array reached through itself (void past the end), unless
                 // reading it through an object it holds (a property in an element) is asked for.
-                if (tZORArrayObject* array = ElementTarget(R(2), R(3), A->Self)) {
+                if (tZORArrayObject* array = ElementTarget(R(2), R(3), *A)) {
                     const int32_t index = static_cast<int32_t>(R(3).AsInteger());
                     const tZORVariant* const element = array->ExistingElement(index);
                     if (element &&
-                        (*ip == opGPIS || !ZORHoldsObject(*element) ||
+                        (!ZORHoldsObject(*element) || *ip == opGPIS ||
                          !tZORCustomObject::MayActAsProperty(element->AsObjectClosure().Object))) {
                         R(1) = *element;
                         NEXT(4);
@@ -716,7 +718,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 NEXT(4);
             }
             CASE(SPI) CASE(SPIE) CASE(SPIS) {
-                if (tZORArrayObject* array = ElementTarget(R(1), R(2), A->Self)) {
+                if (tZORArrayObject* array = ElementTarget(R(1), R(2), *A)) {
                     const int32_t index = static_cast<int32_t>(R(2).AsInteger());
                     if (array->ExistingElement(index)) {
                         array->StoreExistingElement(index, R(3));
@@ -736,7 +738,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             {
                 const bool step = *ip == opIncPI || *ip == opDecPI;
                 const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
-                if (!OperateOnElement(R(2), R(3), A->Self, operatorCode, step ? nullptr : &R(4),
+                if (!OperateOnElement(R(2), R(3), *A, operatorCode, step ? nullptr : &R(4),
                                       A->ResultPlace(ip[1])))
                     ZORRunMemberInstruction(*A, ip);
                 NEXT(ZOROpcodeInfo(*ip).Words);
