@@ -51,7 +51,10 @@ tZORMemberTable::tZORMemberTable(int hashbits)
     : Version_(NewVersion()), Mask_((uint32_t{1} << hashbits) - 1) {}
 
 tZORMemberTable::~tZORMemberTable() {
-    if (!Buckets_) return;
+    if (Buckets_) FreeBlock();
+}
+
+void tZORMemberTable::FreeBlock() {
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = Buckets_[b]; e;) {
             tZORMemberEntry* next = e->Next;
@@ -60,6 +63,9 @@ tZORMemberTable::~tZORMemberTable() {
         }
     }
     ZORFreeMetered(Buckets_, BlockBytes(Mask_, RoomSize_));
+    Buckets_ = nullptr;
+    RoomSize_ = 0;
+    FreeRoom_ = 0;
 }
 
 void tZORMemberTable::AllocateBlock(int32_t members) {
@@ -347,16 +353,13 @@ bool tZORMemberTable::Remove(const char16_t* name, tZORVariant& value) {
 // Empties the entries under a pin, so releasing a value that runs code cannot free an entry
 // this loop still visits; the emptied chain entries are freed when the pin goes.
 void tZORMemberTable::Clear() {
-    for (uint32_t b = 0; Buckets_ && b <= Mask_; ++b)
-        if (Buckets_[b]) Buckets_[b]->Flags &= ~tZORMemberEntry::Reserved;
-    if (Count_ == 0) {
-        Changed();
-        return;
-    }
-    Index_.reset();
     if (Pins_ == 0 && ClearWithoutCode()) return;
-    tPin pin(*this);
+    for (uint32_t b = 0; b <= Mask_; ++b)
+        if (Buckets_[b]) Buckets_[b]->Flags &= ~tZORMemberEntry::Reserved;
     Changed();
+    if (Count_ == 0) return;
+    Index_.reset();
+    tPin pin(*this);
     for (uint32_t b = 0; b <= Mask_; ++b) {
         for (tZORMemberEntry* e = Buckets_[b]; e; e = e->Next) {
             if (!e->IsInUse()) continue;
@@ -369,27 +372,17 @@ void tZORMemberTable::Clear() {
 }
 
 // Releasing names and values that are not objects runs no code, so while no walk is running a
-// table holding no object values frees its chain entries at once, in one pass.
+// table holding no object values frees its entries and its block at once, as a table that never
+// had a member.
 bool tZORMemberTable::ClearWithoutCode() {
-    for (uint32_t b = 0; b <= Mask_; ++b)
+    Changed();
+    if (!Buckets_) return true;
+    for (uint32_t b = 0; Count_ > 0 && b <= Mask_; ++b)
         for (const tZORMemberEntry* e = Buckets_[b]; e; e = e->Next)
             if (e->IsInUse() && e->Value.IsObject()) return false;
-    for (uint32_t b = 0; b <= Mask_; ++b) {
-        tZORMemberEntry* const head = Buckets_[b];
-        if (!head) continue;
-        for (tZORMemberEntry* e = head->Next; e;) {
-            tZORMemberEntry* const next = e->Next;
-            DeleteEntry(e);
-            e = next;
-        }
-        head->Next = nullptr;
-        if (head->IsInUse())
-            Empty(*head);
-        else
-            head->Flags = 0; // an unused entry holds no name and no value
-    }
+    Index_.reset();
+    FreeBlock();
     Count_ = 0;
-    Changed();
     return true;
 }
 

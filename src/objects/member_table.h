@@ -225,6 +225,8 @@ private:
     // Moves a chain entry found behind MoveToFrontDepth live entries to the front of its chain.
     void MoveToFrontIfDeep(tZORMemberEntry& head, tZORMemberEntry* entry);
     void AllocateBlock(int32_t members);
+    // Destroys every entry and frees the block.
+    void FreeBlock();
     // The block's room for entries, behind the bucket heads.
     tZORMemberEntry* Room() const {
         return reinterpret_cast<tZORMemberEntry*>(Buckets_ + Mask_ + 1);
