@@ -9,6 +9,7 @@
 #include <zor2/native.h>
 #include <zor2/variant.h>
 
+#include <type_traits>
 #include <typeinfo>
 
 // A method: with NeedsContext it refuses a call without a this-context
@@ -28,10 +29,18 @@ public:
     tZORResult Call(tZORVariant* result, int32_t numparams, tZORVariant** param,
                     iZORDispatch2* objthis) {
         if (NeedsContext && !objthis) return ZOR_ERR_WRONG_CONTEXT;
-        ZORRaiseIfSilentKept(); // a finalizer's exit request ends the run before native code goes
-                                // on
-        if (result) result->Clear();
-        return Function_(result, numparams, param, objthis);
+        // A finalizer's exit request ends the run before native code goes on.
+        ZORRaiseIfSilentKept();
+        if constexpr (std::is_pointer_v<tFunction>) {
+            // A plain function is read before clearing the result may run a finalizer, and
+            // this object is not touched after: the call needs no reference to it.
+            const tFunction function = Function_;
+            if (result) result->Clear();
+            return function(result, numparams, param, objthis);
+        } else {
+            if (result) result->Clear();
+            return Function_(result, numparams, param, objthis);
+        }
     }
 
 private:
@@ -79,13 +88,12 @@ inline tZORNativeClassMethod* ZORNativeClassMethodIn(const tZORVariant* value) {
 }
 
 // Calls the registered method a member's closure holds, offering `objthis` as this-context.
-// The method may drop the member holding it: the closure's this-context and object are held
-// meanwhile, and let go of as a value lets go of them, the object first.
+// The method may drop the member holding it: the closure's this-context is held meanwhile (the
+// method object itself needs no reference, see Call).
 inline tZORResult ZORCallNativeClassMethod(tZORNativeClassMethod* method,
                                            const tZORObjectClosure& closure, iZORDispatch2* objthis,
                                            tZORVariant* result, int32_t numparams,
                                            tZORVariant** param) {
     const tZORObjectRef<> heldThis = tZORObjectRef<>::Share(closure.ObjThis);
-    const tZORObjectRef<> heldMethod = tZORObjectRef<>::Share(closure.Object);
     return method->Call(result, numparams, param, ZORMemberThis(closure, objthis));
 }
