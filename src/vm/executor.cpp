@@ -771,13 +771,12 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 tZORStringBlock* name;
                 if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount &&
                     FastMember(R(2), K(3), target, name)) {
-                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
                     tZORCallRecord* const here = A;
                     const tScriptCallee callee =
                         FindScriptMethod(*here, ip, *target, here->Self, name);
                     if (callee.Function)
-                        CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count, into,
-                                    ip + countWord + 1 + count);
+                        CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count,
+                                    here->ResultPlace(ip[1]), ip + countWord + 1 + count);
                     ZORRunNamedCall(*here, ip, *target, name);
                     NEXT(countWord + 1 + count);
                 }
