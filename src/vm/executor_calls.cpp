@@ -157,9 +157,9 @@ tZORResult CallArrayMethod(tZORArrayObject* array, iZORDispatch2* chosen, tZORMe
 // the member, and a native method or a script function in it runs at once, without the layers
 // of FuncCall in between; an array's native methods run so too; anything else goes through
 // FuncCall.
-tZORResult CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
-                           tZORStringBlock* name, tZORVariant* result, int32_t count,
-                           tZORVariant** args) {
+[[gnu::always_inline]] inline tZORResult
+CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache,
+                tZORStringBlock* name, tZORVariant* result, int32_t count, tZORVariant** args) {
     tZORCustomObject* holder = tZORCustomObject::AsPlainObject(object);
     if (!holder) holder = tZORNativeClass::AsClassObject(object);
     if (!holder) {
@@ -175,6 +175,20 @@ tZORResult CallNamedMember(iZORDispatch2* object, iZORDispatch2* chosen, tZORMem
     if (RunMemberFunction(value, chosen, args, count, result)) return ZOR_OK;
     return holder->CachedFuncCall(0, name, cache, result, count, args, caller);
 }
+
+// CallNamedMember as ZORForTarget's operation, inline in it, so that a call of a member's
+// native method keeps to one frame.
+struct tNamedCall {
+    tZORStringBlock* Name;
+    tZORVariant* Result;
+    int32_t Count;
+    tZORVariant** Args;
+
+    [[gnu::always_inline]] tZORResult operator()(iZORDispatch2* object, iZORDispatch2* chosen,
+                                                 tZORMemberCache& cache) const {
+        return CallNamedMember(object, chosen, cache, Name, Result, Count, Args);
+    }
+};
 
 // The explicit argument registers of a call instruction with a short list (up to
 // ZORLocalArgumentCount), listed in `pointers`.
@@ -245,10 +259,6 @@ void ZORRunNamedCall(const tZORActivation& a, const int32_t* ip, const tZORObjec
     ListArgumentRegisters(a, ip, countWord, args);
     tZORVariant* const result = a.ResultPlace(ip[1]);
     const tZORResult answer =
-        ZORForTarget(a, ip, target, a.Self,
-                     [name, result, count, &args](iZORDispatch2* object, iZORDispatch2* chosen,
-                                                  tZORMemberCache& cache) {
-                         return CallNamedMember(object, chosen, cache, name, result, count, args);
-                     });
+        ZORForTarget(a, ip, target, a.Self, tNamedCall{name, result, count, args});
     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
 }
