@@ -126,6 +126,9 @@ void ZORRunLiteralInstruction(const tZORActivation& activation, const int32_t* i
 [[noreturn]] void ZORRunThrowInstruction(const tZORActivation& activation, const int32_t* ip);
 // typeof, chkins, inv, chkinv, eval, eexp, chgthis, addci, regmember, debugger.
 void ZORRunValueInstruction(const tZORActivation& activation, const int32_t* ip);
+// The first run of an instruction marked to wait for its second run before it has caches
+// (executor_first_runs.cpp); answers its length.
+int32_t ZORRunMarkedInstructionFirstTime(const tZORActivation& activation, const int32_t* ip);
 
 // The shared type name of a value's kind: "void", "Object", "String", "Octet", "Integer", "Real".
 const tZORStringRef& ZORTypeNameOf(const tZORVariant& value);

@@ -68,18 +68,38 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     Compiled_ = tZORCompiledCode();
     Executable_ = false;
     tZORMeteredVector<tZORChangedWord>().swap(ChangedWords_);
-    MemberCaches_ = tZORMemberCacheTable();
+    MemberCaches_.Clear();
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
     block->RemoveContext(this);
     if (Kind_ != kindTopLevel) block->Release();
 }
 
-// The caches are placed by the code as compiled, before it becomes the execution form.
+// The caches placed at once are found in the code as compiled, before it becomes the execution
+// form.
 void tZORInterCodeContext::PrepareExecution() {
-    MemberCaches_.Build(Compiled_.Code.data(), CodeSize());
+    MemberCaches_.PlaceAtOnce(Compiled_.Code.data(), CodeSize());
     ChangedWords_ = ZORMakeExecutionForm(Compiled_.Code, DataArea(), DataCount());
     Executable_ = true;
+}
+
+void tZORInterCodeContext::StartFirstRun(int32_t position, tZORMemberCache* pair) {
+    int32_t& word = Compiled_.Code[static_cast<size_t>(position)];
+    ZOR_ASSERT(word >= ZORFirstRunMark && word < ZORSecondRunMark, "the instruction is marked");
+    MemberCaches_.Lend(position, CodeSize(), pair);
+    word -= ZORFirstRunMark;
+}
+
+void tZORInterCodeContext::EndFirstRun(int32_t position) noexcept {
+    Compiled_.Code[static_cast<size_t>(position)] += ZORSecondRunMark;
+    MemberCaches_.Unlend(position);
+}
+
+void tZORInterCodeContext::PlaceMemberCaches(int32_t position) {
+    int32_t& word = Compiled_.Code[static_cast<size_t>(position)];
+    ZOR_ASSERT(word >= ZORSecondRunMark && word < ZORExecutionWordCount, "the instruction ran");
+    MemberCaches_.Place(position, CodeSize());
+    word -= ZORSecondRunMark;
 }
 
 std::vector<int32_t> tZORInterCodeContext::CompiledCode() const {

@@ -207,9 +207,17 @@ public:
         if (__builtin_expect(!Executable_, 0)) PrepareExecution();
         return Compiled_.Code.data();
     }
-    // The member-lookup caches of the member instructions; there once ExecutionCode has been
-    // asked for.
+    // The member-lookup caches of the member instructions; each instruction's are there from
+    // its second run on (see ZORPlacesCachesAtSecondRun), or from the first where they do not
+    // wait.
     tZORMemberCacheTable* MemberCaches() { return &MemberCaches_; }
+    // Of a marked instruction about to run for the first time: gives it its opcode back and lends
+    // it the caches `pair` (two) until EndFirstRun, which marks it to place caches of its own at
+    // its next run.
+    void StartFirstRun(int32_t position, tZORMemberCache* pair);
+    void EndFirstRun(int32_t position) noexcept;
+    // Of a marked instruction that has run once: gives it its caches and its opcode back.
+    void PlaceMemberCaches(int32_t position);
     int32_t DataCount() const { return static_cast<int32_t>(Compiled_.DataArea.size()); }
     int32_t MaxRegisterCount() const { return Compiled_.MaxRegisterCount; }
     int32_t MaxVariableCount() const { return Compiled_.MaxVariableCount; }
@@ -251,7 +259,7 @@ private:
     // Runs operation(superClassObject, thisContext) over the super classes, last declared
     // first, until one answers something other than ZOR_ERR_NO_MEMBER.
     template <class F> tZORResult SearchSuperClasses(iZORDispatch2* objthis, F&& operation);
-    // Makes the execution form and the member caches.
+    // Makes the execution form and the member caches that do not wait.
     void PrepareExecution();
     // The constructor (see Constructor) as the members now hold it.
     tZORInterCodeContext* FindConstructor();

@@ -1,6 +1,8 @@
 // Building the execution form: instruction boundaries, checked jumps and fused sequences.
 #include "vm/execution_form.h"
 
+#include "vm/member_cache_table.h"
+
 #include <array>
 
 namespace {
@@ -63,6 +65,8 @@ public:
         CheckJumps();
         for (const int32_t position : Instructions_)
             Fuse(position);
+        for (const int32_t position : Instructions_)
+            Mark(position);
         Changed_.shrink_to_fit(); // far fewer words change than there are instructions
         return std::move(Changed_);
     }
@@ -188,6 +192,14 @@ private:
             Change(position, first == opInc ? opIncJmp : opDecJmp);
     }
 
+    // Marks an instruction whose caches wait for its second run. No instruction that fuses has
+    // caches, so the word has not changed before.
+    void Mark(int32_t position) {
+        const int32_t opcode = OpcodeAt(position);
+        if (opcode >= 0 && ZORPlacesCachesAtSecondRun(opcode))
+            Code_[position] = ZORFirstRunMark + opcode;
+    }
+
     int32_t* Code_;
     int32_t Size_;
     const tZORVariant* Data_;
@@ -209,5 +221,16 @@ std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
     std::vector<int32_t> code(form.begin(), form.end() - 1);
     for (const tZORChangedWord& word : changed)
         code[static_cast<size_t>(word.Position)] = word.Word;
+    // The marked instructions are found as the form found its instructions, in the code as
+    // compiled; only words the form holds as marks are marks.
+    const int32_t size = static_cast<int32_t>(code.size());
+    for (int32_t position = 0; position < size;) {
+        const int32_t word = form[static_cast<size_t>(position)];
+        if (word >= ZORFirstRunMark && word < ZORExecutionWordCount)
+            code[static_cast<size_t>(position)] = (word - ZORFirstRunMark) % ZOROpcodeCount;
+        const int32_t length = ZORViewInstruction(code.data(), size, position).Length;
+        if (length == 0) break;
+        position += length;
+    }
     return code;
 }

@@ -57,6 +57,14 @@ enum tZORFusedOpcode : int32_t {
         ZORExecutionOpcodeCount
 };
 
+// The marks of an instruction whose caches wait for its second run (see member_cache_table.h):
+// its opcode word is the opcode plus ZORFirstRunMark until it has run once, then plus
+// ZORSecondRunMark until its caches are placed, and then the opcode again.
+inline constexpr int32_t ZORFirstRunMark = ZORExecutionOpcodeCount;
+inline constexpr int32_t ZORSecondRunMark = ZORFirstRunMark + ZOROpcodeCount;
+// The words the loop can find where an instruction starts: opcodes, fused opcodes and marks.
+inline constexpr int32_t ZORExecutionWordCount = ZORSecondRunMark + ZOROpcodeCount;
+
 // Words of a sequence of instructions of fixed length: where a fused instruction goes on.
 template <class... Opcodes> constexpr int32_t ZORSequenceWords(Opcodes... opcodes) {
     return (zor_detail::ZOROpcodes.Entries[opcodes].Words + ...);
@@ -98,10 +106,10 @@ struct tZORChangedWord {
 };
 
 // Turns committed code into its execution form in place, over its data area, and answers the
-// words it changed. The form has one word more than the code: an InvalidWord at the end, where
-// running past the last instruction arrives.
+// words it changed other than the marks. The form has one word more than the code: an InvalidWord
+// at the end, where running past the last instruction arrives.
 tZORMeteredVector<tZORChangedWord> ZORMakeExecutionForm(tZORMeteredVector<int32_t>& code,
                                                         const tZORVariant* data, int32_t dataCount);
-// The code an execution form was made from.
+// The code an execution form was made from (its marks too turned back into opcodes).
 std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
                                      const tZORMeteredVector<tZORChangedWord>& changed);

@@ -471,7 +471,8 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
      *ZOROperandVariant(data, ip[n]))
 
 #if defined(__GNUC__) && !defined(ZOR2_SWITCH_DISPATCH)
-    // Indexed by opcode: the table lists the opcodes in code order (checked below).
+    // Indexed by opcode: the table lists the opcodes in code order (checked below), then the
+    // marks of instructions whose caches wait for their second run.
     // Every word the loop can reach in the execution form is in range; only where it starts
     // is checked.
     static void* const labels[] = {
@@ -481,7 +482,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define ZOR_FUSED_OPCODE(Name) &&op_##Name,
             ZOR_FUSED_OPCODE_TABLE(ZOR_FUSED_OPCODE)
 #undef ZOR_FUSED_OPCODE
+#define ZOR_OPCODE(code, Name, mnemonic, words, layout) &&first_run,
+                ZOR_OPCODE_TABLE
+#undef ZOR_OPCODE
+#define ZOR_OPCODE(code, Name, mnemonic, words, layout) &&second_run,
+                    ZOR_OPCODE_TABLE
+#undef ZOR_OPCODE
     };
+    static_assert(sizeof(labels) / sizeof(labels[0]) == ZORExecutionWordCount);
     // The table's address is made once: the compiler would rather form it again at every
     // dispatch than keep it in a register.
     void* const* dispatchTable = labels;
@@ -489,8 +497,7 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define DISPATCH() goto* dispatchTable[*ip];
 #define CASE(Name) op_##Name:
 #define LOOP_BEGIN                                                                                 \
-    if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionOpcodeCount))              \
-        goto invalid;                                                                              \
+    if (static_cast<uint32_t>(*ip) >= static_cast<uint32_t>(ZORExecutionWordCount)) goto invalid;  \
     DISPATCH();
 #define LOOP_END
 #else
@@ -500,7 +507,10 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
     for (;;) {                                                                                     \
         switch (*ip) {
 #define LOOP_END                                                                                   \
-    default: goto invalid;                                                                         \
+    default:                                                                                       \
+        if (*ip >= ZORFirstRunMark && *ip < ZORSecondRunMark) goto first_run;                      \
+        if (*ip >= ZORSecondRunMark && *ip < ZORExecutionWordCount) goto second_run;               \
+        goto invalid;                                                                              \
         }                                                                                          \
         }
 #endif
@@ -922,6 +932,13 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             CASE(DecJmp) ZORDecrement(R(1));
             ip += ZORSequenceWords(opDec);
             JUMP_IF(true);
+
+            // ---- instructions whose caches wait for their second run (member_cache_table.h) ----
+        first_run:
+            NEXT(ZORRunMarkedInstructionFirstTime(*A, ip));
+        second_run:
+            A->Context->PlaceMemberCaches(static_cast<int32_t>(ip - A->Code));
+            DISPATCH();
             LOOP_END
         invalid:
             ZORThrowError(ZORInvalidOpecode);

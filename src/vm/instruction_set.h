@@ -154,11 +154,13 @@ inline constexpr int32_t ZORCallCountWord(int32_t opcode) {
     return zor_detail::ZOROpcodes.Entries[opcode].Words - 1;
 }
 
-// Decodes the instruction at code[position] of code `size` words long.
-inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size, int32_t position) {
+// Decodes the instruction at code[position] of code `size` words long, as if its opcode word
+// were `opcode`.
+inline tZORInstructionView ZORViewInstructionAs(int32_t opcode, const int32_t* code, int64_t size,
+                                                int32_t position) {
     tZORInstructionView view;
-    if (!ZORIsValidOpcode(code[position])) return view;
-    const tZOROpcodeInfo& info = ZOROpcodeInfo(code[position]);
+    if (!ZORIsValidOpcode(opcode)) return view;
+    const tZOROpcodeInfo& info = ZOROpcodeInfo(opcode);
     const int64_t left = size - position;
     if (info.Words > left) return view;
     view.Layout = info.Layout;
@@ -169,7 +171,7 @@ inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size,
         view.Length = info.Words;
         return view;
     }
-    view.CountWord = ZORCallCountWord(code[position]);
+    view.CountWord = ZORCallCountWord(opcode);
     const int32_t count = code[position + view.CountWord];
     int64_t length = info.Words;
     if (count >= 0) {
@@ -190,6 +192,11 @@ inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size,
     }
     if (length <= left) view.Length = static_cast<int32_t>(length);
     return view;
+}
+
+// Decodes the instruction at code[position] of code `size` words long.
+inline tZORInstructionView ZORViewInstruction(const int32_t* code, int64_t size, int32_t position) {
+    return ZORViewInstructionAs(code[position], code, size, position);
 }
 
 // Length in words of an instruction of committed code, which always fits.

@@ -122,3 +122,36 @@ TEST(ExecutionForm, JumpsToNoInstructionAndBadWordsBecomeInvalid) {
         EXPECT_EQ(Form(c.Code), expected) << "case with " << c.Code.size() << " words";
     }
 }
+
+TEST(ExecutionForm, InstructionsWithCachesAreMarkedToWaitForTheirSecondRun) {
+    const std::vector<int32_t> code = {
+        opGPD,
+        R(1),
+        R(-3),
+        K(3), // 0: marked
+        opCallD,
+        R(1),
+        R(-3),
+        K(3),
+        1,
+        R(-4), // 4: marked
+        opGPI,
+        R(1),
+        R(-3),
+        R(-4), // 10: uses no caches
+        opNewLiteral,
+        R(1),
+        K(3),
+        0, // 14: has its cache at once
+        opJmp,
+        J(2),                    // 18: a jump over the next word
+        ZORFirstRunMark + opGPD, // 20: a mark's value as an invalid opcode
+    };
+    std::vector<int32_t> expected = code;
+    expected[0] = ZORFirstRunMark + opGPD;
+    expected[4] = ZORFirstRunMark + opCallD;
+    expected[18] = opInvalidWord; // its target lies after the invalid word
+    expected[20] = opInvalidWord;
+    expected.push_back(opInvalidWord);
+    EXPECT_EQ(Form(code), expected);
+}
