@@ -33,15 +33,16 @@ void tZORCodeBuilder::Commit() {
 
     tZORCompiledCode compiled;
     try {
-        compiled.Code = CodeWithInsertion(runsCode ? HoistedCode() : std::vector<int32_t>());
-        compiled.DataArea.assign(std::make_move_iterator(BuildConstants_.begin()),
-                                 std::make_move_iterator(BuildConstants_.end()));
-        compiled.SourcePositions.assign(SourcePositions_.begin(), SourcePositions_.end());
+        const std::vector<int32_t> hoisted = runsCode ? HoistedCode() : std::vector<int32_t>();
+        MakeRoomAtPrologueEnd(static_cast<int32_t>(hoisted.size()));
+        compiled.Storage = tZORCodeStorage(CodeSize() + static_cast<int32_t>(hoisted.size()),
+                                           BuildConstants_, SourcePositions_);
+        CopyCodeWithInsertion(hoisted, compiled.Storage.Code());
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory();
     }
     // Entries are added in code order and an insertion moves every entry after it alike.
-    ZOR_ASSERT(std::is_sorted(compiled.SourcePositions.begin(), compiled.SourcePositions.end(),
+    ZOR_ASSERT(std::is_sorted(SourcePositions_.begin(), SourcePositions_.end(),
                               [](const tZORSourcePosition& a, const tZORSourcePosition& b) {
                                   return a.CodePosition < b.CodePosition;
                               }),
@@ -111,28 +112,26 @@ std::vector<int32_t> tZORCodeBuilder::HoistedCode() {
     return words;
 }
 
-// The finished code with words inserted at the end of the prologue, copied once at its size.
 // Every jump still reaches the instruction it pointed to (a jump to that position reaches the
 // moved instruction, not the inserted words); the position table moves with the code.
-tZORMeteredVector<int32_t> tZORCodeBuilder::CodeWithInsertion(const std::vector<int32_t>& words) {
+void tZORCodeBuilder::MakeRoomAtPrologueEnd(int32_t k) {
+    if (k == 0) return;
     const int32_t position = PrologueEnd_;
-    const int32_t k = static_cast<int32_t>(words.size());
-    if (k != 0) {
-        for (int32_t jump : JumpList_) {
-            const int32_t target = jump + ZORDecodeJump(Code_[jump + 1]);
-            const bool jumpMoves = jump >= position;
-            const bool targetMoves = target >= position;
-            if (jumpMoves != targetMoves) Code_[jump + 1] += ZOREncodeJump(targetMoves ? k : -k);
-        }
-        for (tZORSourcePosition& entry : SourcePositions_)
-            if (entry.CodePosition >= position) entry.CodePosition += k;
+    for (int32_t jump : JumpList_) {
+        const int32_t target = jump + ZORDecodeJump(Code_[jump + 1]);
+        const bool jumpMoves = jump >= position;
+        const bool targetMoves = target >= position;
+        if (jumpMoves != targetMoves) Code_[jump + 1] += ZOREncodeJump(targetMoves ? k : -k);
     }
-    tZORMeteredVector<int32_t> code;
-    code.reserve(Code_.size() + words.size() + 1);
-    code.insert(code.end(), Code_.begin(), Code_.begin() + position);
-    code.insert(code.end(), words.begin(), words.end());
-    code.insert(code.end(), Code_.begin() + position, Code_.end());
-    return code;
+    for (tZORSourcePosition& entry : SourcePositions_)
+        if (entry.CodePosition >= position) entry.CodePosition += k;
+}
+
+void tZORCodeBuilder::CopyCodeWithInsertion(const std::vector<int32_t>& words, int32_t* into) {
+    const auto prologueEnd = Code_.begin() + PrologueEnd_;
+    into = std::copy(Code_.begin(), prologueEnd, into);
+    into = std::copy(words.begin(), words.end(), into);
+    std::copy(prologueEnd, Code_.end(), into);
 }
 
 // Points every jump at its final destination, skipping chains of jumps, then stores the

@@ -78,33 +78,35 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
 // The caches placed at once are found in the code as compiled, before it becomes the execution
 // form.
 void tZORInterCodeContext::PrepareExecution() {
-    MemberCaches_.PlaceAtOnce(Compiled_.Code.data(), CodeSize());
-    ChangedWords_ = ZORMakeExecutionForm(Compiled_.Code, DataArea(), DataCount());
+    int32_t* const code = Compiled_.Storage.Code();
+    MemberCaches_.PlaceAtOnce(code, CodeSize());
+    ChangedWords_ = ZORMakeExecutionForm(code, CodeSize(), DataArea(), DataCount());
     Executable_ = true;
 }
 
 void tZORInterCodeContext::StartFirstRun(int32_t position, tZORMemberCache* pair) {
-    int32_t& word = Compiled_.Code[static_cast<size_t>(position)];
+    int32_t& word = Compiled_.Storage.Code()[position];
     ZOR_ASSERT(word >= ZORFirstRunMark && word < ZORSecondRunMark, "the instruction is marked");
     MemberCaches_.Lend(position, CodeSize(), pair);
     word -= ZORFirstRunMark;
 }
 
 void tZORInterCodeContext::EndFirstRun(int32_t position) noexcept {
-    Compiled_.Code[static_cast<size_t>(position)] += ZORSecondRunMark;
+    Compiled_.Storage.Code()[position] += ZORSecondRunMark;
     MemberCaches_.Unlend(position);
 }
 
 void tZORInterCodeContext::PlaceMemberCaches(int32_t position) {
-    int32_t& word = Compiled_.Code[static_cast<size_t>(position)];
+    int32_t& word = Compiled_.Storage.Code()[position];
     ZOR_ASSERT(word >= ZORSecondRunMark && word < ZORExecutionWordCount, "the instruction ran");
     MemberCaches_.Place(position, CodeSize());
     word -= ZORSecondRunMark;
 }
 
 std::vector<int32_t> tZORInterCodeContext::CompiledCode() const {
-    if (Executable_) return ZORCompiledCode(Compiled_.Code, ChangedWords_);
-    return std::vector<int32_t>(Compiled_.Code.begin(), Compiled_.Code.end());
+    const int32_t* const code = Compiled_.Storage.Code();
+    if (Executable_) return ZORCompiledCode(code, CodeSize(), ChangedWords_);
+    return std::vector<int32_t>(code, code + CodeSize());
 }
 
 // ---- queries ----
@@ -124,12 +126,13 @@ const char16_t* tZORInterCodeContext::GetDisplayName() const {
 }
 
 int32_t tZORInterCodeContext::CodeToSourcePosition(int32_t codePosition) const {
-    const tZORMeteredVector<tZORSourcePosition>& positions = Compiled_.SourcePositions;
-    if (positions.empty()) return -1;
-    auto after = std::upper_bound(
-        positions.begin(), positions.end(), codePosition,
+    const tZORSourcePosition* const first = Compiled_.Storage.Positions();
+    const tZORSourcePosition* const end = first + Compiled_.Storage.PositionCount();
+    if (first == end) return -1;
+    const tZORSourcePosition* const after = std::upper_bound(
+        first, end, codePosition,
         [](int32_t code, const tZORSourcePosition& entry) { return code < entry.CodePosition; });
-    if (after == positions.begin()) return positions.front().SourcePosition;
+    if (after == first) return first->SourcePosition;
     return (after - 1)->SourcePosition;
 }
 

@@ -6,6 +6,7 @@
 #include "values/memory_meter.h"
 #include "values/string_block.h"
 #include "vm/class_initializer.h"
+#include "vm/code_storage.h"
 #include "vm/execution_form.h"
 #include "vm/instruction_set.h"
 #include "vm/member_cache_table.h"
@@ -66,18 +67,9 @@ private:
     size_t Count_ = 0;
 };
 
-// One entry of the code-to-source table.
-struct tZORSourcePosition {
-    int32_t CodePosition;
-    int32_t SourcePosition;
-};
-
 // What the builder hands over at commit: the finished code and everything a run needs of it.
-// Code, data area and positions count towards the memory cap.
 struct tZORCompiledCode {
-    tZORMeteredVector<int32_t> Code; // room for one word more: the execution form's last
-    tZORMeteredVector<tZORVariant> DataArea;
-    tZORMeteredVector<tZORSourcePosition> SourcePositions; // sorted by code position
+    tZORCodeStorage Storage; // code, data area and positions
     int32_t MaxRegisterCount = 0;
     int32_t MaxVariableCount = 0;
     int32_t VariableReserveCount = 0;
@@ -196,16 +188,14 @@ public:
     tZORScriptBlock* Block() const { return Block_; }
     // The code as it was compiled (for the disassembler).
     std::vector<int32_t> CompiledCode() const;
-    int32_t CodeSize() const {
-        return static_cast<int32_t>(Compiled_.Code.size()) - (Executable_ ? 1 : 0);
-    }
-    const tZORVariant* DataArea() const { return Compiled_.DataArea.data(); }
+    int32_t CodeSize() const { return Compiled_.Storage.CodeSize(); }
+    const tZORVariant* DataArea() const { return Compiled_.Storage.DataArea(); }
     // The code as the executor runs it (see execution_form.h) and, from then on, the member
     // caches; made on first use, when the code no longer changes (code runs only once committed).
     // The code itself becomes that form.
     const int32_t* ExecutionCode() {
         if (__builtin_expect(!Executable_, 0)) PrepareExecution();
-        return Compiled_.Code.data();
+        return Compiled_.Storage.Code();
     }
     // The member-lookup caches of the member instructions; each instruction's are there from
     // its second run on (see ZORPlacesCachesAtSecondRun), or from the first where they do not
@@ -218,7 +208,7 @@ public:
     void EndFirstRun(int32_t position) noexcept;
     // Of a marked instruction that has run once: gives it its caches and its opcode back.
     void PlaceMemberCaches(int32_t position);
-    int32_t DataCount() const { return static_cast<int32_t>(Compiled_.DataArea.size()); }
+    int32_t DataCount() const { return Compiled_.Storage.DataCount(); }
     int32_t MaxRegisterCount() const { return Compiled_.MaxRegisterCount; }
     int32_t MaxVariableCount() const { return Compiled_.MaxVariableCount; }
     int32_t VariableReserveCount() const { return Compiled_.VariableReserveCount; }
@@ -271,7 +261,7 @@ private:
     class tMemberChange;
 
     tZORCompiledCode Compiled_;
-    bool Executable_ = false;                         // Compiled_.Code is the execution form
+    bool Executable_ = false;                         // the code is the execution form
     bool MadeInstance_ = false;                       // a class that has made an instance
     tZORMeteredVector<tZORChangedWord> ChangedWords_; // what the execution form changed
     tZORMemberCacheTable MemberCaches_;

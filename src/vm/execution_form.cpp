@@ -49,18 +49,16 @@ enum : uint8_t { WordStartsInstruction = 1, WordInvalidated = 2 };
 // most once, and every read of an opcode word happens before that word could change.
 class tFormBuilder {
 public:
-    tFormBuilder(tZORMeteredVector<int32_t>& code, const tZORVariant* data, int32_t dataCount)
-        : Size_(static_cast<int32_t>(code.size())), Data_(data), DataCount_(dataCount),
-          Marks_(static_cast<size_t>(Size_) + 1, 0) {
-        code.push_back(opInvalidWord);
-        Code_ = code.data();
-    }
+    tFormBuilder(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount)
+        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount),
+          Marks_(static_cast<size_t>(Size_) + 1, 0) {}
 
     // Everything it allocates is taken before the first word changes, so running out of memory
     // leaves the code as it was.
     tZORMeteredVector<tZORChangedWord> Build() {
         const int32_t invalid = FindInstructions();
         Changed_.reserve(Instructions_.size() + 1);
+        Code_[Size_] = opInvalidWord;
         if (invalid >= 0) Invalidate(invalid);
         CheckJumps();
         for (const int32_t position : Instructions_)
@@ -212,20 +210,19 @@ private:
 } // namespace
 
 tZORMeteredVector<tZORChangedWord>
-ZORMakeExecutionForm(tZORMeteredVector<int32_t>& code, const tZORVariant* data, int32_t dataCount) {
-    return tFormBuilder(code, data, dataCount).Build();
+ZORMakeExecutionForm(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount) {
+    return tFormBuilder(code, size, data, dataCount).Build();
 }
 
-std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
+std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,
                                      const tZORMeteredVector<tZORChangedWord>& changed) {
-    std::vector<int32_t> code(form.begin(), form.end() - 1);
+    std::vector<int32_t> code(form, form + size);
     for (const tZORChangedWord& word : changed)
         code[static_cast<size_t>(word.Position)] = word.Word;
     // The marked instructions are found as the form found its instructions, in the code as
     // compiled; only words the form holds as marks are marks.
-    const int32_t size = static_cast<int32_t>(code.size());
     for (int32_t position = 0; position < size;) {
-        const int32_t word = form[static_cast<size_t>(position)];
+        const int32_t word = form[position];
         if (word >= ZORFirstRunMark && word < ZORExecutionWordCount)
             code[static_cast<size_t>(position)] = (word - ZORFirstRunMark) % ZOROpcodeCount;
         const int32_t length = ZORViewInstruction(code.data(), size, position).Length;

@@ -105,11 +105,13 @@ struct tZORChangedWord {
     int32_t Word;
 };
 
-// Turns committed code into its execution form in place, over its data area, and answers the
-// words it changed other than the marks. The form has one word more than the code: an InvalidWord
-// at the end, where running past the last instruction arrives.
-tZORMeteredVector<tZORChangedWord> ZORMakeExecutionForm(tZORMeteredVector<int32_t>& code,
+// Turns committed code of `size` words into its execution form in place, over its data area, and
+// answers the words it changed other than the marks. The form has one word more than the code,
+// for which the code has room: an InvalidWord at the end, where running past the last
+// instruction arrives.
+tZORMeteredVector<tZORChangedWord> ZORMakeExecutionForm(int32_t* code, int32_t size,
                                                         const tZORVariant* data, int32_t dataCount);
-// The code an execution form was made from (its marks too turned back into opcodes).
-std::vector<int32_t> ZORCompiledCode(const tZORMeteredVector<int32_t>& form,
+// The code an execution form of `size` words of code was made from (its marks too turned back
+// into opcodes).
+std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,
                                      const tZORMeteredVector<tZORChangedWord>& changed);

@@ -25,11 +25,13 @@ const std::vector<tZORVariant> Data = {tZORVariant(int64_t{2}), tZORVariant(int6
 
 // The execution form of the code; the words it changed give the code back.
 std::vector<int32_t> Form(const std::vector<int32_t>& code) {
-    tZORMeteredVector<int32_t> form(code.begin(), code.end());
+    const int32_t size = static_cast<int32_t>(code.size());
+    std::vector<int32_t> form = code;
+    form.push_back(0); // the room for the form's last word
     const tZORMeteredVector<tZORChangedWord> changed =
-        ZORMakeExecutionForm(form, Data.data(), static_cast<int32_t>(Data.size()));
-    EXPECT_EQ(ZORCompiledCode(form, changed), code);
-    return std::vector<int32_t>(form.begin(), form.end());
+        ZORMakeExecutionForm(form.data(), size, Data.data(), static_cast<int32_t>(Data.size()));
+    EXPECT_EQ(ZORCompiledCode(form.data(), size, changed), code);
+    return form;
 }
 } // namespace
 

@@ -4,8 +4,12 @@
 #include "objects/object_test_support.h"
 
 #include "values/text_format.h"
+#include "vm/code_context.h"
 #include "vm/executor.h"
 #include "vm/instruction_set.h"
+
+#include <algorithm>
+#include <vector>
 
 TEST_F(tExecutorTest, ArithmeticLoopsAndIntegerWrapAround) {
     Run(u"var s = 0; for (var i = 0; i < 10; i++) s += i;"
@@ -282,9 +286,10 @@ TEST_F(tExecutorTest, AWordOutsideTheOpcodesIsAnInvalidInstruction) {
         auto& f = *dynamic_cast<tZORInterCodeContext*>(Global(u"f").AsObjectClosure().Object);
         tZORCompiledCode changed;
         const std::vector<int32_t> code = f.CompiledCode();
-        changed.Code.assign(code.begin(), code.end());
-        changed.Code[0] = word;
-        changed.DataArea.assign(f.DataArea(), f.DataArea() + f.DataCount());
+        std::vector<tZORVariant> constants(f.DataArea(), f.DataArea() + f.DataCount());
+        changed.Storage = tZORCodeStorage(static_cast<int32_t>(code.size()), constants, {});
+        std::copy(code.begin(), code.end(), changed.Storage.Code());
+        changed.Storage.Code()[0] = word;
         changed.MaxRegisterCount = f.MaxRegisterCount();
         changed.MaxVariableCount = f.MaxVariableCount();
         changed.VariableReserveCount = f.VariableReserveCount();
