@@ -269,11 +269,9 @@ private:
 
     // Registration in the parent, insertions and jump threading (commit steps).
     void RegisterInParent();
-    std::vector<int32_t> HoistedCode();
+    int32_t HoistedCode(int32_t* into);
     // Moves jumps and positions for k words inserted at the end of the prologue.
     void MakeRoomAtPrologueEnd(int32_t k);
-    // Writes the finished code with `words` inserted at the end of the prologue.
-    void CopyCodeWithInsertion(const std::vector<int32_t>& words, int32_t* into);
     void ThreadJumps();
 
     int32_t Kind() const { return Context_->Kind(); }

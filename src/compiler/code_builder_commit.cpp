@@ -33,11 +33,13 @@ void tZORCodeBuilder::Commit() {
 
     tZORCompiledCode compiled;
     try {
-        const std::vector<int32_t> hoisted = runsCode ? HoistedCode() : std::vector<int32_t>();
-        MakeRoomAtPrologueEnd(static_cast<int32_t>(hoisted.size()));
-        compiled.Storage = tZORCodeStorage(CodeSize() + static_cast<int32_t>(hoisted.size()),
-                                           BuildConstants_, SourcePositions_);
-        CopyCodeWithInsertion(hoisted, compiled.Storage.Code());
+        const int32_t hoisted = runsCode ? HoistedCode(nullptr) : 0;
+        MakeRoomAtPrologueEnd(hoisted);
+        compiled.Storage = tZORCodeStorage(CodeSize() + hoisted, BuildConstants_, SourcePositions_);
+        const auto prologueEnd = Code_.begin() + PrologueEnd_;
+        int32_t* into = std::copy(Code_.begin(), prologueEnd, compiled.Storage.Code());
+        if (runsCode) into += HoistedCode(into);
+        std::copy(prologueEnd, Code_.end(), into);
     } catch (const std::bad_alloc&) {
         ThrowOutOfMemory();
     }
@@ -96,20 +98,25 @@ void tZORCodeBuilder::RegisterInParent() {
 }
 
 // The hoisted code that goes in at the end of the prologue: "regmember" for a class, the
-// registrations of the top level's functions, properties and classes.
-std::vector<int32_t> tZORCodeBuilder::HoistedCode() {
-    std::vector<int32_t> words;
-    if (Kind() == kindClass) words.push_back(opRegmember);
+// registrations of the top level's functions, properties and classes. Written into `into`
+// unless null; answers its length either way.
+int32_t tZORCodeBuilder::HoistedCode(int32_t* into) {
+    int32_t length = 0;
+    auto put = [into, &length](std::initializer_list<int32_t> words) {
+        if (into) std::copy(words.begin(), words.end(), into + length);
+        length += static_cast<int32_t>(words.size());
+    };
+    if (Kind() == kindClass) put({opRegmember});
     for (const tRegistration& registration : PendingRegistrations_) {
-        words.insert(words.end(), {opConst, R(1), K(registration.ValueIndex)});
-        if (registration.BindThis) words.insert(words.end(), {opChgthis, R(1), R(-1)});
-        words.insert(words.end(), {opSPDS, R(-1), K(registration.NameIndex), R(1)});
+        put({opConst, R(1), K(registration.ValueIndex)});
+        if (registration.BindThis) put({opChgthis, R(1), R(-1)});
+        put({opSPDS, R(-1), K(registration.NameIndex), R(1)});
     }
     if (!PendingRegistrations_.empty()) {
-        words.insert(words.end(), {opCl, R(1)});
+        put({opCl, R(1)});
         MaxRegisterCount_ = std::max(MaxRegisterCount_, 1);
     }
-    return words;
+    return length;
 }
 
 // Every jump still reaches the instruction it pointed to (a jump to that position reaches the
@@ -125,13 +132,6 @@ void tZORCodeBuilder::MakeRoomAtPrologueEnd(int32_t k) {
     }
     for (tZORSourcePosition& entry : SourcePositions_)
         if (entry.CodePosition >= position) entry.CodePosition += k;
-}
-
-void tZORCodeBuilder::CopyCodeWithInsertion(const std::vector<int32_t>& words, int32_t* into) {
-    const auto prologueEnd = Code_.begin() + PrologueEnd_;
-    into = std::copy(Code_.begin(), prologueEnd, into);
-    into = std::copy(words.begin(), words.end(), into);
-    std::copy(prologueEnd, Code_.end(), into);
 }
 
 // Points every jump at its final destination, skipping chains of jumps, then stores the

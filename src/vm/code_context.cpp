@@ -24,7 +24,7 @@ void HoldIn(tZORInterCodeContext*& slot, tZORInterCodeContext* context) {
 
 tZORInterCodeContext::tZORInterCodeContext(tZORInterCodeContext* parent, const char16_t* name,
                                            tZORScriptBlock* block, int32_t kind)
-    : tZORCustomObject(HashBitsOf(kind)), Parent_(parent), Block_(block), Kind_(kind) {
+    : tZORCustomObject(HashBitsOf(kind)), Kind_(kind), Parent_(parent), Block_(block) {
     if (name) Name_ = ZORInternString(tZORStringRef(name));
     if (kind == kindProperty) SetActsAsProperty();
     // A class's finalize member is for its instances: the class object never calls it.
@@ -67,7 +67,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     }
     Compiled_ = tZORCompiledCode();
     Executable_ = false;
-    tZORMeteredVector<tZORChangedWord>().swap(ChangedWords_);
+    Invalidated_.reset();
     MemberCaches_.Clear();
     tZORScriptBlock* block = Block_;
     Block_ = nullptr;
@@ -80,7 +80,7 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
 void tZORInterCodeContext::PrepareExecution() {
     int32_t* const code = Compiled_.Storage.Code();
     MemberCaches_.PlaceAtOnce(code, CodeSize());
-    ChangedWords_ = ZORMakeExecutionForm(code, CodeSize(), DataArea(), DataCount());
+    Invalidated_ = ZORMakeExecutionForm(code, CodeSize(), DataArea(), DataCount());
     Executable_ = true;
 }
 
@@ -105,7 +105,7 @@ void tZORInterCodeContext::PlaceMemberCaches(int32_t position) {
 
 std::vector<int32_t> tZORInterCodeContext::CompiledCode() const {
     const int32_t* const code = Compiled_.Storage.Code();
-    if (Executable_) return ZORCompiledCode(code, CodeSize(), ChangedWords_);
+    if (Executable_) return ZORCompiledCode(code, CodeSize(), Invalidated_.get());
     return std::vector<int32_t>(code, code + CodeSize());
 }
 

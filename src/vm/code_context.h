@@ -261,9 +261,11 @@ private:
     class tMemberChange;
 
     tZORCompiledCode Compiled_;
-    bool Executable_ = false;                         // the code is the execution form
-    bool MadeInstance_ = false;                       // a class that has made an instance
-    tZORMeteredVector<tZORChangedWord> ChangedWords_; // what the execution form changed
+    bool Executable_ = false;   // the code is the execution form
+    bool MadeInstance_ = false; // a class that has made an instance
+    int32_t Kind_;
+    // What the execution form made invalid, when it made anything invalid.
+    std::unique_ptr<tZORInvalidatedWords> Invalidated_;
     tZORMemberCacheTable MemberCaches_;
 
     // identity and links
@@ -274,7 +276,6 @@ private:
     friend class tZORContextList;
     tZORInterCodeContext* PreviousInBlock_ = nullptr;
     tZORInterCodeContext* NextInBlock_ = nullptr;
-    int32_t Kind_;
     // What few contexts have (properties, classes with super classes, their getters), kept
     // apart so that every other context is smaller.
     struct tLinks {

@@ -24,6 +24,24 @@ static_assert(opCpKRAdd - opKRAdd == FusedRealArithmetic.size() &&
               opAddCp - opCpAdd == FusedRealArithmetic.size() &&
               ZORExecutionOpcodeCount - opAddCp == FusedRealArithmetic.size());
 
+// The opcode the word of a fused instruction replaced: the first of its sequence; -1 for a word
+// that is no fused opcode.
+constexpr int32_t FusedFirstOpcode(int32_t word) {
+    if (word >= opKAdd && word < opCpKAdd) return opConst;
+    if (word >= opCpKAdd && word < opKCltJf) return opCp;
+    if (word >= opKCltJf && word < opCltJf) return opConst;
+    if (word >= opCltJf && word < opSrvRet)
+        return FusedComparisons[static_cast<size_t>(word - opCltJf) / 2];
+    if (word == opSrvRet) return opSrv;
+    if (word == opIncJmp) return opInc;
+    if (word == opDecJmp) return opDec;
+    if (word >= opKRAdd && word < opCpKRAdd) return opConst;
+    if (word >= opCpKRAdd && word < opAddCp) return opCp; // the copy forms, CpKR<op> and Cp<op>
+    if (word >= opAddCp && word < ZORExecutionOpcodeCount)
+        return FusedRealArithmetic[static_cast<size_t>(word - opAddCp)];
+    return -1;
+}
+
 // For each opcode its index in a list of fusing opcodes, or -1.
 using tIndexTable = std::array<int8_t, ZOROpcodeCount>;
 template <size_t N> constexpr tIndexTable IndexTableOf(const std::array<int32_t, N>& opcodes) {
@@ -55,18 +73,23 @@ public:
 
     // Everything it allocates is taken before the first word changes, so running out of memory
     // leaves the code as it was.
-    tZORMeteredVector<tZORChangedWord> Build() {
-        const int32_t invalid = FindInstructions();
-        Changed_.reserve(Instructions_.size() + 1);
+    std::unique_ptr<tZORInvalidatedWords> Build() {
+        std::vector<int32_t> invalidated;
+        if (const int32_t invalid = FindInstructions(); invalid >= 0)
+            invalidated.push_back(invalid);
+        FindBadJumps(invalidated);
+        if (!invalidated.empty()) { // never in code as the compiler makes it
+            Invalidated_ = std::make_unique<tZORInvalidatedWords>();
+            Invalidated_->reserve(invalidated.size());
+        }
         Code_[Size_] = opInvalidWord;
-        if (invalid >= 0) Invalidate(invalid);
-        CheckJumps();
+        for (const int32_t position : invalidated)
+            Invalidate(position);
         for (const int32_t position : Instructions_)
             Fuse(position);
         for (const int32_t position : Instructions_)
             Mark(position);
-        Changed_.shrink_to_fit(); // far fewer words change than there are instructions
-        return std::move(Changed_);
+        return std::move(Invalidated_);
     }
 
 private:
@@ -86,7 +109,7 @@ private:
     }
 
     // A jump whose target is no instruction raises the invalid-opcode error itself.
-    void CheckJumps() {
+    void FindBadJumps(std::vector<int32_t>& invalidated) const {
         for (const int32_t position : Instructions_) {
             const tZOROperandLayout layout = ZOROpcodeInfo(Code_[position]).Layout;
             if (layout != tZOROperandLayout::Addr && layout != tZOROperandLayout::AddrR) continue;
@@ -95,7 +118,7 @@ private:
             const bool reaches = distance % ZORCodeWordScale == 0 && target >= 0 &&
                                  target <= Size_ &&
                                  (Marks_[static_cast<size_t>(target)] & WordStartsInstruction) != 0;
-            if (!reaches) Invalidate(position);
+            if (!reaches) invalidated.push_back(position);
         }
     }
 
@@ -105,12 +128,11 @@ private:
         return position < Size_ && Marks_[position] == WordStartsInstruction ? Code_[position] : -1;
     }
 
-    void Change(int32_t position, int32_t word) {
-        Changed_.push_back({position, Code_[position]});
-        Code_[position] = word;
-    }
+    // A fused opcode's word: what it replaced follows from it (FusedFirstOpcode).
+    void Change(int32_t position, int32_t word) { Code_[position] = word; }
     void Invalidate(int32_t position) {
-        Change(position, opInvalidWord);
+        Invalidated_->push_back({position, Code_[position]});
+        Code_[position] = opInvalidWord;
         Marks_[position] |= WordInvalidated;
     }
 
@@ -203,28 +225,31 @@ private:
     const tZORVariant* Data_;
     int32_t DataCount_;
     std::vector<uint8_t> Marks_; // per word, and the InvalidWord after the code
-    tZORMeteredVector<tZORChangedWord> Changed_;
+    std::unique_ptr<tZORInvalidatedWords> Invalidated_;
     std::vector<int32_t> Instructions_;
 };
 
 } // namespace
 
-tZORMeteredVector<tZORChangedWord>
+std::unique_ptr<tZORInvalidatedWords>
 ZORMakeExecutionForm(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount) {
     return tFormBuilder(code, size, data, dataCount).Build();
 }
 
 std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,
-                                     const tZORMeteredVector<tZORChangedWord>& changed) {
+                                     const tZORInvalidatedWords* invalidated) {
     std::vector<int32_t> code(form, form + size);
-    for (const tZORChangedWord& word : changed)
-        code[static_cast<size_t>(word.Position)] = word.Word;
-    // The marked instructions are found as the form found its instructions, in the code as
-    // compiled; only words the form holds as marks are marks.
+    if (invalidated)
+        for (const tZORChangedWord& word : *invalidated)
+            code[static_cast<size_t>(word.Position)] = word.Word;
+    // The fused and marked instructions are found as the form found its instructions, in the
+    // code as compiled; only words at instruction starts are opcodes.
     for (int32_t position = 0; position < size;) {
         const int32_t word = form[position];
         if (word >= ZORFirstRunMark && word < ZORExecutionWordCount)
             code[static_cast<size_t>(position)] = (word - ZORFirstRunMark) % ZOROpcodeCount;
+        else if (const int32_t first = FusedFirstOpcode(word); first >= 0)
+            code[static_cast<size_t>(position)] = first;
         const int32_t length = ZORViewInstruction(code.data(), size, position).Length;
         if (length == 0) break;
         position += length;

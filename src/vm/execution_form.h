@@ -16,6 +16,7 @@
 #include <zor2/variant.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The fused instructions, numbered after the opcodes of the code (ORDER FUSED).
@@ -99,19 +100,20 @@ template <int32_t opcode> constexpr bool ZORFusedComparison(int64_t a, int64_t b
     if constexpr (opcode == opCeq || opcode == opCdeq) return a == b;
 }
 
-// A word the execution form changed, and the word the code had there.
+// A word the execution form made invalid, and the word the code had there.
 struct tZORChangedWord {
     int32_t Position;
     int32_t Word;
 };
 
 // Turns committed code of `size` words into its execution form in place, over its data area, and
-// answers the words it changed other than the marks. The form has one word more than the code,
-// for which the code has room: an InvalidWord at the end, where running past the last
-// instruction arrives.
-tZORMeteredVector<tZORChangedWord> ZORMakeExecutionForm(int32_t* code, int32_t size,
-                                                        const tZORVariant* data, int32_t dataCount);
+// answers the words it made invalid (null for none, as in code the compiler makes); a fused or
+// marked word tells itself what it replaced. The form has one word more than the code, for which
+// the code has room: an InvalidWord at the end, where running past the last instruction arrives.
+using tZORInvalidatedWords = tZORMeteredVector<tZORChangedWord>;
+std::unique_ptr<tZORInvalidatedWords>
+ZORMakeExecutionForm(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount);
 // The code an execution form of `size` words of code was made from (its marks too turned back
 // into opcodes).
 std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,
-                                     const tZORMeteredVector<tZORChangedWord>& changed);
+                                     const tZORInvalidatedWords* invalidated);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,14 +24,14 @@ const std::vector<tZORVariant> Data = {tZORVariant(int64_t{2}), tZORVariant(int6
                                        tZORVariant(int64_t{-1}), tZORVariant(u"2"),
                                        tZORVariant(2.0)};
 
-// The execution form of the code; the words it changed give the code back.
+// The execution form of the code; it and the words it made invalid give the code back.
 std::vector<int32_t> Form(const std::vector<int32_t>& code) {
     const int32_t size = static_cast<int32_t>(code.size());
     std::vector<int32_t> form = code;
     form.push_back(0); // the room for the form's last word
-    const tZORMeteredVector<tZORChangedWord> changed =
+    const std::unique_ptr<tZORInvalidatedWords> invalidated =
         ZORMakeExecutionForm(form.data(), size, Data.data(), static_cast<int32_t>(Data.size()));
-    EXPECT_EQ(ZORCompiledCode(form.data(), size, changed), code);
+    EXPECT_EQ(ZORCompiledCode(form.data(), size, invalidated.get()), code);
     return form;
 }
 } // namespace
