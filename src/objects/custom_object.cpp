@@ -118,10 +118,9 @@ void tZORCustomObject::CopyInSharedMembers() {
     }
 }
 
-// A name block's own hint is its hash once set, so its lookups need not check it.
 tZORMemberEntry* tZORCustomObject::PrepareSharedWrite(const char16_t* membername, uint32_t* hint,
                                                       tZORStringBlock* block, uint32_t flags) {
-    const bool hashKnown = block && hint == &block->Hint && *hint;
+    const bool hashKnown = ZORHintIsHash(block, hint);
     tZORMemberEntry* own =
         hashKnown ? Members_.FindHashed(*hint, membername) : Members_.Find(membername, hint);
     if (own) return own;

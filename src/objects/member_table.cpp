@@ -250,8 +250,10 @@ tZORMemberEntry* tZORMemberTable::FindOrAdd(const char16_t* name, uint32_t* hint
     if (cache) {
         if (tZORMemberEntry* e = Remembered(*cache)) return e;
     }
-    uint32_t hash;
-    if (tZORMemberEntry* e = Lookup(name, hint, hash)) {
+    const bool hashKnown = ZORHintIsHash(block, hint); // then a miss needs no hash of the name
+    uint32_t hash = hashKnown ? *hint : 0;
+    tZORMemberEntry* const e = hashKnown ? FindInBucket(hash, name) : Lookup(name, hint, hash);
+    if (e) {
         if (cache) Remember(*cache, e);
         return e;
     }

@@ -46,6 +46,12 @@ struct tZORMemberEntry {
 
 struct tZORSharedMember;
 
+// Whether `hint` is the name block's own hint holding its hash: a block's own hint, once set,
+// is its hash, so lookups with it need not check it.
+inline bool ZORHintIsHash(const tZORStringBlock* block, const uint32_t* hint) {
+    return block && hint == &block->Hint && *hint;
+}
+
 // One call site's remembered lookup. Exactly: the table version it was made at and the entry it
 // found (null for a miss); versions are unique across all tables and change with every change of
 // a table's entries or their order, so a matching version means the same table, unchanged. By
