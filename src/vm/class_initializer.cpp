@@ -3,58 +3,22 @@
 
 #include "objects/custom_object.h"
 #include "objects/shared_members.h"
+#include "objects/text_equals.h"
 #include "vm/activation.h"
-#include "vm/call_records.h"
 #include "vm/code_context.h"
+#include "vm/code_reader.h"
 #include "vm/executor.h"
-#include "vm/run_limits.h"
+#include "vm/native_activation.h"
 
 #include <zor2/exceptions.h>
-
-namespace {
-
-// Reads the words of compiled code one instruction after another.
-class tCodeReader {
-public:
-    tCodeReader(const std::vector<int32_t>& code, const tZORInterCodeContext& context)
-        : Code_(code), Context_(context) {}
-
-    int32_t Position() const { return Position_; }
-    bool AtEnd() const { return Position_ == static_cast<int32_t>(Code_.size()); }
-    // Whether the next instruction has the opcode; its operand words are then Word(1)...
-    bool Next(int32_t opcode) const {
-        const tZORInstructionView view =
-            ZORViewInstruction(Code_.data(), static_cast<int64_t>(Code_.size()), Position_);
-        return view.Length != 0 && Code_[Position_] == opcode;
-    }
-    int32_t Word(int32_t n) const { return Code_[Position_ + n]; }
-    // The constant operand word n names, or null when it names none.
-    const tZORVariant* Constant(int32_t n) const {
-        const int32_t word = Word(n);
-        if (!ZORIsDataConstant(Context_, word)) return nullptr;
-        return Context_.DataArea() + ZORDecodeConstant(word);
-    }
-    void Skip() { Position_ += ZORInstructionLength(Code_.data() + Position_); }
-
-private:
-    const std::vector<int32_t>& Code_;
-    const tZORInterCodeContext& Context_;
-    int32_t Position_ = 0;
-};
-
-bool IsNamingString(const tZORVariant* value) {
-    return value && value->IsString() && value->AsStringBlock();
-}
-
-} // namespace
 
 tZORClassInitializer::tZORClassInitializer(const tZORInterCodeContext& classContext) {
     if (classContext.Kind() != kindClass || classContext.SuperClassGetter()) return;
     const std::vector<int32_t> code = classContext.CompiledCode();
-    tCodeReader reader(code, classContext);
+    tZORCodeReader reader(code, classContext);
     constexpr int32_t self = ZOREncodeRegister(-1);
     // The prologue: const %t, *name; addci %-1, %t; cl %t; then regmember.
-    if (!reader.Next(opConst) || !IsNamingString(reader.Constant(2))) return;
+    if (!reader.Next(opConst) || !reader.NamingString(2)) return;
     const int32_t nameRegister = reader.Word(1);
     ClassName_ = *reader.Constant(2);
     reader.Skip();
@@ -81,47 +45,60 @@ tZORClassInitializer::tZORClassInitializer(const tZORInterCodeContext& classCont
         } else if (!reader.Next(opSPDS)) {
             break;
         }
-        if (!reader.Next(opSPDS) || reader.Word(1) != self || !IsNamingString(reader.Constant(2)) ||
+        if (!reader.Next(opSPDS) || reader.Word(1) != self || !reader.NamingString(2) ||
             reader.Word(3) != valueRegister)
             return;
         const tZORVariant& name = *reader.Constant(2);
-        Fields_.push_back(
-            {reader.Position(), name, BlockHash(name.AsStringBlock()->BlockText()), *value, {}});
+        Fields_.push_back({reader.Position(),
+                           name,
+                           BlockHash(name.AsStringBlock()->BlockText()),
+                           *value,
+                           valueRegister != scratch,
+                           {}});
         reader.Skip();
     }
-    // The end: srv %0; ret.
-    if (!reader.Next(opSrv) || reader.Word(1) != ZOREncodeRegister(0)) return;
-    reader.Skip();
-    if (!reader.Next(opRet)) return;
-    reader.Skip();
-    Applies_ = reader.AtEnd();
+    Applies_ = reader.AtPlainEnd();
 }
 
 void tZORClassInitializer::Run(tZORInterCodeContext& classContext, tZORCustomObject& instance) {
-    if (__builtin_expect(ZORCallDepth >= ZORMaxExecutionDepth, 0)) ZORThrowError(ZORStackOverflow);
-    tZORRunLimits::ChargeStep();
+    const tZORNativeActivation activation(classContext, &instance, nullptr, 0);
+    // %1 takes what the body's instructions put in it, and keeps the last as they leave it.
+    tZORVariant& scratch = activation.Register(1);
+    const tZORVariant none;
     int32_t position = AddClassNamePosition_;
     try {
-        tZORVariant className(ClassName_);
-        ZORThrowFromResult(instance.ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &className));
+        scratch = ClassName_;
+        ZORThrowFromResult(instance.ClassInfoQuery(ZOR_CI_ADD_CLASS_NAME, 0, &scratch));
+        scratch.Clear();
         position = RegisterPosition_;
         classContext.RegisterObjectMember(&instance);
         const bool add = FieldsAddTo(instance.SharedMembersOnly());
         constexpr uint32_t flags = ZOR_MF_CREATE | ZOR_MF_DIRECT;
         for (tField& field : Fields_) {
             position = field.Position;
+            if (field.Constant) scratch = field.Value;
+            const tZORVariant& value = field.Constant ? scratch : none;
             tZORStringBlock* const name = field.Name.AsStringBlock();
             if (add) {
-                instance.AddUnsharedMember(name, field.Hash, flags, field.Value);
+                instance.AddUnsharedMember(name, field.Hash, flags, value);
                 continue;
             }
-            const tZORResult answer = instance.CachedMemberSet(
-                ZOR_MF_CREATE | ZOR_MF_DIRECT, name, field.Cache, &field.Value, &instance);
+            const tZORResult answer =
+                instance.CachedMemberSet(flags, name, field.Cache, &value, &instance);
             ZORThrowFromResult(answer, name->BlockText());
         }
     } catch (...) {
         ZORRaiseFromInstruction(classContext, position);
     }
+}
+
+bool tZORClassInitializer::DeclaresField(const tZORStringBlock* name) const {
+    const char16_t* const text = name->BlockText();
+    const uint32_t hash = BlockHash(text);
+    for (const tField& field : Fields_)
+        if (field.Hash == hash && ZORTextEquals(field.Name.AsStringBlock()->BlockText(), text))
+            return true;
+    return false;
 }
 
 bool tZORClassInitializer::FieldsAddTo(const tZORSharedMembers* shared) {

@@ -1,5 +1,5 @@
 // tZORClassInitializer: what a class body made only of member declarations does to a new
-// instance, done without an activation of the body.
+// instance, done without running the body's code.
 #pragma once
 
 #include "objects/member_table.h"
@@ -15,19 +15,22 @@ class tZORSharedMembers;
 
 // A class body whose code is its prologue (the class name added to the instance), the
 // registration of the class's members and `var name = constant;` declarations runs no script
-// code and can tell nothing to a script while it runs: `new` does those steps itself, through
-// the member caches of the body's own instructions, as the executor would. Any other body
-// (another statement, an initial value that is computed, a class with super classes) runs.
+// code: `new` does those steps itself, as the executor would, in an activation of the body (so
+// the frame's registers hold what they would), each field write with a member cache of its
+// own. Any other body (another statement, an initial value that is computed, a class with super
+// classes) runs.
 class tZORClassInitializer {
 public:
     // Reads the class's code as compiled; the initializer applies when Applies() says so.
     explicit tZORClassInitializer(const tZORInterCodeContext& classContext);
 
     bool Applies() const { return Applies_; }
+    // Whether the body declares a field of the name.
+    bool DeclaresField(const tZORStringBlock* name) const;
 
-    // Runs the body of classContext on instance, a new plain object: nesting checked and the
-    // body's step charged as for an activation, then each instruction's work. An error of a step
-    // is raised as the instruction of the body at its position would have raised it.
+    // Runs the body of classContext on instance, a new plain object: in an activation of the
+    // body (tZORNativeActivation), each instruction's work. An error of a step is raised as the
+    // instruction of the body at its position would have raised it.
     void Run(tZORInterCodeContext& classContext, tZORCustomObject& instance);
 
 private:
@@ -37,6 +40,7 @@ private:
         tZORVariant Name; // a string with its block
         uint32_t Hash;
         tZORVariant Value;
+        bool Constant; // stored through %1 (else void, through %0)
         tZORMemberCache Cache;
     };
     // Whether an instance sharing `shared` and nothing else takes the fields as members of its

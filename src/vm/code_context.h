@@ -8,6 +8,7 @@
 #include "vm/class_initializer.h"
 #include "vm/code_storage.h"
 #include "vm/execution_form.h"
+#include "vm/field_constructor.h"
 #include "vm/instruction_set.h"
 #include "vm/member_cache_table.h"
 #include "vm/run_limits.h"
@@ -298,6 +299,7 @@ private:
         tZORInterCodeContext* Constructor = nullptr; // held by the member it was found in
         uint64_t ConstructorVersion = 0;             // the members' version it was found at
         tZORClassInitializer Initializer;            // the code does not change
+        tZORFieldConstructor ConstructorStores;      // of Constructor, found with it
     };
     std::unique_ptr<tInstancing> Instancing_;
     // At a class's instance without the record: none at the first, made at the second.

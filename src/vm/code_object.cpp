@@ -71,6 +71,7 @@ private:
             instancing->Members.Reset();
             instancing->Constructor = nullptr;
             instancing->ConstructorVersion = 0;
+            instancing->ConstructorStores = tZORFieldConstructor();
         }
     }
     tZORInterCodeContext& Context_;
@@ -223,14 +224,20 @@ tZORResult tZORInterCodeContext::CreateInstance(uint32_t flags, const char16_t* 
     const tZORObjectRef<> running = tZORObjectRef<>::Share(this);
     tZORObjectRef<tZORCustomObject> instance =
         tZORObjectRef<tZORCustomObject>::Adopt(new tZORCustomObject(3));
-    if (tZORClassInitializer* initializer = Initializer())
+    tZORClassInitializer* const initializer = Initializer();
+    if (initializer)
         initializer->Run(*this, *instance.Get());
     else
         ZORExecuteBody(*this, instance.Get(), nullptr, 0, nullptr, 0);
     // The constructor is the method named after the class; a class without one is not an error.
     if (tZORInterCodeContext* constructor = Constructor()) {
-        const tZORObjectRef<> held = tZORObjectRef<>::Share(constructor);
-        ZORExecuteBody(*constructor, instance.Get(), param, numparams, nullptr, 0);
+        // An initializer is kept in the record, as the constructor's stores are.
+        if (initializer && Instancing_->ConstructorStores.Applies()) {
+            Instancing_->ConstructorStores.Run(*constructor, *instance.Get(), numparams, param);
+        } else {
+            const tZORObjectRef<> held = tZORObjectRef<>::Share(constructor);
+            ZORExecuteBody(*constructor, instance.Get(), param, numparams, nullptr, 0);
+        }
     } else if (const char16_t* name = Name()) {
         (void)FuncCall(0, name, Name_.HintSlot(), nullptr, numparams, param, instance.Get());
     }
@@ -277,6 +284,9 @@ tZORInterCodeContext* tZORInterCodeContext::RefreshConstructor() {
     if (tInstancing* const instancing = Instancing_.get()) {
         instancing->Constructor = constructor;
         instancing->ConstructorVersion = MembersVersion();
+        instancing->ConstructorStores =
+            constructor ? tZORFieldConstructor(*constructor, instancing->Initializer)
+                        : tZORFieldConstructor();
     }
     return constructor;
 }
