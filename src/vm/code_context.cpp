@@ -126,14 +126,8 @@ const char16_t* tZORInterCodeContext::GetDisplayName() const {
 }
 
 int32_t tZORInterCodeContext::CodeToSourcePosition(int32_t codePosition) const {
-    const tZORSourcePosition* const first = Compiled_.Storage.Positions();
-    const tZORSourcePosition* const end = first + Compiled_.Storage.PositionCount();
-    if (first == end) return -1;
-    const tZORSourcePosition* const after = std::upper_bound(
-        first, end, codePosition,
-        [](int32_t code, const tZORSourcePosition& entry) { return code < entry.CodePosition; });
-    if (after == first) return first->SourcePosition;
-    return (after - 1)->SourcePosition;
+    if (!Compiled_.Storage.Code()) return -1;
+    return ZORPositionTable::SourcePositionAt(Compiled_.Storage.PositionTable(), codePosition);
 }
 
 tZORStringRef tZORInterCodeContext::DescribeBriefly() const {

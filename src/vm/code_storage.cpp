@@ -7,27 +7,25 @@
 #include <memory>
 #include <utility>
 
-static_assert(sizeof(tZORVariant) % alignof(int32_t) == 0 &&
-              alignof(tZORSourcePosition) == alignof(int32_t));
+static_assert(sizeof(tZORVariant) % alignof(int32_t) == 0);
 
-size_t tZORCodeStorage::Bytes(int32_t codeSize, int32_t dataCount, int32_t positionCount) {
+size_t tZORCodeStorage::Bytes(int32_t codeSize, int32_t dataCount, size_t tableBytes) {
     return size_t(dataCount) * sizeof(tZORVariant) + (size_t(codeSize) + 1) * sizeof(int32_t) +
-           size_t(positionCount) * sizeof(tZORSourcePosition);
+           tableBytes;
 }
 
 tZORCodeStorage::tZORCodeStorage(int32_t codeSize, std::vector<tZORVariant>& constants,
                                  const std::vector<tZORSourcePosition>& positions) {
     const int32_t dataCount = static_cast<int32_t>(constants.size());
-    const int32_t positionCount = static_cast<int32_t>(positions.size());
-    void* const memory = ZORAllocateMetered(Bytes(codeSize, dataCount, positionCount));
+    const size_t tableBytes = ZORPositionTable::EncodedSize(positions);
+    void* const memory = ZORAllocateMetered(Bytes(codeSize, dataCount, tableBytes));
     Data_ = static_cast<tZORVariant*>(memory);
     std::uninitialized_move(constants.begin(), constants.end(), Data_);
     Code_ = reinterpret_cast<int32_t*>(Data_ + dataCount);
     CodeSize_ = codeSize;
     DataCount_ = dataCount;
-    PositionCount_ = positionCount;
-    std::copy(positions.begin(), positions.end(),
-              reinterpret_cast<tZORSourcePosition*>(Code_ + codeSize + 1));
+    TableBytes_ = static_cast<uint32_t>(tableBytes);
+    ZORPositionTable::Encode(positions, reinterpret_cast<unsigned char*>(Code_ + codeSize + 1));
 }
 
 tZORCodeStorage& tZORCodeStorage::operator=(tZORCodeStorage&& other) noexcept {
@@ -41,17 +39,18 @@ void tZORCodeStorage::Take(tZORCodeStorage& other) noexcept {
     Code_ = std::exchange(other.Code_, nullptr);
     CodeSize_ = std::exchange(other.CodeSize_, 0);
     DataCount_ = std::exchange(other.DataCount_, 0);
-    PositionCount_ = std::exchange(other.PositionCount_, 0);
+    TableBytes_ = std::exchange(other.TableBytes_, 0);
 }
 
 // Taken out first: freeing a constant may come back here.
 void tZORCodeStorage::Free() noexcept {
     if (!Data_) return;
     tZORVariant* const data = std::exchange(Data_, nullptr);
-    const size_t bytes = Bytes(CodeSize_, DataCount_, PositionCount_);
+    const size_t bytes = Bytes(CodeSize_, DataCount_, TableBytes_);
     const int32_t dataCount = std::exchange(DataCount_, 0);
     Code_ = nullptr;
-    CodeSize_ = PositionCount_ = 0;
+    CodeSize_ = 0;
+    TableBytes_ = 0;
     std::destroy_n(data, dataCount);
     ZORFreeMetered(data, bytes);
 }

@@ -2,25 +2,21 @@
 // meter.
 #pragma once
 
+#include "vm/position_table.h"
+
 #include <zor2/variant.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// One entry of the code-to-source table.
-struct tZORSourcePosition {
-    int32_t CodePosition;
-    int32_t SourcePosition;
-};
-
 // The data area first, then the code with room for one word more (the execution form's last),
-// then the table, sorted by code position.
+// then the table (see position_table.h).
 class tZORCodeStorage {
 public:
     tZORCodeStorage() = default;
     // Room for `codeSize` words of code, for the caller to write; the constants are moved in and
-    // the table copied. Throws std::bad_alloc with nothing moved.
+    // the table (sorted by code position) written. Throws std::bad_alloc with nothing moved.
     tZORCodeStorage(int32_t codeSize, std::vector<tZORVariant>& constants,
                     const std::vector<tZORSourcePosition>& positions);
     tZORCodeStorage(tZORCodeStorage&& other) noexcept { Take(other); }
@@ -35,13 +31,13 @@ public:
     int32_t CodeSize() const { return CodeSize_; }
     const tZORVariant* DataArea() const { return Data_; }
     int32_t DataCount() const { return DataCount_; }
-    const tZORSourcePosition* Positions() const {
-        return reinterpret_cast<const tZORSourcePosition*>(Code_ + CodeSize_ + 1);
+    // The table, for ZORPositionTable::SourcePositionAt.
+    const unsigned char* PositionTable() const {
+        return reinterpret_cast<const unsigned char*>(Code_ + CodeSize_ + 1);
     }
-    int32_t PositionCount() const { return PositionCount_; }
 
 private:
-    static size_t Bytes(int32_t codeSize, int32_t dataCount, int32_t positionCount);
+    static size_t Bytes(int32_t codeSize, int32_t dataCount, size_t tableBytes);
     void Take(tZORCodeStorage& other) noexcept;
     void Free() noexcept;
 
@@ -49,5 +45,5 @@ private:
     int32_t* Code_ = nullptr;
     int32_t CodeSize_ = 0;
     int32_t DataCount_ = 0;
-    int32_t PositionCount_ = 0;
+    uint32_t TableBytes_ = 0;
 };
