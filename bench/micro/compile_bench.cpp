@@ -46,7 +46,7 @@ private:
 };
 
 void BM_LexScript(benchmark::State& state) {
-    std::u16string text = GeneratedScript(state.range(0));
+    tZORScriptText text(GeneratedScript(state.range(0)));
     tNullLexerHost host;
     for (auto _ : state) {
         tZORLexer lexer(host, text, false, false); // reads the text in place, gives it back

@@ -272,6 +272,7 @@ private:
     int32_t HoistedCode(int32_t* into);
     // Moves jumps and positions for k words inserted at the end of the prologue.
     void MakeRoomAtPrologueEnd(int32_t k);
+    void GiveBackLargeSlack();
     void ThreadJumps();
 
     int32_t Kind() const { return Context_->Kind(); }

@@ -35,6 +35,7 @@ void tZORCodeBuilder::Commit() {
     try {
         const int32_t hoisted = runsCode ? HoistedCode(nullptr) : 0;
         MakeRoomAtPrologueEnd(hoisted);
+        GiveBackLargeSlack();
         compiled.Storage = tZORCodeStorage(CodeSize() + hoisted, BuildConstants_, SourcePositions_);
         const auto prologueEnd = Code_.begin() + PrologueEnd_;
         int32_t* into = std::copy(Code_.begin(), prologueEnd, compiled.Storage.Code());
@@ -132,6 +133,24 @@ void tZORCodeBuilder::MakeRoomAtPrologueEnd(int32_t k) {
     }
     for (tZORSourcePosition& entry : SourcePositions_)
         if (entry.CodePosition >= position) entry.CodePosition += k;
+}
+
+namespace {
+// Room a vector may leave unused when its body is committed.
+constexpr size_t AllowedSlack = 64 * 1024;
+
+template <class T> void ShrinkIfMuchUnused(std::vector<T>& items) {
+    if ((items.capacity() - items.size()) * sizeof(T) > AllowedSlack) items.shrink_to_fit();
+}
+} // namespace
+
+// A long body's vectors, grown by doubling, give back their unused room one by one before the
+// storage is made, so that it does not add up with the room that made at the peak of a long
+// script's compilation.
+void tZORCodeBuilder::GiveBackLargeSlack() {
+    ShrinkIfMuchUnused(Code_);
+    ShrinkIfMuchUnused(BuildConstants_);
+    ShrinkIfMuchUnused(SourcePositions_);
 }
 
 // Points every jump at its final destination, skipping chains of jumps, then stores the

@@ -20,7 +20,7 @@ bool IsQuote(char16_t c) {
 
 } // namespace
 
-tZORLexer::tZORLexer(iZORLexerHost& host, std::u16string& text, bool expressionMode,
+tZORLexer::tZORLexer(iZORLexerHost& host, tZORScriptText& text, bool expressionMode,
                      bool wantResult)
     : Host_(host), Text_(text), ExpressionMode_(expressionMode), WantResult_(wantResult),
       Source_(PrepareText()) {}
@@ -34,14 +34,14 @@ tZORLexer::~tZORLexer() {
 const char16_t* tZORLexer::PrepareText() {
     try {
         if (ExpressionMode_) {
-            Text_ += u';';
+            Text_.Append(u';');
             AppendedSemicolon_ = true;
-        } else if (Text_.starts_with(u"#!")) {
-            Text_[0] = Text_[1] = u'/';
+        } else if (std::u16string_view(Text_.Units(), Text_.Size()).starts_with(u"#!")) {
+            Text_.Units()[0] = Text_.Units()[1] = u'/';
             MadeShebangComment_ = true;
         }
-        const size_t size = Text_.size();
-        char16_t* const text = Text_.data();
+        const size_t size = Text_.Size();
+        char16_t* const text = Text_.Units();
         for (size_t i = 0; i < size; ++i) {
             if (text[i] != u'\r') continue;
             Returns_.push_back(static_cast<int32_t>(i));
@@ -51,15 +51,16 @@ const char16_t* tZORLexer::PrepareText() {
         RestoreText();
         throw;
     }
-    return Text_.c_str();
+    return Text_.Units();
 }
 
 void tZORLexer::RestoreText() noexcept {
+    char16_t* const text = Text_.Units();
     for (int32_t at : Returns_)
-        Text_[static_cast<size_t>(at)] = u'\r';
+        text[static_cast<size_t>(at)] = u'\r';
     Returns_.clear();
-    if (MadeShebangComment_) Text_[0] = u'#', Text_[1] = u'!';
-    if (AppendedSemicolon_) Text_.pop_back();
+    if (MadeShebangComment_) text[0] = u'#', text[1] = u'!';
+    if (AppendedSemicolon_) Text_.DropLast();
     MadeShebangComment_ = AppendedSemicolon_ = false;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/lexer_host.h"
+#include "compiler/script_text.h"
 #include "compiler/source_cursor.h"
 
 #include <zor2/variant.h>
@@ -18,7 +19,7 @@ public:
     // every "\r" normalised (the "\r" of "\r\n" becomes the invisible marker); the lexer
     // gives it back as it was when it goes. With wantResult an expression starts with a
     // "return" token.
-    tZORLexer(iZORLexerHost& host, std::u16string& text, bool expressionMode, bool wantResult);
+    tZORLexer(iZORLexerHost& host, tZORScriptText& text, bool expressionMode, bool wantResult);
     ~tZORLexer();
     tZORLexer(const tZORLexer&) = delete;
     tZORLexer& operator=(const tZORLexer&) = delete;
@@ -83,7 +84,7 @@ private:
     void RestoreText() noexcept;
 
     iZORLexerHost& Host_;
-    std::u16string& Text_;
+    tZORScriptText& Text_;
     std::vector<int32_t> Returns_; // where the text had a "\r"
     bool AppendedSemicolon_ = false;
     bool MadeShebangComment_ = false;

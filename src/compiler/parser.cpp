@@ -96,6 +96,7 @@ int32_t tZORParser::Parse() {
     try {
         Block_.EnterContext(u"global", kindTopLevel);
         StatementList(false);
+        Block_.FinishReading(); // the lexer goes
         Block_.LeaveContext();
         return 0;
     } catch (const tParseEnd& end) {

@@ -65,13 +65,14 @@ void tZORScriptBlock::SetName(const char16_t* name) {
 // it is empty.
 void tZORScriptBlock::BuildLineTable() {
     LineStarts_.clear();
-    const int32_t length = static_cast<int32_t>(Text_.size());
+    const int32_t length = static_cast<int32_t>(Text_.Size());
+    const char16_t* const text = Text_.Units();
     int32_t start = 0;
     for (int32_t i = 0; i < length; ++i) {
-        const char16_t c = Text_[i];
+        const char16_t c = text[i];
         if (c != u'\r' && c != u'\n') continue;
         LineStarts_.push_back(start);
-        if (c == u'\r' && i + 1 < length && Text_[i + 1] == u'\n') ++i;
+        if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
     if (start < length) LineStarts_.push_back(start);
@@ -86,8 +87,8 @@ void tZORScriptBlock::Compile(std::u16string text, bool isExpression, bool wantR
 }
 
 void tZORScriptBlock::CompileHere(std::u16string&& text, bool isExpression, bool wantResult) {
-    Text_ = std::move(text);
-    Text_.resize(std::min(Text_.size(), Text_.find(u'\0'))); // the text ends at a NUL
+    Text_ = tZORScriptText(text); // the text ends at a NUL
+    std::u16string().swap(text);
     BuildLineTable();
     ErrorCount_ = 0;
     FirstErrorMessage_ = tZORStringRef();
@@ -98,10 +99,14 @@ void tZORScriptBlock::CompileHere(std::u16string&& text, bool isExpression, bool
         (void)ZORParse(*this, *Lexer_);
     } catch (...) {
         Lexer_.reset();
+        ReadEnd_ = 0;
+        Text_.Narrow();
         DisableFinalizeCalls();
         throw;
     }
     Lexer_.reset();
+    ReadEnd_ = 0;
+    Text_.Narrow();
     // Finalize calls went off with the first error (ReportError).
     if (ErrorCount_ != 0)
         ZORThrowCompileError(FirstErrorMessage_, this, FirstErrorPosition_, FirstErrorIdentifier_);
@@ -124,13 +129,10 @@ int32_t tZORScriptBlock::GetColumnNumber(int32_t position) const {
     return after == LineStarts_.begin() ? position : position - *(after - 1);
 }
 
-std::u16string_view tZORScriptBlock::LineText(int32_t position) const {
+std::u16string tZORScriptBlock::LineText(int32_t position) const {
     auto after = std::upper_bound(LineStarts_.begin(), LineStarts_.end(), position);
     const size_t start = after == LineStarts_.begin() ? 0 : static_cast<size_t>(*(after - 1));
-    if (start >= Text_.size()) return {};
-    const size_t end = Text_.find_first_of(u"\r\n", start);
-    return std::u16string_view(Text_).substr(start,
-                                             end == std::u16string::npos ? end : end - start);
+    return Text_.Line(start);
 }
 
 tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
@@ -144,8 +146,14 @@ tZORStringRef tZORScriptBlock::DescribeLine(int32_t position) const {
     return text;
 }
 
+void tZORScriptBlock::FinishReading() {
+    ReadEnd_ = Lexer_->CurrentPosition();
+    Lexer_.reset();
+    Text_.Narrow();
+}
+
 int32_t tZORScriptBlock::CurrentPosition() const {
-    return Lexer_ ? Lexer_->CurrentPosition() : 0;
+    return Lexer_ ? Lexer_->CurrentPosition() : ReadEnd_;
 }
 
 void tZORScriptBlock::ReportError(const tZORStringRef& message) {

@@ -4,6 +4,7 @@
 
 #include "compiler/code_builder.h"
 #include "compiler/lexer_host.h"
+#include "compiler/script_text.h"
 #include "engine/engine_core.h"
 #include "objects/custom_object.h"
 #include "values/string_block.h"
@@ -57,7 +58,7 @@ public:
     // 0-based column of a source position.
     int32_t GetColumnNumber(int32_t position) const;
     // The text of the line holding a source position, without its line end.
-    std::u16string_view LineText(int32_t position) const;
+    std::u16string LineText(int32_t position) const;
     // The name errors report: the block's name, or "eval" for a block without one.
     std::u16string SourceName() const { return HasName_ ? Name_ : std::u16string(u"eval"); }
     // "name(line)", or "anonymous@0x..." for a block without a name.
@@ -85,7 +86,11 @@ public:
 
     // ---- the compilation ----
     tZORLexer* Lexer() const { return Lexer_.get(); }
-    // The lexer's position while compiling, else 0.
+    // The parser has read the whole text: the lexer goes, and the text takes its kept form
+    // before the top level is committed, so that the two do not add up. Nothing reads a token
+    // afterwards.
+    void FinishReading();
+    // The lexer's position while compiling (its last one once reading is finished), else 0.
     int32_t CurrentPosition() const;
     // The error reporter: the first error's message, identifier and position (the lexer's) are
     // kept, every error is counted. A text (the lexer's) has no identifier.
@@ -118,13 +123,14 @@ private:
 
     tZOREngineCore* Engine_; // counted
     int32_t UseCount_ = 1;
-    std::u16string Text_;
+    tZORScriptText Text_;
     std::u16string Name_;
     bool HasName_ = false;
     int32_t LineOffset_ = 0;
     tZORContextList Contexts_;
     std::vector<std::unique_ptr<tZORCodeBuilder>> ContextStack_;
     std::unique_ptr<tZORLexer> Lexer_;
+    int32_t ReadEnd_ = 0; // the lexer's last position, while the compilation ends
     std::vector<int32_t> LineStarts_;
     tZORInterCodeContext* TopLevel_ = nullptr; // counted
     tZORStringRef FirstErrorMessage_;

@@ -32,7 +32,7 @@ int32_t eZORScriptError::Column() const {
 }
 
 std::u16string eZORScriptError::SourceLine() const {
-    return Block ? std::u16string(Block->LineText(Position)) : std::u16string();
+    return Block ? Block->LineText(Position) : std::u16string();
 }
 
 bool eZORScriptError::AppendTrace(const tZORStringRef& description) {

@@ -77,7 +77,7 @@ TEST(Lexer, EveryReservedWordIsReserved) {
     static_assert(sizeof(words) / sizeof(words[0]) == ZORKeywordCount);
     for (const char16_t* word : words) {
         tRecordingLexerHost host;
-        std::u16string source(word);
+        tZORScriptText source(word);
         tZORLexer lexer(host, source, false, false);
         int32_t index;
         const int32_t code = lexer.NextToken(index);
@@ -91,7 +91,7 @@ TEST(Lexer, EveryReservedWordIsReserved) {
 
 TEST(Lexer, SuppressedKeywordIsAnIdentifierOnce) {
     tRecordingLexerHost host;
-    std::u16string source(u"obj.if if");
+    tZORScriptText source(u"obj.if if");
     tZORLexer lexer(host, source, false, false);
     int32_t index;
     EXPECT_EQ(lexer.NextToken(index), tkIdentifier);
@@ -207,7 +207,7 @@ TEST(Lexer, RegularExpressionOnRequest) {
     };
     for (const tCase& c : cases) {
         tRecordingLexerHost host;
-        std::u16string source(c.Text);
+        tZORScriptText source(c.Text);
         tZORLexer lexer(host, source, false, false);
         int32_t index;
         ASSERT_EQ(lexer.NextToken(index), tkIdentifier);
@@ -221,7 +221,7 @@ TEST(Lexer, RegularExpressionOnRequest) {
         EXPECT_TRUE(host.Errors.empty());
     }
     tRecordingLexerHost host;
-    std::u16string source(u"/abc");
+    tZORScriptText source(u"/abc");
     tZORLexer lexer(host, source, false, false);
     int32_t index;
     ASSERT_EQ(lexer.NextToken(index), tkDivide);
@@ -232,7 +232,7 @@ TEST(Lexer, RegularExpressionOnRequest) {
 
 TEST(Lexer, ErrorsAreReportedOnceAndEndTheStream) {
     tRecordingLexerHost host;
-    std::u16string source(u"a \x01 b");
+    tZORScriptText source(u"a \x01 b");
     tZORLexer lexer(host, source, false, false);
     host.Lexer = &lexer;
     int32_t index;
@@ -252,7 +252,7 @@ TEST(Lexer, ErrorsAreReportedOnceAndEndTheStream) {
 TEST(Lexer, PositionsStandJustBehindTheLastToken) {
     tRecordingLexerHost host;
     // The "\r" of "\r\n" is invisible: the cursor never stops on it.
-    std::u16string source(u"ab  +\r\n  'c' \"d\"");
+    tZORScriptText source(u"ab  +\r\n  'c' \"d\"");
     tZORLexer lexer(host, source, false, false);
     int32_t index;
     const int32_t expected[] = {2, 6, 13, 16};
@@ -266,7 +266,7 @@ TEST(Lexer, ReadsTheTextInPlaceAndGivesItBackAsItWas) {
     const std::u16string script = u"#!run\r\na\rb\r\n\xFFFF c";
     const std::u16string expression = u"1 +\r\n2";
     for (bool expressionMode : {false, true}) {
-        std::u16string text = expressionMode ? expression : script;
+        tZORScriptText text(expressionMode ? expression : script);
         {
             tRecordingLexerHost host;
             tZORLexer lexer(host, text, expressionMode, false);
@@ -275,7 +275,8 @@ TEST(Lexer, ReadsTheTextInPlaceAndGivesItBackAsItWas) {
             }
             EXPECT_TRUE(host.Errors.empty());
         }
-        EXPECT_EQ(text, expressionMode ? expression : script);
+        EXPECT_EQ(std::u16string_view(text.Units(), text.Size()),
+                  expressionMode ? expression : script);
     }
     tRecordingLexerHost host;
     EXPECT_EQ(LexAll(host, u"#!run\r\na\rb\r\n\xFFFF c"), "a b c");

@@ -67,7 +67,7 @@ inline std::string DescribeToken(const tZORLexer& lexer, int32_t code, int32_t i
 // Every token of the text up to the end, written with DescribeToken and joined by blanks.
 inline std::string LexAll(tRecordingLexerHost& host, const char16_t* text,
                           bool expressionMode = false, bool wantResult = false) {
-    std::u16string source(text);
+    tZORScriptText source(text);
     tZORLexer lexer(host, source, expressionMode, wantResult);
     host.Lexer = &lexer;
     std::string out;

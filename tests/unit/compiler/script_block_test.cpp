@@ -1,4 +1,5 @@
 // Tests of the script block: line table, line descriptions, the error reporter, compile errors.
+#include "compiler/script_text.h"
 #include "engine/engine_access.h"
 #include "objects/custom_object.h"
 
@@ -7,6 +8,8 @@
 #include "codegen_fixture.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 TEST_F(tCodegenTest, LineTableAndDescriptions) {
     Compile(u"a;\nb;\r\nc;");
@@ -23,6 +26,33 @@ TEST_F(tCodegenTest, LineTableAndDescriptions) {
 
     Compile(u"a;\r\nb;\n");
     EXPECT_EQ(Block_->LineCount(), 2);
+}
+
+// The text is kept one byte a unit when every unit fits, else as it is; lines read alike.
+TEST_F(tCodegenTest, LinesOfTheKeptTextReadAsTheyWereWritten) {
+    const std::u16string latin = u"a = 1;\r\nb = 'caf\u00E9';\nc;";
+    const std::u16string wide = u"a = 1;\r\nb = '\u3042\u00E9';\nc;";
+    for (const std::u16string& text : {latin, wide}) {
+        Compile(text.c_str());
+        EXPECT_EQ(Block_->LineText(0), u"a = 1;");
+        EXPECT_EQ(Block_->LineText(9), text.substr(8, text.find(u'\n', 8) - 8));
+        EXPECT_EQ(Block_->LineText(static_cast<int32_t>(text.size()) - 1), u"c;");
+    }
+}
+
+TEST(ScriptText, NarrowsOnlyWhenEveryUnitFitsInAByte) {
+    tZORScriptText latin(std::u16string_view(u"x\u00FF\r\ny\0ignored", 13));
+    EXPECT_EQ(latin.Size(), 5u); // the text ends at the NUL
+    latin.Append(u';');
+    latin.DropLast();
+    latin.Narrow();
+    EXPECT_EQ(latin.At(1), u'\u00FF');
+    EXPECT_EQ(latin.Line(0), u"x\u00FF");
+    EXPECT_EQ(latin.Line(4), u"y");
+    tZORScriptText wide(u"\u0100 z");
+    wide.Narrow();
+    EXPECT_EQ(wide.Units()[0], u'\u0100'); // still wide
+    EXPECT_EQ(wide.Line(0), u"\u0100 z");
 }
 
 TEST_F(tCodegenTest, CompileErrorsKeepTheFirstMessageAndPosition) {
