@@ -5,6 +5,7 @@
 // error ended it or the script could not be read, 2 for a command line the host refuses, 130
 // when Ctrl-C (SIGINT) interrupted it, the status System.exit gave. Standard output carries only
 // what the script prints and the error line; where the error happened goes to standard error.
+#include "allocator_tuning.h"
 #include "console_output.h"
 #include "error_report.h"
 #include "file_text_stream.h"
@@ -143,6 +144,7 @@ int RunEngine(const tZORHostOptions& options, std::string* bytes, const std::str
 } // namespace
 
 int main(int argc, char** argv) {
+    ZORTuneAllocator();
     std::setlocale(LC_ALL, "");
     tZORHostOptions options;
     const std::optional<tZORHostOptionError> refused = ZORParseHostOptions(argc, argv, options);
