@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -11,7 +12,7 @@ tZORScriptText::tZORScriptText(std::u16string_view text)
     Units_ = std::malloc((Size_ + 2) * sizeof(char16_t));
     if (!Units_) throw std::bad_alloc();
     char16_t* const units = static_cast<char16_t*>(Units_);
-    std::copy_n(text.data(), Size_, units);
+    std::memcpy(units, text.data(), Size_ * sizeof(char16_t));
     units[Size_] = u'\0';
 }
 
@@ -47,13 +48,27 @@ void tZORScriptText::DropLast() {
     Appended_ = false;
 }
 
-// Each byte is written at or before the unit it comes from, which was read first.
+// Each byte is written at or before the unit it comes from, which was read first; the units
+// are taken a group at a time, so that the loops run on many at once.
 void tZORScriptText::Narrow() noexcept {
     if (!Units_ || Narrow_) return;
     const char16_t* const units = Units();
-    if (std::any_of(units, units + Size_, [](char16_t unit) { return unit > 0xFF; })) return;
+    char16_t seen = 0;
+    for (size_t i = 0; i < Size_; ++i)
+        seen |= units[i];
+    if (seen > 0xFF) return;
     char* const bytes = static_cast<char*>(Units_);
-    for (size_t i = 0; i <= Size_; ++i)
+    constexpr size_t Group = 16;
+    size_t i = 0;
+    for (; i + Group <= Size_ + 1; i += Group) {
+        char16_t group[Group];
+        std::memcpy(group, units + i, sizeof group);
+        char narrow[Group];
+        for (size_t k = 0; k < Group; ++k)
+            narrow[k] = static_cast<char>(group[k]);
+        std::memcpy(bytes + i, narrow, sizeof narrow);
+    }
+    for (; i <= Size_; ++i)
         bytes[i] = static_cast<char>(units[i]);
     Narrow_ = true;
     if (void* const shrunk = std::realloc(Units_, Size_ + 1)) Units_ = shrunk;

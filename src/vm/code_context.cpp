@@ -75,12 +75,9 @@ void tZORInterCodeContext::ReleaseRunTimeParts() {
     if (Kind_ != kindTopLevel) block->Release();
 }
 
-// The caches placed at once are found in the code as compiled, before it becomes the execution
-// form.
 void tZORInterCodeContext::PrepareExecution() {
-    int32_t* const code = Compiled_.Storage.Code();
-    MemberCaches_.PlaceAtOnce(code, CodeSize());
-    Invalidated_ = ZORMakeExecutionForm(code, CodeSize(), DataArea(), DataCount());
+    Invalidated_ = ZORMakeExecutionForm(Compiled_.Storage.Code(), CodeSize(), DataArea(),
+                                        DataCount(), MemberCaches_);
     Executable_ = true;
 }
 

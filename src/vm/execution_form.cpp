@@ -1,8 +1,6 @@
 // Building the execution form: instruction boundaries, checked jumps and fused sequences.
 #include "vm/execution_form.h"
 
-#include "vm/member_cache_table.h"
-
 #include <array>
 
 namespace {
@@ -67,8 +65,9 @@ enum : uint8_t { WordStartsInstruction = 1, WordInvalidated = 2 };
 // most once, and every read of an opcode word happens before that word could change.
 class tFormBuilder {
 public:
-    tFormBuilder(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount)
-        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount),
+    tFormBuilder(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount,
+                 tZORMemberCacheTable& caches)
+        : Code_(code), Size_(size), Data_(data), DataCount_(dataCount), Caches_(caches),
           Marks_(static_cast<size_t>(Size_) + 1, 0) {}
 
     // Everything it allocates is taken before the first word changes, so running out of memory
@@ -82,6 +81,7 @@ public:
             Invalidated_ = std::make_unique<tZORInvalidatedWords>();
             Invalidated_->reserve(invalidated.size());
         }
+        PlaceCachesAtOnce();
         Code_[Size_] = opInvalidWord;
         for (const int32_t position : invalidated)
             Invalidate(position);
@@ -106,6 +106,19 @@ private:
         }
         Marks_[Size_] = WordStartsInstruction; // the InvalidWord at the end
         return -1;
+    }
+
+    // Running out of memory leaves no cache placed, so that the next try starts afresh.
+    void PlaceCachesAtOnce() {
+        try {
+            for (const int32_t position : Instructions_)
+                if (ZORUsesMemberCaches(Code_[position]) &&
+                    !ZORPlacesCachesAtSecondRun(Code_[position]))
+                    Caches_.Place(position, Size_);
+        } catch (...) {
+            Caches_.Clear();
+            throw;
+        }
     }
 
     // A jump whose target is no instruction raises the invalid-opcode error itself.
@@ -224,6 +237,7 @@ private:
     int32_t Size_;
     const tZORVariant* Data_;
     int32_t DataCount_;
+    tZORMemberCacheTable& Caches_;
     std::vector<uint8_t> Marks_; // per word, and the InvalidWord after the code
     std::unique_ptr<tZORInvalidatedWords> Invalidated_;
     std::vector<int32_t> Instructions_;
@@ -231,9 +245,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<tZORInvalidatedWords>
-ZORMakeExecutionForm(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount) {
-    return tFormBuilder(code, size, data, dataCount).Build();
+std::unique_ptr<tZORInvalidatedWords> ZORMakeExecutionForm(int32_t* code, int32_t size,
+                                                           const tZORVariant* data,
+                                                           int32_t dataCount,
+                                                           tZORMemberCacheTable& caches) {
+    return tFormBuilder(code, size, data, dataCount, caches).Build();
 }
 
 std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,

@@ -12,6 +12,7 @@
 
 #include "values/memory_meter.h"
 #include "vm/instruction_set.h"
+#include "vm/member_cache_table.h"
 
 #include <zor2/variant.h>
 
@@ -108,11 +109,14 @@ struct tZORChangedWord {
 
 // Turns committed code of `size` words into its execution form in place, over its data area, and
 // answers the words it made invalid (null for none, as in code the compiler makes); a fused or
-// marked word tells itself what it replaced. The form has one word more than the code, for which
-// the code has room: an InvalidWord at the end, where running past the last instruction arrives.
+// marked word tells itself what it replaced. The instructions whose caches do not wait for a
+// second run get them in `caches` first. The form has one word more than the code, for which the
+// code has room: an InvalidWord at the end, where running past the last instruction arrives.
 using tZORInvalidatedWords = tZORMeteredVector<tZORChangedWord>;
-std::unique_ptr<tZORInvalidatedWords>
-ZORMakeExecutionForm(int32_t* code, int32_t size, const tZORVariant* data, int32_t dataCount);
+std::unique_ptr<tZORInvalidatedWords> ZORMakeExecutionForm(int32_t* code, int32_t size,
+                                                           const tZORVariant* data,
+                                                           int32_t dataCount,
+                                                           tZORMemberCacheTable& caches);
 // The code an execution form of `size` words of code was made from (its marks too turned back
 // into opcodes).
 std::vector<int32_t> ZORCompiledCode(const int32_t* form, int32_t size,

@@ -23,22 +23,6 @@ constexpr bool CachedInstructionsFillAStride() {
 static_assert(CachedInstructionsFillAStride());
 } // namespace
 
-// Running out of memory leaves no cache placed, so that the next try starts afresh.
-void tZORMemberCacheTable::PlaceAtOnce(const int32_t* code, int32_t size) {
-    try {
-        for (int32_t position = 0; position < size;) {
-            const tZORInstructionView view = ZORViewInstruction(code, size, position);
-            if (view.Length == 0) break;
-            if (ZORUsesMemberCaches(code[position]) && !ZORPlacesCachesAtSecondRun(code[position]))
-                Place(position, size);
-            position += view.Length;
-        }
-    } catch (...) {
-        Clear();
-        throw;
-    }
-}
-
 void tZORMemberCacheTable::MakeIndex(int32_t size) {
     if (Index_) return;
     const uint32_t indexSize = static_cast<uint32_t>(size) / Stride + 1;

@@ -45,9 +45,6 @@ public:
     tZORMemberCacheTable(const tZORMemberCacheTable&) = delete;
     tZORMemberCacheTable& operator=(const tZORMemberCacheTable&) = delete;
 
-    // Gives the instructions whose caches do not wait for a second run their caches; the walk
-    // stops where the code stops being valid, as the execution form's does.
-    void PlaceAtOnce(const int32_t* code, int32_t size);
     // Gives the instruction at a code position its caches, for code `size` words long.
     void Place(int32_t position, int32_t size);
     // Lends the instruction at a code position the caches `pair` (two) until Unlend: for its

@@ -29,8 +29,9 @@ std::vector<int32_t> Form(const std::vector<int32_t>& code) {
     const int32_t size = static_cast<int32_t>(code.size());
     std::vector<int32_t> form = code;
     form.push_back(0); // the room for the form's last word
-    const std::unique_ptr<tZORInvalidatedWords> invalidated =
-        ZORMakeExecutionForm(form.data(), size, Data.data(), static_cast<int32_t>(Data.size()));
+    tZORMemberCacheTable caches;
+    const std::unique_ptr<tZORInvalidatedWords> invalidated = ZORMakeExecutionForm(
+        form.data(), size, Data.data(), static_cast<int32_t>(Data.size()), caches);
     EXPECT_EQ(ZORCompiledCode(form.data(), size, invalidated.get()), code);
     return form;
 }
