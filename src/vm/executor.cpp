@@ -798,15 +798,15 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
                 const int32_t count = ip[countWord];
                 tZORCallRecord* const here = A;
                 const tScriptCallee callee = FindScriptFunction(R(2), here->Self);
-                if (callee.Function) {
-                    tZORVariant* const into = ip[1] ? &R(1) : nullptr;
-                    if (count == ZORArgumentsPassThrough)
-                        CALL_SCRIPT(here, callee, here->Arguments(), nullptr, here->Argc, into,
-                                    ip + countWord + 1);
-                    if (static_cast<uint32_t>(count) <= ZORLocalArgumentCount)
-                        CALL_SCRIPT(here, callee, nullptr, ip + countWord + 1, count, into,
-                                    ip + countWord + 1 + count);
-                }
+                // A script function runs in the loop with the caller's own arguments passed on
+                // ("...") or up to ZORLocalArgumentCount argument registers.
+                const bool through = count == ZORArgumentsPassThrough;
+                if (callee.Function &&
+                    (through || static_cast<uint32_t>(count) <= ZORLocalArgumentCount))
+                    CALL_SCRIPT(here, callee, through ? here->Arguments() : nullptr,
+                                through ? nullptr : ip + countWord + 1,
+                                through ? here->Argc : count, here->ResultPlace(ip[1]),
+                                ip + countWord + 1 + (through ? 0 : count));
                 ZORRunCallInstruction(*A, ip);
                 NEXT(ZORInstructionLength(ip));
             }
