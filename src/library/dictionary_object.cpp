@@ -12,7 +12,7 @@
 
 tZORResult tZORDictionaryNI::Construct(int32_t numparams, tZORVariant**, iZORDispatch2* instance) {
     if (numparams != 0) return ZOR_ERR_ARG_COUNT;
-    Owner_ = dynamic_cast<tZORCustomObject*>(instance);
+    Owner_ = tZORCustomObject::AsCustomObject(instance);
     return Owner_ ? ZOR_OK : ZOR_ERR_WRONG_CONTEXT;
 }
 
