@@ -7,27 +7,33 @@
 #include "vm/code_context.h"
 #include "vm/member_operand.h"
 
+#include <zor2/assertions.h>
 #include <zor2/exceptions.h>
 
 #include <typeinfo>
 
 namespace {
 
+// The plain global object's own member named by the instruction's constant, read through the
+// instruction's member cache; null when the global object is not plain, or the member is not
+// its own (absent, or shared with a class, which a read binds to it).
+const tZORVariant* OwnGlobalMember(const tZORActivation& a, const int32_t* ip) {
+    const tZORVariant& name = a.Constant(ip[2]);
+    tZORCustomObject* const plain =
+        tZORCustomObject::AsPlainObject(a.Context->Block()->GlobalObject());
+    if (!plain || !name.IsString() || !name.AsStringBlock()) return nullptr;
+    iZORDispatch2* shared = nullptr;
+    const tZORVariant* const own =
+        plain->CachedMemberValue(name.AsStringBlock(), a.MemberCache(ip, 0), shared);
+    return shared ? nullptr : own;
+}
+
 // The global class named by the instruction's constant, read as a member of the global object
-// is read by name with `this` offered (through the instruction's member cache when the global
-// object is plain). A plain global object's own member that is no property is answered in place
-// (not one it shares with a class, which a read binds to it); any other answer is read into
-// `read`.
+// is read by name with `this` offered, into `read`.
 const tZORVariant& ReadGlobalClass(const tZORActivation& a, const int32_t* ip, tZORVariant& read) {
     const tZORVariant& name = a.Constant(ip[2]);
     iZORDispatch2* const global = a.Context->Block()->GlobalObject();
     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(global);
-    if (plain && name.IsString() && name.AsStringBlock()) {
-        iZORDispatch2* shared = nullptr;
-        const tZORVariant* const own =
-            plain->CachedMemberValue(name.AsStringBlock(), a.MemberCache(ip, 0), shared);
-        if (own && !shared && !tZORCustomObject::MayBeProperty(*own)) return *own;
-    }
     const tZORMemberKey key = ZORConstantKey(name, false);
     iZORDispatch2* const chosen = tZORObjectClosure{global, nullptr}.ChooseThis(a.Self);
     ZORThrowIfFailed(plain && key.Block
@@ -39,14 +45,40 @@ const tZORVariant& ReadGlobalClass(const tZORActivation& a, const int32_t* ip, t
 
 // A new object of the engine's own Array or Dictionary class made directly, with room for
 // `elements` elements; null for any other class, or when the class cannot make it so. The type
-// descriptors are compared by address, as a comparison by name costs a string comparison.
-iZORDispatch2* MakeDirectly(iZORDispatch2* klass, uint32_t elements) {
-    const std::type_info* const type = &typeid(*klass);
+// descriptors are compared by address, as a comparison by name costs a string comparison. Those
+// classes never act as properties, so a member holding one reads as the class.
+iZORDispatch2* MakeDirectly(const tZORVariant& klass, uint32_t elements) {
+    if (!klass.IsObject() || !klass.AsObjectClosure().Object) return nullptr;
+    iZORDispatch2* const object = klass.AsObjectClosure().Object;
+    const std::type_info* const type = &typeid(*object);
+    ZOR_ASSERT((type != &typeid(tZORArrayClass) && type != &typeid(tZORDictionaryClass)) ||
+                   !tZORCustomObject::MayBeProperty(klass),
+               "the engine's classes are no properties");
     if (type == &typeid(tZORArrayClass))
-        return static_cast<tZORArrayClass*>(klass)->NewDirect(elements);
+        return static_cast<tZORArrayClass*>(object)->NewDirect(elements);
     if (type == &typeid(tZORDictionaryClass))
-        return static_cast<tZORDictionaryClass*>(klass)->NewDirect();
+        return static_cast<tZORDictionaryClass*>(object)->NewDirect();
     return nullptr;
+}
+
+// The new object of a class that is not the engine's own, or that the global object does not
+// hold as an own member (`own`, null when it does not) that is no property: the class is read as
+// "global" and "gpd" would read it, then instantiated as "new" would.
+iZORDispatch2* MakeFromGlobalClass(const tZORActivation& a, const int32_t* ip,
+                                   const tZORVariant* own, uint32_t elements) {
+    tZORVariant read;
+    const bool ownIsRead = own && !tZORCustomObject::MayBeProperty(*own);
+    const tZORVariant& found = ownIsRead ? *own : ReadGlobalClass(a, ip, read);
+    if (!ownIsRead) {
+        if (iZORDispatch2* const made = MakeDirectly(found, elements)) return made;
+    }
+    // Held here: the class's constructor may change the global object.
+    const tZORVariant klass(found);
+    const tZORObjectTarget callee = ZORObjectTarget(a, klass);
+    iZORDispatch2* created = nullptr;
+    ZORThrowFromResult(
+        callee.Object->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr, callee.This), u"");
+    return created;
 }
 
 } // namespace
@@ -54,19 +86,11 @@ iZORDispatch2* MakeDirectly(iZORDispatch2* klass, uint32_t elements) {
 // newlit %r, *name, n: %r = new of the global class `name` without arguments, as "global",
 // "gpd" and "new" would do it, with room for the n elements the literal stores next.
 void ZORRunLiteralInstruction(const tZORActivation& a, const int32_t* ip) {
-    tZORVariant read;
-    const tZORVariant& found = ReadGlobalClass(a, ip, read);
-    iZORDispatch2* created = nullptr;
-    if (found.IsObject() && found.AsObjectClosure().Object)
-        created = MakeDirectly(found.AsObjectClosure().Object, static_cast<uint32_t>(ip[3]));
-    if (!created) {
-        // Held here: the class's constructor may change the global object.
-        const tZORVariant klass(found);
-        const tZORObjectTarget callee = ZORObjectTarget(a, klass);
-        ZORThrowFromResult(
-            callee.Object->CreateInstance(0, nullptr, nullptr, &created, 0, nullptr, callee.This),
-            u"");
-    }
+    const auto elements = static_cast<uint32_t>(ip[3]);
+    // The engine's own classes are no properties: an own member holding one is the class read.
+    const tZORVariant* const own = OwnGlobalMember(a, ip);
+    iZORDispatch2* created = own ? MakeDirectly(*own, elements) : nullptr;
+    if (!created) created = MakeFromGlobalClass(a, ip, own, elements);
     tZORObjectRef<> owned = tZORObjectRef<>::Adopt(created);
     a.Register(ip[1]).SetObject(created, created);
 }
