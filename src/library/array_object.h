@@ -130,8 +130,15 @@ public:
 
     // Appends `value` when `index` is the element count, as an element write by index does
     // there (literals fill arrays so); false, with nothing done, for any other index.
+    // An element that fits the inline room and is not bound to this array is copied in at once.
     bool AppendElementAt(int32_t index, const tZORVariant& value) {
-        if (index != InlineElements_.Count()) return false;
+        tZORArrayItems& items = InlineElements_.Items;
+        if (static_cast<uint32_t>(index) != items.size()) return false;
+        if (items.size() < items.InlineCapacity() &&
+            !(value.IsObject() && value.AsObjectClosure().IsSelfBound(this))) {
+            items.push_back(value);
+            return true;
+        }
         ZORWithMemoryCheck([&] { InlineElements_.Append(this, value); });
         return true;
     }
