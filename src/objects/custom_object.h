@@ -8,6 +8,7 @@
 #include "values/variant_operators.h"
 
 #include <zor2/dispatch_base.h>
+#include <zor2/native_instance.h>
 #include <zor2/variant.h>
 
 #include <atomic>
@@ -233,7 +234,11 @@ public:
     void OnLastRelease() override;
     // The invalidation action: calls the finalize method, invalidates the native data (last
     // slot first) and clears the members. Derived classes that override it call this one.
-    virtual void Finalize();
+    virtual void Finalize() {
+        if (CallFinalize_) CallFinalizeMethod();
+        ForEachNativeInstanceLastFirst([](iZORNativeInstance* data) { data->Invalidate(); });
+        ClearMembers();
+    }
 
     // Removes every member, breaking cycles: objects held by members are released only after
     // the table is empty, so their finalizers see this object without members. Without members
@@ -359,6 +364,8 @@ private:
     void AddLaterClassName(const tZORStringRef& name);
     // ClearMembers of an object with members.
     void ClearPresentMembers();
+    // Calls the finalize method, unless the object plainly has none.
+    void CallFinalizeMethod();
 
     static constexpr uintptr_t FactBits = 3;
     static constexpr size_t KnownTypeSlots = 32;

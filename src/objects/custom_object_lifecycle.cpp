@@ -147,14 +147,11 @@ bool tZORCustomObject::LacksPlainly(const tZORStringRef& name) {
     return !Shared_ || !Shared_->FindHashed(*hint, name.Text());
 }
 
-void tZORCustomObject::Finalize() {
-    if (CallFinalize_ && !LacksPlainly(FinalizeName())) {
-        const tZORReleaseBoundary boundary;
-        const tZORStringRef& name = FinalizeName();
-        (void)FuncCall(0, name.Text(), name.HintSlot(), nullptr, 0, nullptr, this);
-    }
-    ForEachNativeInstanceLastFirst([](iZORNativeInstance* data) { data->Invalidate(); });
-    ClearMembers();
+void tZORCustomObject::CallFinalizeMethod() {
+    if (LacksPlainly(FinalizeName())) return;
+    const tZORReleaseBoundary boundary;
+    const tZORStringRef& name = FinalizeName();
+    (void)FuncCall(0, name.Text(), name.HintSlot(), nullptr, 0, nullptr, this);
 }
 
 // Object values are emptied first, holding their references; then the table is emptied; then
