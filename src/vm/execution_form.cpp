@@ -96,6 +96,8 @@ private:
     // Walks the instructions from the start; an invalid or cut-off one ends the walk, and no
     // later word counts as an instruction. Answers the position of that one, or -1.
     int32_t FindInstructions() {
+        // Instructions are three words long on average, so that the list mostly grows once.
+        Instructions_.reserve(static_cast<size_t>(Size_) / 3 + 1);
         int32_t position = 0;
         while (position < Size_) {
             const int32_t length = ZORViewInstruction(Code_, Size_, position).Length;
