@@ -83,8 +83,8 @@ struct tZORMemberCache {
 // room for a few entries: most tables hold a few members, which then cost no allocation of their
 // own, and a bucket without members costs one pointer. Entries past that room are allocated
 // alone. The block is allocated with the first member, as many objects (arrays, for one) never
-// get a member of their own. A bucket's head entry stays while the table lives, emptied when its
-// member is removed, so entries never move.
+// get a member of their own. Entries never move; a bucket's head entry stays, emptied when its
+// member is removed, until the table is cleared.
 //
 // While a walk is running (tPin alive), removed chain entries are emptied and unlinked only when
 // the last walk ends, so a walk can hold on to the next entry while members are deleted.
