@@ -119,10 +119,12 @@ void tZORCustomObject::CopyInSharedMembers() {
 }
 
 tZORMemberEntry* tZORCustomObject::PrepareSharedWrite(const char16_t* membername, uint32_t* hint,
-                                                      tZORStringBlock* block, uint32_t flags) {
+                                                      tZORStringBlock* block, uint32_t flags,
+                                                      tZORMemberCache* cache) {
     const bool hashKnown = ZORHintIsHash(block, hint);
-    tZORMemberEntry* own =
-        hashKnown ? Members_.FindHashed(*hint, membername) : Members_.Find(membername, hint);
+    tZORMemberEntry* own = cache       ? Members_.Find(membername, hint, cache)
+                           : hashKnown ? Members_.FindHashed(*hint, membername)
+                                       : Members_.Find(membername, hint);
     if (own) return own;
     const uint32_t hash = hint && *hint ? *hint : BlockHash(membername);
     if (Shared_->FindHashed(hash, membername)) {
@@ -250,7 +252,8 @@ tZORResult tZORCustomObject::SetMember(uint32_t flags, const char16_t* membernam
         if (entry) entry->SetMarks(flags);
         return entry;
     };
-    tZORMemberEntry* entry = Shared_ ? PrepareSharedWrite(membername, hint, block, flags) : nullptr;
+    tZORMemberEntry* entry =
+        Shared_ ? PrepareSharedWrite(membername, hint, block, flags, cache) : nullptr;
     if (entry)
         entry->SetMarks(flags);
     else

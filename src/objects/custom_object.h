@@ -297,9 +297,11 @@ private:
     void CopyInSharedMembers();
     // Before a write of the member, or an added member: copies the shared members in when the
     // write changes one of them or the added member would lengthen a shared bucket too far.
-    // Answers the own entry written when it finds or (with a name block) adds it, else null.
+    // Answers the own entry written when it finds or (with a name block) adds it, else null. A
+    // site's cache, when given, answers or remembers the own lookup.
     tZORMemberEntry* PrepareSharedWrite(const char16_t* membername, uint32_t* hint,
-                                        tZORStringBlock* block, uint32_t flags);
+                                        tZORStringBlock* block, uint32_t flags,
+                                        tZORMemberCache* cache = nullptr);
     // The member count, shared members included.
     int32_t AllMemberCount() const { return Members_.Count() + (Shared_ ? Shared_->Count() : 0); }
     // Whether this is a plain object without a missing method that has no member of the name,
