@@ -1,6 +1,7 @@
 // Operator rules for every combination of kinds, and the operator-code dispatcher.
 #include "values/variant_operators.h"
 
+#include "values/floating_point.h"
 #include "values/operator_table.def"
 #include "values/string_block.h"
 #include "values/text_format.h"
@@ -122,6 +123,11 @@ void ZORMulSlow(tZORVariant& a, const tZORVariant& b) {
 }
 
 void ZORDiv(tZORVariant& a, const tZORVariant& b) {
+    if (ZORIsNumber(a) && ZORIsNumber(b)) { // as ToReal converts them, without its calls
+        ZORMaskFloatingPoint();
+        a = RealOf(a) / RealOf(b);
+        return;
+    }
     double x = a.ToReal();
     a = x / b.ToReal();
 }
