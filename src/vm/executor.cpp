@@ -218,6 +218,78 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
     return true;
 }
 
+// The d-form member instructions as their sites' caches do not answer them: through the object
+// the target holds, with the caches; any other target (or a name that is no name) takes
+// ZORRunMemberInstruction, which raises the errors. Out of line, as the loop's registers are
+// kept for what runs most.
+
+// gpd.
+[[gnu::noinline]] void GetNamedMember(const tZORActivation& a, const int32_t* ip) {
+    tZORObjectClosure* target;
+    tZORStringBlock* name;
+    if (!FastMember(a.Register(ip[2]), a.Constant(ip[3]), target, name))
+        return ZORRunMemberInstruction(a, ip);
+    tZORVariant* const into = &a.Register(ip[1]);
+    const tZORResult answer = ZORForTarget(
+        a, ip, *target, a.Self,
+        [name, into](iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
+            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                return plain->CachedMemberGet(0, name, cache, into, chosen);
+            if (tZORDictionaryObject* d = tZORDictionaryObject::AsDictionary(object))
+                return d->CachedKeyGet(name, cache, into, chosen);
+            return object->MemberGet(0, name->BlockText(), &name->Hint, into, chosen);
+        });
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+}
+
+// spd, spde and spds, with their flags.
+[[gnu::noinline]] void SetNamedMember(const tZORActivation& a, const int32_t* ip, uint32_t flags) {
+    tZORObjectClosure* target;
+    tZORStringBlock* name;
+    if (!FastMember(a.Register(ip[1]), a.Constant(ip[2]), target, name))
+        return ZORRunMemberInstruction(a, ip);
+    const tZORVariant& value = a.Register(ip[3]);
+    iZORDispatch2* const chosen = target->ChooseThis(a.Self);
+    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
+    tZORResult answer =
+        plain ? plain->CachedMemberSet(flags, name, a.MemberCache(ip, 0), &value, chosen)
+              : target->Object->MemberSetByBlock(flags, name, &value, chosen);
+    if (answer == ZOR_ERR_UNSUPPORTED)
+        answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint, &value, chosen);
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+}
+
+// obj.name op= b of a d-form operator (with the operator code of its opcode), and ++ and --; a
+// number member a site's cache remembers is operated on in place first (see
+// tZORCustomObject::OperateRemembered).
+[[gnu::noinline]] void OperateNamedMember(const tZORActivation& a, const int32_t* ip) {
+    const bool step = *ip == opIncPD || *ip == opDecPD;
+    const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
+    tZORVariant* const into = a.ResultPlace(ip[1]);
+    const tZORVariant* const operand = step ? nullptr : &a.Register(ip[4]);
+    tZORVariant& targetValue = a.Register(ip[2]);
+    if (targetValue.IsObject()) {
+        tZORCustomObject* const plain =
+            tZORCustomObject::AsPlainObject(targetValue.AsObjectClosure().Object);
+        if (plain && plain->OperateRemembered(operatorCode, a.MemberCache(ip, 0), into, operand))
+            return;
+    }
+    tZORObjectClosure* target;
+    tZORStringBlock* name;
+    if (!FastMember(targetValue, a.Constant(ip[3]), target, name))
+        return ZORRunMemberInstruction(a, ip);
+    const tZORResult answer = ZORForTarget(
+        a, ip, *target, a.Self,
+        [operatorCode, name, into, operand](iZORDispatch2* object, iZORDispatch2* chosen,
+                                            tZORMemberCache& cache) {
+            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
+                return plain->CachedMemberOperate(operatorCode, name, cache, into, operand, chosen);
+            return object->MemberOperate(operatorCode, name->BlockText(), &name->Hint, into,
+                                         operand, chosen);
+        });
+    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
+}
+
 // The array of an i-form member instruction's target when its key is an integer and the target
 // is an Array object reached through itself (see tZORArrayObject::AsElementTarget); else null.
 inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVariant& key,
@@ -229,10 +301,9 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
     return tZORArrayObject::AsElementTarget(closure.Object, chosen);
 }
 
-// The member instructions a site's caches answer at once (see tZORCustomObject::ReadRemembered,
-// WriteRemembered and OperateRemembered): false, with nothing done, when the general path must
-// run. The operators are out of line: inline, they would leave the loop too few registers for
-// its own state.
+// The member reads and writes a site's caches answer at once (see
+// tZORCustomObject::ReadRemembered and WriteRemembered): false, with nothing done, when the
+// general path must run.
 
 // gpd on a plain object, or on the frame's name-lookup proxy over plain objects, looked through
 // as ZORForTarget does.
@@ -261,18 +332,6 @@ inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVaria
     tZORCustomObject* const plain =
         tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
     return plain && plain->WriteRemembered(flags, a.MemberCache(ip, 0), a.Register(ip[3]));
-}
-
-// A d-form member operator (MemberOperate's operator code, no operand for ++ and --) on a plain
-// object.
-[[gnu::noinline]] bool OperateMemberAtSite(const tZORActivation& a, const int32_t* ip,
-                                           uint32_t code, tZORVariant* result,
-                                           const tZORVariant* operand) {
-    const tZORVariant& target = a.Register(ip[2]);
-    if (!target.IsObject()) return false;
-    tZORCustomObject* const plain =
-        tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
-    return plain && plain->OperateRemembered(code, a.MemberCache(ip, 0), result, operand);
 }
 
 // `a = a op b` for an in-place arithmetic opcode, with the runtime function of its row.
@@ -628,50 +687,14 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
             ZOR_UNARY_OPERATORS(ZOR_UNARY_CASE)
 #undef ZOR_UNARY_CASE
             CASE(GPD) {
-                tZORObjectClosure* target;
-                tZORStringBlock* name;
-                if (ReadMemberAtSite(*A, ip)) NEXT(4);
-                if (FastMember(R(2), K(3), target, name)) {
-                    tZORVariant* const into = &R(1);
-                    const tZORResult answer = ZORForTarget(
-                        *A, ip, *target, A->Self,
-                        [name, into](iZORDispatch2* object, iZORDispatch2* chosen,
-                                     tZORMemberCache& cache) {
-                            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                                return plain->CachedMemberGet(0, name, cache, into, chosen);
-                            if (tZORDictionaryObject* d =
-                                    tZORDictionaryObject::AsDictionary(object))
-                                return d->CachedKeyGet(name, cache, into, chosen);
-                            return object->MemberGet(0, name->BlockText(), &name->Hint, into,
-                                                     chosen);
-                        });
-                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                } else {
-                    ZORRunMemberInstruction(*A, ip);
-                }
+                if (!ReadMemberAtSite(*A, ip)) GetNamedMember(*A, ip);
                 NEXT(4);
             }
             CASE(SPD) CASE(SPDE) CASE(SPDS) {
-                tZORObjectClosure* target;
-                tZORStringBlock* name;
                 const uint32_t flags = *ip == opSPD    ? 0
                                        : *ip == opSPDE ? ZOR_MF_CREATE
                                                        : ZOR_MF_CREATE | ZOR_MF_DIRECT;
-                if (WriteMemberAtSite(*A, ip, flags)) NEXT(4);
-                if (FastMember(R(1), K(2), target, name)) {
-                    iZORDispatch2* const chosen = target->ChooseThis(A->Self);
-                    tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
-                    tZORResult answer =
-                        plain ? plain->CachedMemberSet(flags, name, A->MemberCache(ip, 0), &R(3),
-                                                       chosen)
-                              : target->Object->MemberSetByBlock(flags, name, &R(3), chosen);
-                    if (answer == ZOR_ERR_UNSUPPORTED)
-                        answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint,
-                                                           &R(3), chosen);
-                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                } else {
-                    ZORRunMemberInstruction(*A, ip);
-                }
+                if (!WriteMemberAtSite(*A, ip, flags)) SetNamedMember(*A, ip, flags);
                 NEXT(4);
             }
             // clang-format off
@@ -679,34 +702,9 @@ void ZORExecuteBody(tZORInterCodeContext& context, iZORDispatch2* objthis, tZORV
 #define ZOR_FAMILY_MEMBER_D_CASES(familyBase, Name, ...) CASE(Name##PD)
             ZOR_BINARY_OPERATORS(ZOR_FAMILY_MEMBER_D_CASES)
 #undef ZOR_FAMILY_MEMBER_D_CASES
-            // clang-format on
-            {
-                // obj.name op= b through the object, the operator code from the opcode.
-                tZORObjectClosure* target;
-                tZORStringBlock* name;
-                const bool step = *ip == opIncPD || *ip == opDecPD;
-                const uint32_t operatorCode = ZORMemberOperatorCode(*ip);
-                tZORVariant* const into = ip[1] ? &R(1) : nullptr;
-                const tZORVariant* const operand = step ? nullptr : &R(4);
-                if (OperateMemberAtSite(*A, ip, operatorCode, into, operand))
-                    NEXT(ZOROpcodeInfo(*ip).Words);
-                if (FastMember(R(2), K(3), target, name)) {
-                    const tZORResult answer = ZORForTarget(
-                        *A, ip, *target, A->Self,
-                        [operatorCode, name, into, operand](
-                            iZORDispatch2* object, iZORDispatch2* chosen, tZORMemberCache& cache) {
-                            if (tZORCustomObject* plain = tZORCustomObject::AsPlainObject(object))
-                                return plain->CachedMemberOperate(operatorCode, name, cache, into,
-                                                                  operand, chosen);
-                            return object->MemberOperate(operatorCode, name->BlockText(),
-                                                         &name->Hint, into, operand, chosen);
-                        });
-                    if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-                } else {
-                    ZORRunMemberInstruction(*A, ip);
-                }
-                NEXT(ZOROpcodeInfo(*ip).Words);
-            }
+                // clang-format on
+                OperateNamedMember(*A, ip);
+            NEXT(ZOROpcodeInfo(*ip).Words);
             CASE(GPI) CASE(GPIS) {
                 // An element of an array reached through itself (void past the end), unless
                 // reading it through an object it holds (a property in an element) is asked for.
