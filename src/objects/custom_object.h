@@ -140,7 +140,8 @@ public:
     // The write CachedMemberSet makes inline: true when the cache remembers a member of the
     // table as it is now that takes the value itself (no property, or ZOR_MF_DIRECT); else
     // false, with nothing done.
-    bool WriteRemembered(uint32_t flags, tZORMemberCache& cache, const tZORVariant& value) {
+    [[gnu::always_inline]] bool WriteRemembered(uint32_t flags, tZORMemberCache& cache,
+                                                const tZORVariant& value) {
         tZORMemberEntry* const entry = Invalidated_ ? nullptr : Members_.Remembered(cache);
         if (!entry || (!(flags & ZOR_MF_DIRECT) && MayBeProperty(entry->Value))) return false;
         entry->SetMarks(flags);

@@ -218,6 +218,72 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
     return true;
 }
 
+// The array of an i-form member instruction's target when its key is an integer and the target
+// is an Array object reached through itself (see tZORArrayObject::AsElementTarget); else null.
+inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVariant& key,
+                                      const tZORActivation& a) {
+    if (!target.IsObject() || !key.IsInteger()) return nullptr;
+    const tZORObjectClosure& closure = target.AsObjectClosure();
+    // `this` is read only for a closure without a this-context of its own.
+    iZORDispatch2* const chosen = closure.ObjThis ? closure.ObjThis : closure.ChooseThis(a.Self);
+    return tZORArrayObject::AsElementTarget(closure.Object, chosen);
+}
+
+// The member reads and writes a site's caches answer at once (see
+// tZORCustomObject::ReadRemembered and WriteRemembered): false, with nothing done, when the
+// general path must run.
+
+// Whether a member instruction through the frame's name-lookup proxy, which `this` did not
+// answer at its site, goes on to the global object as the proxy would: `this` is known to lack
+// the member plainly.
+inline bool GoesOnToGlobal(const tZORActivation& a, const tZORCustomObject& self,
+                           const tZORMemberCache& first) {
+    return a.Global != a.Self && self.RemembersPlainAbsence(first);
+}
+
+// gpd on a plain object, or through the frame's name-lookup proxy over plain objects: `this`
+// with the site's first cache, then the global object with its second.
+[[gnu::always_inline]] inline bool ReadMemberAtSite(const tZORActivation& a, const int32_t* ip) {
+    const tZORVariant& target = a.Register(ip[2]);
+    if (!target.IsObject()) return false;
+    iZORDispatch2* const object = target.AsObjectClosure().Object;
+    tZORVariant& into = a.Register(ip[1]);
+    tZORMemberCache& first = a.MemberCache(ip, 0);
+    if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object))
+        return plain->ReadRemembered(first, into);
+    if (object != a.Lookup) return false;
+    tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
+    if (!self) return false;
+    if (self->ReadRemembered(first, into)) return true;
+    if (!GoesOnToGlobal(a, *self, first)) return false;
+    tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
+    return global && global->ReadRemembered(a.MemberCache(ip, 1), into);
+}
+
+// An spd, spde or spds (with their flags) through the frame's name-lookup proxy over plain
+// objects, as ReadMemberAtSite reads: a write that may create the member creates it in `this`.
+bool WriteThroughLookupAtSite(const tZORActivation& a, const int32_t* ip, uint32_t flags) {
+    tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
+    if (!self) return false;
+    const tZORVariant& value = a.Register(ip[3]);
+    tZORMemberCache& first = a.MemberCache(ip, 0);
+    if (self->WriteRemembered(flags, first, value)) return true;
+    if ((flags & ZOR_MF_CREATE) || !GoesOnToGlobal(a, *self, first)) return false;
+    tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
+    return global && global->WriteRemembered(flags, a.MemberCache(ip, 1), value);
+}
+
+// spd, spde and spds on a plain object; writes through the frame's name-lookup proxy are left
+// to SetNamedMember.
+[[gnu::always_inline]] inline bool WriteMemberAtSite(const tZORActivation& a, const int32_t* ip,
+                                                     uint32_t flags) {
+    const tZORVariant& target = a.Register(ip[1]);
+    if (!target.IsObject()) return false;
+    tZORCustomObject* const plain =
+        tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
+    return plain && plain->WriteRemembered(flags, a.MemberCache(ip, 0), a.Register(ip[3]));
+}
+
 // The d-form member instructions as their sites' caches do not answer them: through the object
 // the target holds, with the caches; any other target (or a name that is no name) takes
 // ZORRunMemberInstruction, which raises the errors. Out of line, as the loop's registers are
@@ -248,12 +314,25 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
     tZORStringBlock* name;
     if (!FastMember(a.Register(ip[1]), a.Constant(ip[2]), target, name))
         return ZORRunMemberInstruction(a, ip);
+    if (target->Object == a.Lookup && WriteThroughLookupAtSite(a, ip, flags)) return;
     const tZORVariant& value = a.Register(ip[3]);
     iZORDispatch2* const chosen = target->ChooseThis(a.Self);
     tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(target->Object);
+    // The frame's name-lookup proxy over plain objects is looked through with the caches, as the
+    // proxy itself would ask the two.
+    const bool overPlainObjects = target->Object == a.Lookup &&
+                                  tZORCustomObject::AsPlainObject(a.Self) &&
+                                  tZORCustomObject::AsPlainObject(a.Global);
     tZORResult answer =
         plain ? plain->CachedMemberSet(flags, name, a.MemberCache(ip, 0), &value, chosen)
-              : target->Object->MemberSetByBlock(flags, name, &value, chosen);
+        : overPlainObjects
+            ? ZORForTarget(a, ip, *target, a.Self,
+                           [flags, name, &value](iZORDispatch2* object, iZORDispatch2* offered,
+                                                 tZORMemberCache& cache) {
+                               return static_cast<tZORCustomObject*>(object)->CachedMemberSet(
+                                   flags, name, cache, &value, offered);
+                           })
+            : target->Object->MemberSetByBlock(flags, name, &value, chosen);
     if (answer == ZOR_ERR_UNSUPPORTED)
         answer = target->Object->MemberSet(flags, name->BlockText(), &name->Hint, &value, chosen);
     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
@@ -288,50 +367,6 @@ inline bool FastMember(tZORVariant& target, const tZORVariant& name, tZORObjectC
                                          operand, chosen);
         });
     if (answer.Failed()) ZORThrowFromResultSlow(answer, name->BlockText());
-}
-
-// The array of an i-form member instruction's target when its key is an integer and the target
-// is an Array object reached through itself (see tZORArrayObject::AsElementTarget); else null.
-inline tZORArrayObject* ElementTarget(const tZORVariant& target, const tZORVariant& key,
-                                      const tZORActivation& a) {
-    if (!target.IsObject() || !key.IsInteger()) return nullptr;
-    const tZORObjectClosure& closure = target.AsObjectClosure();
-    // `this` is read only for a closure without a this-context of its own.
-    iZORDispatch2* const chosen = closure.ObjThis ? closure.ObjThis : closure.ChooseThis(a.Self);
-    return tZORArrayObject::AsElementTarget(closure.Object, chosen);
-}
-
-// The member reads and writes a site's caches answer at once (see
-// tZORCustomObject::ReadRemembered and WriteRemembered): false, with nothing done, when the
-// general path must run.
-
-// gpd on a plain object, or on the frame's name-lookup proxy over plain objects, looked through
-// as ZORForTarget does.
-[[gnu::always_inline]] inline bool ReadMemberAtSite(const tZORActivation& a, const int32_t* ip) {
-    const tZORVariant& target = a.Register(ip[2]);
-    if (!target.IsObject()) return false;
-    iZORDispatch2* const object = target.AsObjectClosure().Object;
-    tZORVariant& into = a.Register(ip[1]);
-    tZORMemberCache& first = a.MemberCache(ip, 0);
-    if (tZORCustomObject* const plain = tZORCustomObject::AsPlainObject(object))
-        return plain->ReadRemembered(first, into);
-    if (object != a.Lookup) return false;
-    tZORCustomObject* const self = tZORCustomObject::AsPlainObject(a.Self);
-    if (!self) return false;
-    if (self->ReadRemembered(first, into)) return true;
-    if (a.Global == a.Self || !self->RemembersPlainAbsence(first)) return false;
-    tZORCustomObject* const global = tZORCustomObject::AsPlainObject(a.Global);
-    return global && global->ReadRemembered(a.MemberCache(ip, 1), into);
-}
-
-// spd, spde and spds (with their flags) on a plain object.
-[[gnu::always_inline]] inline bool WriteMemberAtSite(const tZORActivation& a, const int32_t* ip,
-                                                     uint32_t flags) {
-    const tZORVariant& target = a.Register(ip[1]);
-    if (!target.IsObject()) return false;
-    tZORCustomObject* const plain =
-        tZORCustomObject::AsPlainObject(target.AsObjectClosure().Object);
-    return plain && plain->WriteRemembered(flags, a.MemberCache(ip, 0), a.Register(ip[3]));
 }
 
 // `a = a op b` for an in-place arithmetic opcode, with the runtime function of its row.
