@@ -204,6 +204,13 @@ public:
         ZOR_ASSERT(Type_ == vtObject, "AsObjectClosure of a value that is no object");
         return Closure_;
     }
+    // Hands the references of an object value to the caller, who releases them; the value is
+    // left void.
+    tZORObjectClosure TakeObjectClosure() {
+        ZOR_ASSERT(Type_ == vtObject, "TakeObjectClosure of a value that is no object");
+        Type_ = vtVoid;
+        return Closure_;
+    }
     tZORStringBlock* AsStringBlock() const {
         ZOR_ASSERT(Type_ == vtString, "AsStringBlock of a value that is no string");
         return String_;

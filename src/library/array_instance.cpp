@@ -19,19 +19,17 @@ bool IsSelfBound(const tZORVariant& value, iZORDispatch2* owner) {
 constexpr size_t BatchElements = 8;
 
 // Takes the object references out of `size` values into `held` (object, then a this-context
-// other than the object), two at most a value; the values are left holding none. Self-bound
-// values first give the owner its reference back. Answers the number taken.
+// other than the object), two at most a value; object values are left void. Self-bound values
+// first give the owner its reference back. Answers the number taken.
 size_t TakeReferences(iZORDispatch2* owner, tZORVariant* values, size_t size,
                       iZORDispatch2** held) {
     size_t count = 0;
     for (size_t i = 0; i < size; ++i) {
         if (!values[i].IsObject()) continue;
-        tZORObjectClosure& closure = values[i].AsObjectClosure();
+        const tZORObjectClosure closure = values[i].TakeObjectClosure();
         if (closure.IsSelfBound(owner)) owner->AddRef();
-        iZORDispatch2* const object = std::exchange(closure.Object, nullptr);
-        iZORDispatch2* const objthis = std::exchange(closure.ObjThis, nullptr);
-        if (object) held[count++] = object;
-        if (objthis && objthis != object) held[count++] = objthis;
+        if (closure.Object) held[count++] = closure.Object;
+        if (closure.ObjThis && closure.ObjThis != closure.Object) held[count++] = closure.ObjThis;
     }
     return count;
 }
