@@ -22,7 +22,6 @@
 #include <zor2/text.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +144,6 @@ int RunEngine(const tZORHostOptions& options, std::string* bytes, const std::str
 
 int main(int argc, char** argv) {
     ZORTuneAllocator();
-    std::setlocale(LC_ALL, "");
     tZORHostOptions options;
     const std::optional<tZORHostOptionError> refused = ZORParseHostOptions(argc, argv, options);
     ChooseLanguage(options);
