@@ -23,9 +23,14 @@ void SetNextFree(tZORStringBlock* block, tZORStringBlock* next) {
 } // namespace
 
 tZORStringBlock* tZORStringHeap::Allocate() {
-    if (!FreeTop_) AddChunk();
-    tZORStringBlock* block = FreeTop_;
-    FreeTop_ = NextFree(block);
+    tZORStringBlock* block;
+    if (FreeTop_) {
+        block = FreeTop_;
+        FreeTop_ = NextFree(block);
+    } else {
+        if (UnusedCount_ == 0) AddChunk();
+        block = &Chunks_[ChunkCount_ - 1][--UnusedCount_];
+    }
     ++LiveCount_;
     block->RefCount = 0;
     block->LongText = nullptr;
@@ -46,8 +51,8 @@ void tZORStringHeap::Free(tZORStringBlock* block) {
     if (--LiveCount_ == 0) TearDown();
 }
 
-// A chunk is zero-filled; its blocks go on the (empty) free stack in address order, so the
-// highest is handed out first. The memory meter counts the live blocks without their being
+// A chunk is zero-filled and its blocks are handed out from the highest down, so its pages are
+// touched only as blocks are needed. The memory meter counts the live blocks without their being
 // charged one by one, so room under the memory cap is checked only when they outgrow the chunks.
 void tZORStringHeap::AddChunk() {
     ZORCheckMemoryRoom(sizeof(tZORStringBlock));
@@ -62,10 +67,7 @@ void tZORStringHeap::AddChunk() {
     }
     Chunks_ = chunks;
     Chunks_[ChunkCount_++] = chunk;
-    for (int32_t i = 0; i < ZOR_BLOCKS_PER_CHUNK; ++i) {
-        SetNextFree(&chunk[i], FreeTop_);
-        FreeTop_ = &chunk[i];
-    }
+    UnusedCount_ = ZOR_BLOCKS_PER_CHUNK;
 }
 
 // Runs when no block is live, so no block holds a long text any more.
@@ -76,6 +78,7 @@ void tZORStringHeap::TearDown() {
     Chunks_ = nullptr;
     FreeTop_ = nullptr;
     ChunkCount_ = 0;
+    UnusedCount_ = 0;
 }
 
 tZORStringBlock* ZORAllocateBlock() {

@@ -9,7 +9,8 @@ inline constexpr int32_t ZOR_BLOCKS_PER_CHUNK = 4096;
 
 // A pool of string blocks. It exists while at least one block is live: the first allocation
 // sets it up and the free that brings the live count to 0 tears it down. Freed blocks are
-// reused last in, first out; a fresh chunk hands out its highest block first. Each thread has a
+// reused last in, first out, before any block not yet handed out; the newest chunk hands those
+// out from its highest block down. Each thread has a
 // heap of its own, so allocation and freeing take no lock: a block is freed by the thread that
 // allocated it, as every value belongs to the thread of its engine.
 class tZORStringHeap {
@@ -37,6 +38,8 @@ private:
     // The free stack is a list through the free blocks themselves (each keeps the next in its
     // inline text), so growing the heap never copies or reallocates it.
     tZORStringBlock* FreeTop_ = nullptr;
+    // Blocks of the newest chunk never handed out: its lowest UnusedCount_ blocks.
+    int32_t UnusedCount_ = 0;
     int32_t LiveCount_ = 0;
 };
 

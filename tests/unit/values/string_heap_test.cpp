@@ -19,7 +19,11 @@ TEST(StringHeap, FreshChunkHandsOutHighestBlockFirstAndReusesLastFreed) {
     EXPECT_EQ(second->InUse, 0u);
     EXPECT_EQ(heap.Allocate(), second);
     EXPECT_EQ(second->Hint, 0u);
-    EXPECT_EQ(heap.LiveCount(), 2);
+    // With the free stack empty again, the next block is the chunk's next unused one.
+    tZORStringBlock* third = heap.Allocate();
+    EXPECT_EQ(third + 1, second);
+    EXPECT_EQ(heap.LiveCount(), 3);
+    heap.Free(third);
     heap.Free(second);
     heap.Free(first);
 }
