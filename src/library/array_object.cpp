@@ -16,18 +16,18 @@ tZORArrayObject::tZORArrayObject() : tZORCustomObject(3) {
 }
 
 tZORArrayObject::tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
-                                 tZORArrayClassMembersRef members)
-    : tZORCustomObject(3), ClassMembers_(std::move(members)), OwnsElements_(true),
+                                 const tZORArrayClassMembersRef& members)
+    : tZORCustomObject(3), ClassMembers_(members), OwnsElements_(true),
       InlineElements_(inlineCapacity) {
     SetCallFinalize(false);
     AddClassName(className);
 }
 
 tZORArrayObject* tZORArrayObject::Make(uint32_t inlineCapacity, const tZORStringRef& className,
-                                       tZORArrayClassMembersRef members) {
+                                       const tZORArrayClassMembersRef& members) {
     ZOR_ASSERT(inlineCapacity <= tZORArrayItems::MaxInline, "inline room past the pool's sizes");
-    auto* array = new (tInlineRoom{inlineCapacity})
-        tZORArrayObject(inlineCapacity, className, std::move(members));
+    auto* array =
+        new (tInlineRoom{inlineCapacity}) tZORArrayObject(inlineCapacity, className, members);
     ZOR_ASSERT(reinterpret_cast<char*>(&array->InlineElements_.Items + 1) ==
                    reinterpret_cast<char*>(array) + sizeof(tZORArrayObject),
                "the element vector is not the end of the object");

@@ -27,7 +27,7 @@ public:
     // the object, room for `inlineCapacity` (at most tZORArrayItems::MaxInline) of them in the
     // same block, so that making it takes one allocation. The caller owns the reference.
     static tZORArrayObject* Make(uint32_t inlineCapacity, const tZORStringRef& className,
-                                 tZORArrayClassMembersRef members);
+                                 const tZORArrayClassMembersRef& members);
     ~tZORArrayObject() override;
 
     static void* operator new(size_t size) { return AllocateBlock(size, 0); }
@@ -149,7 +149,7 @@ private:
         uint32_t Elements;
     };
     tZORArrayObject(uint32_t inlineCapacity, const tZORStringRef& className,
-                    tZORArrayClassMembersRef members);
+                    const tZORArrayClassMembersRef& members);
     static void* operator new(size_t size, tInlineRoom room) {
         return AllocateBlock(size, room.Elements);
     }
