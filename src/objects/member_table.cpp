@@ -34,13 +34,23 @@ size_t BlockBytes(uint32_t mask, int32_t room) {
 static_assert(alignof(tZORMemberEntry) <= alignof(tZORMemberEntry*),
               "entries fit behind the bucket heads");
 
-// The last version handed out; 0 is never a table's version, so empty caches never match.
+// The last version given to a thread's block; 0 is never a table's version, so empty caches
+// never match. Each thread takes versions from the shared count a block at a time and hands them
+// out one by one, so making a table (every array is one) costs no atomic operation on a cache
+// line all threads write.
 std::atomic<uint64_t> LastVersion{0};
+constexpr uint64_t VersionsPerBlock = 4096;
+thread_local uint64_t NextVersion = 0;
+thread_local uint64_t VersionBlockEnd = 0;
 
 } // namespace
 
 uint64_t tZORMemberTable::NewVersion() {
-    return LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (NextVersion == VersionBlockEnd) [[unlikely]] {
+        NextVersion = LastVersion.fetch_add(VersionsPerBlock, std::memory_order_relaxed) + 1;
+        VersionBlockEnd = NextVersion + VersionsPerBlock;
+    }
+    return NextVersion++;
 }
 
 uint32_t tZORMemberEntry::MemberFlags() const {
